@@ -1,0 +1,34 @@
+#include "core/records.h"
+
+#include "core/catalog.h"
+#include "core/order.h"
+#include "core/user.h"
+
+namespace pos {
+
+namespace {
+template <class T>
+Json roundTrip(const Json& j) {
+    if (!j.is_object()) throw Error("expected an object");
+    return T::fromJson(j).toJson();
+}
+}  // namespace
+
+std::map<std::string, RecordRoundTrip> recordRoundTrips() {
+    return {
+        {"order", roundTrip<Order>},
+        {"cart-item", roundTrip<CartItem>},
+        {"cart-option", roundTrip<CartOption>},
+        {"coupon", roundTrip<Coupon>},
+        {"order-log", roundTrip<OrderLog>},
+        {"user", roundTrip<User>},
+        {"shop", [](const Json& j) { return Shop::read(j).toJson(); }},
+        {"shop-table", roundTrip<ShopTable>},
+        {"area", roundTrip<Area>},
+        {"category", roundTrip<Category>},
+        {"category-item", roundTrip<CategoryItem>},
+        {"feedback-reason", roundTrip<FeedBackReason>},
+    };
+}
+
+}  // namespace pos
