@@ -2,9 +2,13 @@
 
 namespace pos {
 
-Area Area::fromJson(const Json& j) { return Area{jr::integer(j, "id", 0), jr::text(j, "name")}; }
+Area Area::fromJson(const Json& j) {
+    return Area{jr::integer(j, "id", 0), jr::text(j, "name")};
+}
 
-Json Area::toJson() const { return Json{{"id", id}, {"name", name}}; }
+Json Area::toJson() const {
+    return Json{{"id", id}, {"name", name}};
+}
 
 ShopTable ShopTable::fromJson(const Json& j) {
     ShopTable t;
@@ -31,7 +35,8 @@ Json ShopTable::toJson() const {
 }
 
 Category Category::fromJson(const Json& j) {
-    return Category{jr::integer(j, "id", 0), jr::text(j, "name"), jr::text(j, "type"), jr::text(j, "imageUrl")};
+    return Category{jr::integer(j, "id", 0), jr::text(j, "name"), jr::text(j, "type"),
+                    jr::text(j, "imageUrl")};
 }
 
 Json Category::toJson() const {
@@ -39,10 +44,13 @@ Json Category::toJson() const {
 }
 
 ItemOption ItemOption::fromJson(const Json& j) {
-    return ItemOption{jr::requiredInteger(j, "id"), jr::requiredText(j, "name"), jr::requiredNumber(j, "price")};
+    return ItemOption{jr::requiredInteger(j, "id"), jr::requiredText(j, "name"),
+                      jr::requiredNumber(j, "price")};
 }
 
-Json ItemOption::toJson() const { return Json{{"id", id}, {"name", name}, {"price", price}}; }
+Json ItemOption::toJson() const {
+    return Json{{"id", id}, {"name", name}, {"price", price}};
+}
 
 CategoryItem CategoryItem::fromJson(const Json& j, const ReadContext& ctx) {
     CategoryItem c;
@@ -76,9 +84,13 @@ Json CategoryItem::toJson() const {
     return j;
 }
 
-FeedBackReason FeedBackReason::fromJson(const Json& j) { return FeedBackReason{jr::requiredText(j, "reason")}; }
+FeedBackReason FeedBackReason::fromJson(const Json& j) {
+    return FeedBackReason{jr::requiredText(j, "reason")};
+}
 
-Json FeedBackReason::toJson() const { return Json{{"reason", reason}}; }
+Json FeedBackReason::toJson() const {
+    return Json{{"reason", reason}};
+}
 
 ReorderIndex ReorderIndex::load(std::string key, const std::optional<std::string>& stored) {
     ReorderIndex r;

@@ -6,7 +6,9 @@
 
 namespace pos {
 
-const char* appModeLabel(AppMode m) { return m == AppMode::live ? "Live" : "Training"; }
+const char* appModeLabel(AppMode m) {
+    return m == AppMode::live ? "Live" : "Training";
+}
 
 std::string hostOfUrl(const std::string& url) {
     std::string s = url;
@@ -26,7 +28,9 @@ std::string AppConfig::effectiveProbeHost() const {
 }
 
 namespace {
-void readText(const Json& j, const char* key, std::string& out) { out = jr::text(j, key, out); }
+void readText(const Json& j, const char* key, std::string& out) {
+    out = jr::text(j, key, out);
+}
 
 void readScb(const Json& j, const char* key, ScbSettings& s) {
     const Json* o = jr::field(j, key);

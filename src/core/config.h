@@ -46,8 +46,8 @@ struct AppConfig {
     std::string contactWebsite = "http://127.0.0.1:8080/";
     ScbSettings scbLive{"http://127.0.0.1:8080/sandbox/scb/", "demo-key", "demo-secret", "demo-request-uid",
                         "010000000000000"};
-    ScbSettings scbTraining{"http://127.0.0.1:8081/sandbox/scb/", "demo-key", "demo-secret", "demo-request-uid",
-                            "010000000000000"};
+    ScbSettings scbTraining{"http://127.0.0.1:8081/sandbox/scb/", "demo-key", "demo-secret",
+                            "demo-request-uid", "010000000000000"};
     WalletSettings walletLive{"http://127.0.0.1:8080/sandbox/wallet/", "demo-wallet-key"};
     WalletSettings walletTraining{"http://127.0.0.1:8081/sandbox/wallet/", "demo-wallet-key"};
 

@@ -56,7 +56,8 @@ double requiredNumber(const Json& obj, std::string_view key);
 // cannot be read; the elements before it are kept. A value that is not an array gives an
 // empty list.
 template <class T>
-std::vector<T> listUntilBad(const Json& obj, std::string_view key, const std::function<T(const Json&)>& read) {
+std::vector<T> listUntilBad(const Json& obj, std::string_view key,
+                            const std::function<T(const Json&)>& read) {
     std::vector<T> out;
     const Json* v = field(obj, key);
     if (!v || !v->is_array()) return out;
@@ -101,6 +102,8 @@ Json parse(std::string_view text);
 }  // namespace jr
 
 // Writes a real the way the server and earlier clients wrote it: always a JSON real.
-inline Json real(double v) { return Json(v); }
+inline Json real(double v) {
+    return Json(v);
+}
 
 }  // namespace pos

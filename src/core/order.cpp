@@ -66,7 +66,9 @@ Json Coupon::toJson() const {
     return j;
 }
 
-std::vector<Coupon> couponsFromJson(const Json& arr) { return jr::arrayStrict<Coupon>(arr, Coupon::fromJson); }
+std::vector<Coupon> couponsFromJson(const Json& arr) {
+    return jr::arrayStrict<Coupon>(arr, Coupon::fromJson);
+}
 
 OrderLog OrderLog::fromJson(const Json& j) {
     OrderLog l;
@@ -116,7 +118,8 @@ Order Order::fromJson(const Json& j, const ReadContext& ctx) {
     if (!table.is_object()) throw Error("table is not an object");
     o.table = ShopTable::fromJson(table);
     o.logs = jr::listUntilBad<OrderLog>(j, "logs", OrderLog::fromJson);
-    o.items = jr::listUntilBad<CartItem>(j, "items", [&](const Json& e) { return CartItem::fromJson(e, ctx); });
+    o.items =
+        jr::listUntilBad<CartItem>(j, "items", [&](const Json& e) { return CartItem::fromJson(e, ctx); });
     if (const Json* p = jr::field(j, "pricing")) {
         if (!p->is_object()) throw Error("pricing is not an object");
         o.pricing = OrderPricing::fromJson(*p, ctx);
@@ -167,7 +170,9 @@ Order Order::init(std::int64_t id, const ShopTable& table, const std::string& ar
     return o;
 }
 
-Order Order::reNew(const Order& order, const ReadContext& ctx) { return fromJson(order.toJson(), ctx); }
+Order Order::reNew(const Order& order, const ReadContext& ctx) {
+    return fromJson(order.toJson(), ctx);
+}
 
 std::vector<Order> Order::reNew(const std::vector<Order>& orders, const ReadContext& ctx) {
     std::vector<Order> out;
@@ -179,18 +184,30 @@ std::vector<Order> Order::reNew(const std::vector<Order>& orders, const ReadCont
 Json Order::toCustomJson(const std::vector<std::string>& keys) const {
     Json j = Json::object();
     for (const auto& k : keys) {
-        if (k == "id") j[k] = id;
-        else if (k == "areaName") j[k] = areaName;
-        else if (k == "table") j[k] = table.toJson();
-        else if (k == "logs") j[k] = listJson(logs);
-        else if (k == "items") j[k] = cartItemsToJson(items);
-        else if (k == "pricing") j[k] = pricing.toJson();
-        else if (k == "coupon") j[k] = coupon.toJson();
-        else if (k == "payment") j[k] = listJson(payment);
-        else if (k == "change") j[k] = change;
-        else if (k == "status") j[k] = statusJson();
-        else if (k == "notebill") j[k] = notebill;
-        else if (k == "delivery_method") j[k] = delivery_method;
+        if (k == "id")
+            j[k] = id;
+        else if (k == "areaName")
+            j[k] = areaName;
+        else if (k == "table")
+            j[k] = table.toJson();
+        else if (k == "logs")
+            j[k] = listJson(logs);
+        else if (k == "items")
+            j[k] = cartItemsToJson(items);
+        else if (k == "pricing")
+            j[k] = pricing.toJson();
+        else if (k == "coupon")
+            j[k] = coupon.toJson();
+        else if (k == "payment")
+            j[k] = listJson(payment);
+        else if (k == "change")
+            j[k] = change;
+        else if (k == "status")
+            j[k] = statusJson();
+        else if (k == "notebill")
+            j[k] = notebill;
+        else if (k == "delivery_method")
+            j[k] = delivery_method;
     }
     return j;
 }
@@ -198,17 +215,28 @@ Json Order::toCustomJson(const std::vector<std::string>& keys) const {
 void Order::updateByKeys(const std::vector<std::string>& keys, const Json& map, const ReadContext& ctx) {
     const Order o = fromJson(map, ctx);
     for (const auto& k : keys) {
-        if (k == "areaName") areaName = o.areaName;
-        else if (k == "table") table = o.table;
-        else if (k == "logs") logs = o.logs;
-        else if (k == "items") items = o.items;
-        else if (k == "pricing") pricing = o.pricing;
-        else if (k == "coupon") coupon = o.coupon;
-        else if (k == "payment") payment = o.payment;
-        else if (k == "change") change = o.change;
-        else if (k == "status") status = o.status;
-        else if (k == "notebill") notebill = o.notebill;
-        else if (k == "delivery_method") delivery_method = o.delivery_method;
+        if (k == "areaName")
+            areaName = o.areaName;
+        else if (k == "table")
+            table = o.table;
+        else if (k == "logs")
+            logs = o.logs;
+        else if (k == "items")
+            items = o.items;
+        else if (k == "pricing")
+            pricing = o.pricing;
+        else if (k == "coupon")
+            coupon = o.coupon;
+        else if (k == "payment")
+            payment = o.payment;
+        else if (k == "change")
+            change = o.change;
+        else if (k == "status")
+            status = o.status;
+        else if (k == "notebill")
+            notebill = o.notebill;
+        else if (k == "delivery_method")
+            delivery_method = o.delivery_method;
     }
 }
 

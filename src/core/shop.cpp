@@ -52,7 +52,9 @@ Json ShopSetting::toJson() const {
     return j;
 }
 
-std::string Shop::symbolFor(const std::string& currency) { return currency == "THB" ? "\u0E3F" : ""; }
+std::string Shop::symbolFor(const std::string& currency) {
+    return currency == "THB" ? "\u0E3F" : "";
+}
 
 Shop Shop::read(const Json& j) {
     Shop s;

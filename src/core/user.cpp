@@ -52,7 +52,9 @@ Json User::toJson() const {
     return j;
 }
 
-std::vector<User> usersFromJson(const Json& arr) { return jr::arrayStrict<User>(arr, User::fromJson); }
+std::vector<User> usersFromJson(const Json& arr) {
+    return jr::arrayStrict<User>(arr, User::fromJson);
+}
 
 int countStatus(const std::vector<User>& users) {
     int n = 0;

@@ -36,5 +36,7 @@ int fail(const std::string& message);
 
 #define QPOS_TOOL_CONCAT2(a, b) a##b
 #define QPOS_TOOL_CONCAT(a, b) QPOS_TOOL_CONCAT2(a, b)
-#define QPOS_TOOL_COMMAND(setup) \
-    static const ::pos::tool::CommandRegistrar QPOS_TOOL_CONCAT(qposToolCommand, __LINE__){setup}
+#define QPOS_TOOL_COMMAND(setup)                                                             \
+    static const ::pos::tool::CommandRegistrar QPOS_TOOL_CONCAT(qposToolCommand, __LINE__) { \
+        setup                                                                                \
+    }
