@@ -29,6 +29,8 @@ struct ShopTable {
 
     static ShopTable fromJson(const Json& j);
     Json toJson() const;
+
+    bool operator==(const ShopTable&) const = default;
 };
 
 struct Category {

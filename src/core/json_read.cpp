@@ -31,7 +31,8 @@ const Json* field(const Json& obj, std::string_view key) {
 
 std::string asText(const Json& v) {
     if (v.is_string()) return v.get_ref<const std::string&>();
-    return v.dump();
+    // A value built in memory may hold bad UTF-8; its text form must not throw.
+    return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 bool parseDecimal(std::string_view text, double& out) {
@@ -125,7 +126,36 @@ double requiredNumber(const Json& obj, std::string_view key) {
     return realFromNumber(obj, key);
 }
 
+namespace {
+// Values are written as text (asText) and copied recursively, so a document nested deeper
+// than any record would overflow the stack; no record comes near this depth.
+constexpr int kMaxDepth = 256;
+
+bool nestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 Json parse(std::string_view text) {
+    if (nestedTooDeeply(text))
+        throw Error("unreadable JSON: nested deeper than " + std::to_string(kMaxDepth));
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const std::exception& e) {

@@ -1,7 +1,13 @@
 #include "core/records.h"
 
+#include "core/app_info.h"
+#include "core/cash_shift.h"
 #include "core/catalog.h"
+#include "core/kitchen.h"
+#include "core/notification.h"
 #include "core/order.h"
+#include "core/orders_report.h"
+#include "core/payment.h"
 #include "core/user.h"
 
 namespace pos {
@@ -28,6 +34,13 @@ std::map<std::string, RecordRoundTrip> recordRoundTrips() {
         {"category", roundTrip<Category>},
         {"category-item", roundTrip<CategoryItem>},
         {"feedback-reason", roundTrip<FeedBackReason>},
+        {"app-info", roundTrip<AppInfo>},
+        {"payment", roundTrip<Payment>},
+        {"kitchen", roundTrip<Kitchen>},
+        {"kitchen-order", roundTrip<KitchenOrder>},
+        {"notification", roundTrip<PosNotification>},
+        {"cash-shift", roundTrip<CashShift>},
+        {"orders-report", [](const Json& j) { return OrdersReport::fromJson(j).toJson(); }},
     };
 }
 

@@ -23,7 +23,10 @@ namespace {
 std::int64_t lenientInt(const Json& j, std::string_view key) {
     const Json* v = jr::field(j, key);
     if (!v) return 0;
-    if (v->is_number_integer()) return jr::integer(j, key, 0);
+    if (v->is_number_integer()) {
+        if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return 0;
+        return v->get<std::int64_t>();
+    }
     std::int64_t out = 0;
     return jr::parseInteger(jr::asText(*v), out) ? out : 0;
 }
