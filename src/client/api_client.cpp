@@ -1,0 +1,139 @@
+#include "client/api_client.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "client/local_store.h"
+#include "client/log.h"
+#include "client/session.h"
+
+namespace pos {
+
+Headers apiGetHeader(const User& user) {
+    return {{"authorization", "Bearer " + QByteArray::fromStdString(user.apiToken)}};
+}
+
+Headers apiPostHeader(const User& user) {
+    return {{"content-type", "application/json; charset=UTF-8"},
+            {"authorization", "Bearer " + QByteArray::fromStdString(user.apiToken)}};
+}
+
+QString loggablePath(const QUrl& url) {
+    QString path = url.path();
+    // GET "user/" + token carries the token in the path.
+    const int i = path.lastIndexOf(QLatin1String("/user/"));
+    if (i >= 0) {
+        const QString rest = path.mid(i + 6);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1String("login")) &&
+            !rest.startsWith(QLatin1String("logout")) && !rest.startsWith(QLatin1String("role")))
+            path = path.left(i + 6) + QStringLiteral("***");
+    }
+    return path;
+}
+
+ApiClient::ApiClient(Session& session, LocalStore& store) : session_(session), store_(store) {}
+
+QUrl ApiClient::url(const QString& path) const {
+    return QUrl(session_.apiHost() + path);
+}
+
+QCoro::Task<std::optional<Answer>> ApiClient::request(QByteArray method, QUrl url, QByteArray body,
+                                                      Headers headers, int timeoutSeconds) {
+    const QString logPath = loggablePath(url);
+    if (timeoutSeconds == 0) {
+        // Offline: a time-out of 0 seconds fails at once, without touching the network.
+        qCDebug(lcApi) << method << logPath << "skipped: time-out 0";
+        co_return std::nullopt;
+    }
+    QNetworkRequest req(url);
+    for (const auto& [name, value] : headers) req.setRawHeader(name, value);
+    if (timeoutSeconds > 0) req.setTransferTimeout(timeoutSeconds * 1000);
+    QNetworkReply* reply = nullptr;
+    if (method == "GET")
+        reply = nam_.get(req);
+    else
+        reply = nam_.sendCustomRequest(req, method, body);
+    co_await reply;
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        qCInfo(lcApi) << method << logPath << "no answer:" << reply->errorString();
+        co_return std::nullopt;
+    }
+    Answer a;
+    a.status = status.toInt();
+    a.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) a.headers.emplace_back(name, value);
+    qCDebug(lcApi) << method << logPath << a.status;
+    co_return a;
+}
+
+Answer ApiClient::fetchFromCache(const std::string& key, const std::optional<std::string>& query) {
+    std::string text;
+    if (!query) {
+        text = store_.prefs().loadText(QString::fromStdString(key)).toStdString();
+    } else {
+        try {
+            text = store_.docs().getFromListJson(key + "/" + *query);
+        } catch (const Error& e) {
+            qCWarning(lcStore) << "cache read refused:" << e.what();
+            text.clear();
+        }
+    }
+    Answer a;
+    if (session_.currentUser()) a.headers = apiPostHeader(*session_.currentUser());
+    if (!text.empty()) {
+        a.status = kFromStore;
+        a.body = QByteArray::fromStdString(text);
+    } else {
+        a.status = kNoAnswer;
+        a.body = "[]";
+    }
+    return a;
+}
+
+bool ApiClient::writeBack(const Answer& answer, const std::string& key,
+                          const std::optional<std::string>& query) {
+    if (!answer.fromServer() || key.empty()) return true;
+    if (!query) {
+        store_.prefs().saveToPref(QString::fromStdString(key), QString::fromUtf8(answer.body));
+        return true;
+    }
+    try {
+        store_.docs().saveToListJson(answer.text(), key + "/" + *query);
+        return true;
+    } catch (const Error& e) {
+        qCWarning(lcStore) << "answer not stored for" << QString::fromStdString(key) << ":" << e.what();
+        return false;
+    }
+}
+
+QCoro::Task<Answer> ApiClient::fetchApi(QString path, FetchOptions o) {
+    if (o.forceCache) co_return fetchFromCache(o.key, o.query);
+    const QUrl target = url(path);
+    if (o.forceFetch) {
+        if (!session_.currentUser()) throw Error("Failed to load " + path.toStdString() + ": no user");
+        auto a = co_await request("GET", target, {}, apiGetHeader(*session_.currentUser()),
+                                  session_.apiTimeoutSeconds());
+        if (!a) throw Error("Failed to load " + loggablePath(target).toStdString() + ": no answer");
+        if (a->status == 403) session_.setTokenRejected(true);
+        co_return *a;
+    }
+    if (o.preferCache || !session_.online()) {
+        Answer cached = fetchFromCache(o.key, o.query);
+        if (cached.status == kFromStore && !cached.body.isEmpty() && cached.body != "[]") co_return cached;
+    }
+    if (!session_.currentUser()) co_return Answer{kNoAnswer, "[]", {}};
+    const User user = *session_.currentUser();
+    auto a = co_await request("GET", target, {}, apiGetHeader(user), session_.apiTimeoutSeconds());
+    if (!a) {
+        if (user.level != kStaff && session_.online() && !o.preferCache)
+            co_return fetchFromCache(o.key, o.query);
+        co_return Answer{kNoAnswer, "[]", apiPostHeader(user)};
+    }
+    if (a->status == 403) session_.setTokenRejected(true);
+    co_return *a;
+}
+
+}  // namespace pos

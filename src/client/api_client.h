@@ -1,0 +1,99 @@
+#pragma once
+
+// The transport and the fetch policy of every server read.
+//
+// Every read goes through fetchApi, which decides per call whether the answer comes from the
+// network or from the local store and never fails for lack of a connection: it answers with
+// a status code of its own instead (900 served from the store, 408 no answer or nothing
+// stored, 404 a failed e-mail login).
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include "core/json_read.h"
+#include "core/user.h"
+
+namespace pos {
+
+class Session;
+class LocalStore;
+
+using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// An answer: a status code, the body and the headers.
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    Headers headers;
+
+    bool accepted() const { return status == 200 || status == 201 || status == 900; }
+    bool fromServer() const { return status == 200 || status == 201; }
+    std::string text() const { return body.toStdString(); }
+    // The body as JSON; fails with pos::Error when it does not parse.
+    Json json() const {
+        return jr::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    }
+};
+
+// Invented status codes.
+inline constexpr int kFromStore = 900;
+inline constexpr int kNoAnswer = 408;
+inline constexpr int kLoginFailed = 404;
+
+struct FetchOptions {
+    bool forceCache = false;
+    bool forceFetch = false;
+    bool preferCache = false;
+    std::string key;
+    std::optional<std::string> query;
+};
+
+// "authorization": "Bearer " + token.
+Headers apiGetHeader(const User& user);
+// The JSON content type and the bearer token.
+Headers apiPostHeader(const User& user);
+
+class ApiClient {
+public:
+    ApiClient(Session& session, LocalStore& store);
+
+    QNetworkAccessManager& nam() { return nam_; }
+
+    // The read of `path` (appended to the server base URL) under the fetch policy. Fails
+    // only on the forceFetch path when the request gets no answer.
+    QCoro::Task<Answer> fetchApi(QString path, FetchOptions options);
+    // The answer the local store holds for a cache address: 900 with the stored text, or 408
+    // with "[]" when nothing useful is stored.
+    Answer fetchFromCache(const std::string& key, const std::optional<std::string>& query);
+    // Writes an accepted answer back to its cache address (the body under the key, or the
+    // array's elements as documents of key + "/" + query). Answers from the store are not
+    // written back. Returns false when an array answer could not be stored.
+    bool writeBack(const Answer& answer, const std::string& key,
+                   const std::optional<std::string>& query = {});
+
+    // One request. No value when it got no answer: failure, time-out, or a time-out of 0
+    // seconds (offline), which fails at once. timeoutSeconds < 0 means no time-out.
+    QCoro::Task<std::optional<Answer>> request(QByteArray method, QUrl url, QByteArray body, Headers headers,
+                                               int timeoutSeconds);
+    // The server base URL + path.
+    QUrl url(const QString& path) const;
+
+private:
+    Session& session_;
+    LocalStore& store_;
+    QNetworkAccessManager nam_;
+};
+
+// A path fit for the developer log: the token of the token login is masked.
+QString loggablePath(const QUrl& url);
+
+}  // namespace pos

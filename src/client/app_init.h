@@ -1,0 +1,38 @@
+#pragma once
+
+// Start-up after a login: the update check, the device identifier and appInit, which turns
+// a login into a working session.
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+#include "core/error.h"
+
+namespace pos {
+
+class Client;
+
+// appInit refuses to change the shop while orders of the previous shop wait in the queue:
+// they would be lost with the wipe (or uploaded to the wrong shop). Nothing is wiped then.
+class ShopChangeRefused : public Error {
+public:
+    explicit ShopChangeRefused(int waitingOrders);
+    int waitingOrders() const { return waiting_; }
+
+private:
+    int waiting_;
+};
+
+// Logs in (with the token while online, else with e-mail and password) and loads the shop,
+// the cash shift, the catalogues, areas, tables and printers. True when a user and a shop are
+// loaded and the shop has at least one area. Offline everything comes from the local store.
+// Fails with the error of a load it waits for, or with ShopChangeRefused.
+QCoro::Task<bool> appInit(Client& c, QString apiToken = {}, QString email = {}, QString password = {});
+// The published build number ("appInfo"); the answer also becomes the session's AppInfo.
+QCoro::Task<int> getStoreVersion(Client& c);
+// True when the published build is newer than this one; an unreachable or unreadable answer
+// counts as build 1.
+QCoro::Task<bool> checkNewVersion(Client& c);
+QString getDeviceSerialNumber();
+
+}  // namespace pos

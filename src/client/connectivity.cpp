@@ -1,0 +1,107 @@
+#include "client/connectivity.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QHostInfo>
+
+#include "client/client.h"
+#include "client/log.h"
+#include "client/order_queue.h"
+
+namespace pos {
+
+namespace {
+// Carries a resolver result into a signal so a coroutine can await it.
+class LookupWaiter : public QObject {
+    Q_OBJECT
+public:
+    void deliver(const QHostInfo& info) { emit done(info.error() == QHostInfo::NoError && hasAddress(info)); }
+    static bool hasAddress(const QHostInfo& info) {
+        for (const auto& a : info.addresses())
+            if (!a.isNull()) return true;
+        return false;
+    }
+signals:
+    void done(bool online);
+};
+}  // namespace
+
+QCoro::Task<bool> checkInternetConnection(QString host) {
+    if (host.isEmpty()) co_return false;
+    LookupWaiter waiter;
+    QHostInfo::lookupHost(host, &waiter, [&waiter](const QHostInfo& info) { waiter.deliver(info); });
+    const bool online = co_await qCoro(&waiter, &LookupWaiter::done);
+    co_return online;
+}
+
+ConnectivityTick::ConnectivityTick(Client& client, int intervalMs, QObject* parent)
+    : QObject(parent), client_(client) {
+    timer_.setInterval(intervalMs);
+    timer_.setSingleShot(false);
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { client_.startDetached(tickGuarded(), "connectivity tick"); });
+    probe_ = [this]() {
+        return checkInternetConnection(QString::fromStdString(client_.config().effectiveProbeHost()));
+    };
+}
+
+void ConnectivityTick::start() {
+    timer_.start();
+}
+
+void ConnectivityTick::stop() {
+    timer_.stop();
+}
+
+QCoro::Task<void> ConnectivityTick::tickGuarded() {
+    if (running_) co_return;
+    running_ = true;
+    try {
+        co_await tick();
+    } catch (const std::exception& e) {
+        qCWarning(lcSession) << "connectivity tick failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcSession) << "connectivity tick failed";
+    }
+    running_ = false;
+}
+
+QCoro::Task<void> ConnectivityTick::tick() {
+    ++ticks_;
+    const bool online = co_await probe_();
+    Session& s = client_.session();
+    if (online) {
+        s.setApiTimeoutSeconds(10);
+        if (s.currentUser()) client_.startDetached(uploadQueue(client_), "queue upload");
+    } else {
+        s.setApiTimeoutSeconds(0);
+    }
+    emit ticked(online);
+}
+
+ConnectionChange applyConnectionWatch(Session& s) {
+    if (s.online()) {
+        s.setOnlineIndicator(true);
+        if (!s.connectionWasOnline()) {
+            s.setConnectionWasOnline(true);
+            return ConnectionChange::cameOnline;
+        }
+        return ConnectionChange::none;
+    }
+    s.setOnlineIndicator(false);
+    if (s.connectionWasOnline()) {
+        s.setConnectionWasOnline(false);
+        if (!s.offlineAlertOpen()) {
+            s.setOfflineAlertOpen(true);
+            return ConnectionChange::wentOffline;
+        }
+    }
+    return ConnectionChange::none;
+}
+
+void offlineAlertClosed(Session& s) {
+    s.setOfflineAlertOpen(false);
+}
+
+}  // namespace pos
+
+#include "connectivity.moc"

@@ -1,0 +1,33 @@
+#pragma once
+
+// The shop's kitchen record: its read, its writes and the local copy under "kitchen", which
+// lets the ordering side and the kitchen display go on while the connection is down.
+
+#include <qcoro/qcorotask.h>
+
+#include "client/api_client.h"
+#include "core/kitchen.h"
+#include "core/order.h"
+
+namespace pos {
+
+class Client;
+
+// GET {shopId}/kitchen/{shopId} through the fetch policy (key "kitchen"). An accepted answer
+// is stored as received; 408 gives the empty record; 403 starts a re-login and, like any
+// other refused status, answers from the local copy. A body that does not parse fails.
+QCoro::Task<Kitchen> fetchKitchen(Client& c, bool forceCache = false);
+// POST when the record's id is negative, else PATCH; fails "Failed to upsert Kitchen " + status.
+QCoro::Task<Answer> upsertKitchen(Client& c, Kitchen kitchen);
+QCoro::Task<Answer> postKitchen(Client& c, Kitchen kitchen);
+QCoro::Task<Answer> patchKitchen(Client& c, Kitchen kitchen);
+// `kitchen` already holds `entry`; it is what the offline path stores.
+QCoro::Task<Answer> upsertKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry, bool isNewOrder);
+QCoro::Task<Answer> postKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry);
+QCoro::Task<Answer> patchKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry);
+// Stores the whole record under "kitchen" and answers 900 with its JSON.
+Answer offlineUpsertKitchen(Client& c, const Kitchen& kitchen);
+// Pushes a saved order into the kitchen record (local copy first, then the server).
+QCoro::Task<void> upsertToKitchen(Client& c, Order order, bool isNewOrder);
+
+}  // namespace pos

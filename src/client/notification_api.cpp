@@ -1,0 +1,106 @@
+#include "client/notification_api.h"
+
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "client/client.h"
+#include "client/log.h"
+
+namespace pos {
+
+namespace {
+QString shopPath(Client& c, const QString& rest) {
+    return QString::number(c.session().shopId()) + rest;
+}
+}  // namespace
+
+QCoro::Task<void> postNotification(Client& c, PosNotification n) {
+    if (!c.session().currentUser()) throw Error("Failed to post notification: no user");
+    auto a = co_await c.api().request(
+        "POST", c.api().url(shopPath(c, "/notis/")), QByteArray::fromStdString(n.toPostJson().dump()),
+        apiPostHeader(*c.session().currentUser()), c.session().apiTimeoutSeconds());
+    if (!a) throw Error("Failed to post notification: no answer");
+    if (a->status != 200 && a->status != 201)
+        throw Error("Failed to post notification " + std::to_string(a->status));
+}
+
+void startPostNotification(Client& c, PosNotification n) {
+    c.startDetached(postNotification(c, std::move(n)), "notification post");
+}
+
+QCoro::Task<std::vector<PosNotification>> fetchNotificationsPage(Client& c, int page) {
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/notis/page/" + QString::number(page)),
+                                         {.key = "notifications"});
+    if (!a.accepted()) throw Error("Failed to load notification " + std::to_string(a.status));
+    auto list = notificationsFromJson(a.json());
+    c.prefs().saveToPref("notifications", QString::fromStdString(notificationsToJson(list).dump()));
+    co_return list;
+}
+
+QCoro::Task<std::vector<PosNotification>> fetchNotificationsTypeTS(Client& c, std::int64_t type,
+                                                                   std::int64_t timestamp) {
+    const QString path =
+        shopPath(c, "/notis/type/" + QString::number(type) + "/ts/" + QString::number(timestamp));
+    Answer a = co_await c.api().fetchApi(path, {.key = "notifications"});
+    if (!a.accepted())
+        throw Error("Failed to load notification : " + path.toStdString() + " " + std::to_string(a.status) +
+                    " " + a.text());
+    if (a.status == kFromStore) co_return std::vector<PosNotification>{};
+    co_return notificationsFromJson(a.json());
+}
+
+std::optional<PosNotification> fetchCachedNotifications(Client& c) {
+    return lastNotificationFromStored(c.prefs().loadText("notifications").toStdString());
+}
+
+NotificationPoller::NotificationPoller(Client& client, int intervalMs, QObject* parent)
+    : QObject(parent), client_(client) {
+    timer_.setInterval(intervalMs);
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { client_.startDetached(pollOnce(), "notification poll"); });
+}
+
+NotificationPoller::~NotificationPoller() = default;
+
+void NotificationPoller::notiInit() {
+    Session& s = client_.session();
+    pollType_ = (s.currentUser() && s.currentUser()->role == "kds") ? 1 : 0;
+    s.setLastNotification(fetchCachedNotifications(client_));
+    if (!s.notificationPollStarted()) {
+        s.setNotificationPollStarted(true);
+        timer_.start();
+    }
+}
+
+QCoro::Task<void> NotificationPoller::pollOnce() {
+    Session& s = client_.session();
+    if (!s.currentUser() || !s.currentShop()) co_return;
+    const std::int64_t ts = s.lastNotification() ? s.lastNotification()->timeStamp : 0;
+    auto list = co_await fetchNotificationsTypeTS(client_, pollType_, ts);
+    setGlobalNotis(list);
+}
+
+void NotificationPoller::setGlobalNotis(const std::vector<PosNotification>& list) {
+    if (list.empty()) return;
+    const PosNotification& last = list.back();
+    client_.session().setLastNotification(last);
+    client_.prefs().saveToPref("notifications", QString::fromStdString(last.toJson().dump()));
+    ++alerts_;
+    playAlert();
+    emit alerted(last);
+}
+
+void NotificationPoller::playAlert() {
+    if (playSound_) {
+        playSound_();
+        return;
+    }
+    if (!sound_) {
+        sound_ = new QSoundEffect(this);
+        sound_->setSource(QUrl(QStringLiteral("qrc:/audios/CookingAlert.wav")));
+    }
+    sound_->play();
+    // Desktop terminals have no vibrator: the vibration is a no-op here.
+}
+
+}  // namespace pos

@@ -1,0 +1,70 @@
+#pragma once
+
+// Staff notifications: post, the two reads, the 3-second poll and the alert on news.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "core/notification.h"
+
+class QSoundEffect;
+
+namespace pos {
+
+class Client;
+
+// POST {shopId}/notis/ with time-out apiTimeoutSeconds. Fails with "Failed to post
+// notification " + status, or when there is no answer; nothing is queued or retried.
+QCoro::Task<void> postNotification(Client& c, PosNotification notification);
+// Starts a post nobody waits for; its failure is only logged.
+void startPostNotification(Client& c, PosNotification notification);
+// A page of the list screen; stores the page under "notifications".
+QCoro::Task<std::vector<PosNotification>> fetchNotificationsPage(Client& c, int page);
+// The poll read: notifications of a type since a time; an answer from the store gives none.
+QCoro::Task<std::vector<PosNotification>> fetchNotificationsTypeTS(Client& c, std::int64_t type,
+                                                                   std::int64_t timestamp);
+// The stored last notification (object form only), or none.
+std::optional<PosNotification> fetchCachedNotifications(Client& c);
+
+// The poll and the alert. One per client; the poll, once started, runs for the whole run.
+class NotificationPoller : public QObject {
+    Q_OBJECT
+public:
+    explicit NotificationPoller(Client& client, int intervalMs = 3000, QObject* parent = nullptr);
+    ~NotificationPoller() override;
+
+    // Reads the last notification and starts the poll once (for the type of the user logged
+    // in at that moment: 1 for "kds", else 0).
+    void notiInit();
+    // On a non-empty list: the last entry becomes the last notification and is stored, and the
+    // alert sounds once (vibration is a no-op where the device has none).
+    void setGlobalNotis(const std::vector<PosNotification>& list);
+    QCoro::Task<void> pollOnce();
+    std::int64_t pollType() const { return pollType_; }
+    // Replaces the alert sound (tests, or a build without audio).
+    void setAlertSound(std::function<void()> play) { playSound_ = std::move(play); }
+    int alerts() const { return alerts_; }
+
+signals:
+    void alerted(const PosNotification& last);
+
+private:
+    void playAlert();
+
+    Client& client_;
+    QTimer timer_;
+    std::int64_t pollType_ = 0;
+    int alerts_ = 0;
+    QSoundEffect* sound_ = nullptr;
+    std::function<void()> playSound_;
+};
+
+}  // namespace pos

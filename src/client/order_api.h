@@ -1,0 +1,64 @@
+#pragma once
+
+// The order calls: the orders of a table, one order, the save of a whole order and the
+// partial update of chosen keys. They keep the local copies in step with every answer.
+//
+// A save or a bill close whose request gets no answer is put into the order queue, online or
+// offline, and reported as saved on this device; the queue uploads it later. Every order
+// write carries an "Idempotency-Key" derived from the device and the order's content, so a
+// retried upload of the same content is recognised by the server.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QString>
+
+#include "core/catalog.h"
+#include "core/notification.h"
+#include "core/order.h"
+
+namespace pos {
+
+class Client;
+
+// GET {shop}/order/status/{0|1}/tableId/{table} through the fetch policy (key "tableOrders",
+// query the table id). A server answer replaces the stored orders of the table with a
+// positive id and drops working copies of server orders it no longer lists; 408 reads as no
+// orders; other refusals fail "Failed to load orders " + status.
+QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId, QString inStatus = {});
+// GET {shop}/order/{id}, 5 seconds.
+QCoro::Task<Order> fetchOrder(Client& c, std::int64_t id);
+
+struct UpsertResult {
+    Order saved;
+    // False when the request got no answer and the order was kept on this device instead.
+    bool reachedServer = false;
+};
+
+// Saves the whole order (POST for a local order, PATCH for a known one). Changes `order`: its
+// lines are grouped and marked saved, and it takes the server's id. Returns the saved order,
+// or a fresh local order for the table on 205. Fails "Failed to load orders " + status.
+QCoro::Task<Order> upsertOrders(Client& c, Order& order);
+
+// The same, for the queue and for callers that need to know whether the server has it.
+// With `fromQueue` an unanswered request leaves everything as it was (the order is still
+// queued) instead of queuing it again.
+QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool fromQueue = false,
+                                              QByteArray idempotencyKey = {});
+
+// PATCH of the given keys of `order`; the answer is applied to currentOrder. A closed bill
+// drops the order's local copies and posts `inNoti`. False when refused.
+QCoro::Task<bool> patchOrderKeys(Client& c, Order order, std::vector<std::string> keys,
+                                 std::optional<PosNotification> inNoti = {});
+// Moves the order to another table: in memory for an order not yet on the server, else a
+// PATCH of "areaName" and "table".
+QCoro::Task<bool> selectTable(Client& c, Order& order, ShopTable table, QString areaName);
+
+// The idempotency key of an order write whose queued document text is `orderJsonText`.
+QByteArray idempotencyKeyFor(const QString& deviceSerial, const std::string& orderJsonText);
+
+}  // namespace pos

@@ -1,0 +1,168 @@
+#include "client/shop_api.h"
+
+#include "client/client.h"
+#include "client/log.h"
+
+namespace pos {
+
+namespace {
+QString shopPath(Client& c, const QString& rest) {
+    return QString::number(c.session().shopId()) + rest;
+}
+
+template <class T>
+std::vector<T> readArray(const Answer& a, T (*read)(const Json&)) {
+    return jr::arrayStrict<T>(a.json(), read);
+}
+
+std::vector<FeedBackReason> readReasons(const Answer& a) {
+    return jr::arrayStrict<FeedBackReason>(a.json(),
+                                           [](const Json& j) { return FeedBackReason::fromJson(j); });
+}
+}  // namespace
+
+QCoro::Task<std::optional<Shop>> fetchShop(Client& c, std::int64_t shopId, bool forceCache) {
+    Answer a = co_await c.api().fetchApi(QString::number(shopId) + "/shop",
+                                         {.forceCache = forceCache, .key = "shop"});
+    if (!a.accepted()) co_return std::nullopt;
+    qCDebug(lcApi) << "shop:" << a.body.left(200);
+    std::string err;
+    Shop shop;
+    try {
+        shop = Shop::fromJson(a.json(), &err);
+    } catch (const Error& e) {
+        qCWarning(lcApi) << "can't create shop" << e.what();
+        co_return std::nullopt;
+    }
+    if (!err.empty()) qCWarning(lcApi) << "can't create shop" << QString::fromStdString(err);
+    if (shop.isPlaceholder()) co_return std::nullopt;
+    c.api().writeBack(a, "shop");
+    co_return shop;
+}
+
+QCoro::Task<bool> fetchPosId(Client& c, bool forceFetch) {
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/posId/" + c.session().deviceSerialNumber()),
+                                         {.forceFetch = forceFetch, .preferCache = true, .key = "posId"});
+    if (!a.accepted()) co_return false;
+    Json j = a.json();
+    if (!j.is_object()) co_return false;
+    c.session().setCurrentPosId(QString::fromStdString(jr::text(j, "posId")));
+    c.api().writeBack(a, "posId");
+    co_return true;
+}
+
+QCoro::Task<std::vector<FeedBackReason>> fetchRemoveOrderReasons(Client& c, bool forceCache) {
+    Answer a = co_await c.api().fetchApi(
+        "removeOrderReasons", {.forceCache = forceCache, .preferCache = true, .key = "removeOrderReasons"});
+    if (!a.accepted()) throw Error("Failed to load FeedBackReason " + std::to_string(a.status));
+    auto list = readReasons(a);
+    c.api().writeBack(a, "removeOrderReasons");
+    co_return list;
+}
+
+QCoro::Task<std::vector<FeedBackReason>> fetchRemoveItemReasons(Client& c) {
+    Answer a =
+        co_await c.api().fetchApi("removeItemReasons", {.preferCache = true, .key = "removeItemReasons"});
+    if (!a.accepted()) throw Error("Failed to load FeedBackReason " + std::to_string(a.status));
+    auto list = readReasons(a);
+    c.api().writeBack(a, "removeItemReasons");
+    co_return list;
+}
+
+QCoro::Task<std::vector<Area>> fetchAreas(Client& c, bool forceCache) {
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/areas"),
+                                         {.forceCache = forceCache, .preferCache = true, .key = "areas"});
+    if (!a.accepted()) co_return std::vector<Area>{};
+    auto list = readArray<Area>(a, &Area::fromJson);
+    c.api().writeBack(a, "areas");
+    co_return list;
+}
+
+QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, bool forceCache,
+                                                bool forceFetch) {
+    const std::string query = std::to_string(areaId);
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/" + QString::number(areaId)),
+                                         {.forceCache = forceCache,
+                                          .forceFetch = forceFetch,
+                                          .preferCache = true,
+                                          .key = "tables",
+                                          .query = query});
+    if (!a.accepted()) {
+        qCInfo(lcApi) << "#2002" << a.status;
+        co_return std::vector<ShopTable>{};
+    }
+    Json arr = a.json();
+    std::vector<ShopTable> tables;
+    if (arr.is_array()) {
+        for (const auto& e : arr) {
+            try {
+                tables.push_back(ShopTable::fromJson(e));
+            } catch (const Error& err) {
+                qCInfo(lcApi) << "#2001" << err.what();
+                co_return tables;
+            }
+        }
+    }
+    c.api().writeBack(a, "tables", query);
+    co_return tables;
+}
+
+QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<ShopTable> tables,
+                                                      std::int64_t areaId, bool forceCache) {
+    const std::string query = std::to_string(areaId);
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/status/" + QString::number(areaId)),
+                                         {.forceCache = forceCache, .key = "tables", .query = query});
+    if (!a.accepted()) co_return tables;
+    try {
+        Json arr = a.json();
+        if (!arr.is_array()) co_return tables;
+        for (const auto& e : arr) {
+            ShopTable t = ShopTable::fromJson(e);
+            for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+                if (it->id != t.id) continue;
+                it->status = t.status;
+                it->comment = t.comment;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        qCDebug(lcApi) << "table status not read:" << e.what();
+        co_return tables;
+    }
+    if (a.fromServer()) {
+        Json list = Json::array();
+        for (const auto& t : tables) list.push_back(t.toJson());
+        Answer stored{200, QByteArray::fromStdString(list.dump()), {}};
+        c.api().writeBack(stored, "tables", query);
+    }
+    co_return tables;
+}
+
+QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache) {
+    Answer a = co_await c.api().fetchApi(
+        shopPath(c, "/categories"), {.forceCache = forceCache, .preferCache = true, .key = "categories"});
+    if (!a.accepted()) throw Error("Failed to load categories");
+    auto list = readArray<Category>(a, &Category::fromJson);
+    c.api().writeBack(a, "categories");
+    co_return list;
+}
+
+QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId,
+                                                          bool forceCache) {
+    const std::string query = std::to_string(categoryId);
+    Answer a = co_await c.api().fetchApi(
+        shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
+        {.forceCache = forceCache, .preferCache = true, .key = "categoryItems", .query = query});
+    if (!a.accepted()) co_return std::vector<CategoryItem>{};
+    const ReadContext ctx = c.readContext();
+    auto list = jr::arrayStrict<CategoryItem>(a.json(),
+                                              [&](const Json& j) { return CategoryItem::fromJson(j, ctx); });
+    c.api().writeBack(a, "categoryItems", query);
+    co_return list;
+}
+
+bool hasOrderInCache(Client& c, const ShopTable& table) {
+    return c.docs().countDocuments(LocalStore::unSaveOrders(table.id)) > 0;
+}
+
+}  // namespace pos

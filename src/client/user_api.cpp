@@ -1,0 +1,108 @@
+#include "client/user_api.h"
+
+#include "client/client.h"
+#include "client/log.h"
+
+namespace pos {
+
+void saveUserToPref(Client& c, const User& user, const std::optional<QString>& lastEmail,
+                    const std::optional<QString>& lastPass) {
+    c.prefs().saveToPref("apiToken", QString::fromStdString(user.apiToken));
+    if (lastEmail) c.prefs().saveToPref("lastEmail", *lastEmail);
+    if (lastPass) c.prefs().saveLastPass(*lastPass);
+    c.prefs().saveToPref("lastUser", QString::fromStdString(user.toJson().dump()));
+}
+
+std::optional<User> getLastUserFromPref(Client& c) {
+    const QString text = c.prefs().loadText("lastUser");
+    if (text.isEmpty()) return std::nullopt;
+    try {
+        Json j = jr::parse(text.toStdString());
+        if (!j.is_object()) return std::nullopt;
+        return User::fromJson(j);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+void removeTokenFromPref(Client& c) {
+    c.prefs().remove("apiToken");
+}
+
+QCoro::Task<bool> userLoginWithEmailPass(Client& c, QString email, QString password) {
+    Session& s = c.session();
+    if (s.online()) {
+        Json body = {{"email", email.toStdString()}, {"password", password.toStdString()}};
+        Headers headers{{"content-type", "application/json; charset=UTF-8"}};
+        auto a =
+            co_await c.api().request("POST", c.api().url("user/login"),
+                                     QByteArray::fromStdString(body.dump()), headers, s.apiTimeoutSeconds());
+        Answer answer = a ? *a : Answer{kLoginFailed, "[]", {}};
+        if (answer.status != 200) co_return false;
+        User u = User::fromJson(answer.json());
+        s.setTokenRejected(false);
+        s.setCurrentUser(u);
+        saveUserToPref(c, u, email, password);
+        co_return true;
+    }
+    auto last = getLastUserFromPref(c);
+    if (!last || c.prefs().loadText("lastEmail") != email || !c.prefs().verifyLastPass(password))
+        co_return false;
+    last->apiToken.clear();
+    s.setTokenRejected(false);
+    s.setCurrentUser(*last);
+    co_return true;
+}
+
+QCoro::Task<bool> userLoginWithToken(Client& c, QString token) {
+    Session& s = c.session();
+    auto a = co_await c.api().request("GET", c.api().url("user/" + token), {}, {}, s.apiTimeoutSeconds());
+    Answer answer = a ? *a : Answer{kNoAnswer, "", {}};
+    if (answer.status != 200) co_return false;
+    s.setTokenRejected(false);
+    if (answer.body.isEmpty()) co_return false;
+    User u = User::fromJson(answer.json());
+    s.setCurrentUser(u);
+    saveUserToPref(c, u);
+    co_return true;
+}
+
+QCoro::Task<bool> userlogout(Client& c) {
+    Session& s = c.session();
+    if (!s.online()) co_return true;
+    const User u = s.currentUser().value_or(User{});
+    Json body = {{"apiToken", u.apiToken}};
+    auto a = co_await c.api().request("POST", c.api().url("user/logout"),
+                                      QByteArray::fromStdString(body.dump()), apiPostHeader(u), -1);
+    removeTokenFromPref(c);
+    const int status = a ? a->status : kNoAnswer;
+    if (status != 200 && status != 201) throw Error("Failed to load User " + std::to_string(status));
+    co_return true;
+}
+
+QCoro::Task<bool> kickUser(Client& c, std::int64_t id) {
+    const User u = c.session().currentUser().value_or(User{});
+    Json body = {{"apiToken", u.apiToken}};
+    auto a = co_await c.api().request("POST", c.api().url("user/logout/" + QString::number(id)),
+                                      QByteArray::fromStdString(body.dump()), apiPostHeader(u), -1);
+    const int status = a ? a->status : kNoAnswer;
+    qCDebug(lcApi) << "kickUser answered" << status;
+    if (status != 200 && status != 201) throw Error("Failed to load User " + std::to_string(status));
+    co_return true;
+}
+
+QCoro::Task<std::vector<User>> fetchUsers(Client& c) {
+    try {
+        Answer a = co_await c.api().fetchApi(QString::number(c.session().shopId()) + "/user/role/staff",
+                                             {.key = "waiters"});
+        if (!a.accepted()) co_return std::vector<User>{};
+        auto users = usersFromJson(a.json());
+        c.prefs().saveToPref("waiters", QString::fromUtf8(a.body));
+        co_return users;
+    } catch (const std::exception& e) {
+        qCInfo(lcApi) << "staff list not loaded:" << e.what();
+        co_return std::vector<User>{};
+    }
+}
+
+}  // namespace pos

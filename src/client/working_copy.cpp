@@ -1,0 +1,41 @@
+#include "client/working_copy.h"
+
+#include "client/client.h"
+#include "client/log.h"
+
+namespace pos {
+
+EditContext WorkingCopy::editContext() const {
+    EditContext ctx;
+    ctx.now = client_.nowMs();
+    ctx.staff = client_.session().currentUser().value_or(User{});
+    ctx.shop = client_.session().shopSetting();
+    return ctx;
+}
+
+void WorkingCopy::apply(const Operation& op) {
+    auto& current = client_.session().currentOrderRef();
+    if (!current) throw Error("no order is open");
+    Order edited = *current;
+    op(edited, editContext());
+    *current = std::move(edited);
+    save(*current);
+    client_.session().notifyCurrentOrderChanged();
+}
+
+void WorkingCopy::save(const Order& order) {
+    client_.docs().saveDocument(LocalStore::unSaveOrders(order.table.id), order.toJson(), order.id);
+}
+
+QCoro::Task<int> WorkingCopy::mergeFromCache(Order& order) {
+    const Json stored = client_.docs().loadDocument(LocalStore::unSaveOrders(order.table.id), order.id);
+    try {
+        for (const auto& line : order.mergeFromCache(stored, editContext(), client_.readContext()))
+            qCDebug(lcStore) << QString::fromStdString(line);
+    } catch (const Error& e) {
+        qCWarning(lcStore) << "working copy of order" << order.id << "not merged:" << e.what();
+    }
+    co_return 0;
+}
+
+}  // namespace pos

@@ -1,0 +1,270 @@
+#include "core/document_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace pos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSegmentChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+std::string readFile(const fs::path& p, bool& ok) {
+    std::ifstream in(p, std::ios::binary);
+    ok = bool(in);
+    if (!ok) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A document file read as a JSON object; null when it is missing or anything else.
+Json readObject(const fs::path& p) {
+    bool ok = false;
+    std::string text = readFile(p, ok);
+    if (!ok) return nullptr;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return nullptr;
+    return j;
+}
+
+void syncPath(const fs::path& p, int flags) {
+    int fd = ::open(p.c_str(), flags);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::atomic<unsigned> tempCounter{0};
+
+}  // namespace
+
+DocumentStore::DocumentStore(fs::path root) : root_(std::move(root)) {}
+
+bool DocumentStore::isValidId(const std::string& id) {
+    std::size_t start = (!id.empty() && id[0] == '-') ? 1 : 0;
+    if (id.size() == start || id.size() - start > 19) return false;
+    return std::all_of(id.begin() + static_cast<std::ptrdiff_t>(start), id.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool DocumentStore::isValidCollection(const std::string& collection) {
+    if (collection.empty() || collection.size() > 200) return false;
+    std::size_t segStart = 0;
+    for (std::size_t i = 0; i <= collection.size(); ++i) {
+        if (i == collection.size() || collection[i] == '/') {
+            if (i == segStart) return false;  // empty segment: leading, trailing or doubled "/"
+            segStart = i + 1;
+        } else if (!isSegmentChar(collection[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+fs::path DocumentStore::dirOf(const std::string& collection) const {
+    if (!isValidCollection(collection)) throw Error("invalid collection name \"" + collection + "\"");
+    return root_ / fs::path(collection);
+}
+
+void DocumentStore::registerCollection(const std::string& collection) {
+    if (std::find(keys_.begin(), keys_.end(), collection) != keys_.end()) return;
+    keys_.push_back(collection);
+    if (onKeysChanged) onKeysChanged(keys_);
+}
+
+void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, const std::string& data) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Error("cannot create " + dir.string() + ": " + ec.message());
+    fs::path target = dir / id;
+    fs::path tmp =
+        dir / ("." + id + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(tempCounter++));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw Error("cannot write " + target.string() + ": " + std::strerror(errno));
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            fs::remove(tmp, ec);
+            throw Error("cannot write " + target.string() + ": " + std::strerror(err));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        fs::remove(tmp, ec);
+        throw Error("cannot write " + target.string() + ": " + std::strerror(errno));
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw Error("cannot write " + target.string());
+    }
+    // The rename itself is durable only once the folder is flushed.
+    syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool DocumentStore::saveDocument(const std::string& collection, const Json& doc, const std::string& id) {
+    fs::path dir = dirOf(collection);
+    if (!isValidId(id)) throw Error("invalid document id \"" + id + "\"");
+    registerCollection(collection);
+    writeAtomically(dir, id, doc.dump());
+    return true;
+}
+
+Json DocumentStore::loadDocument(const std::string& collection, const std::string& id) const {
+    if (!isValidId(id)) return Json::object();
+    Json j = readObject(dirOf(collection) / id);
+    return j.is_object() ? j : Json::object();
+}
+
+bool DocumentStore::hasDocument(const std::string& collection, std::int64_t id) const {
+    std::error_code ec;
+    return fs::is_regular_file(dirOf(collection) / std::to_string(id), ec);
+}
+
+bool DocumentStore::deleteDocument(const std::string& collection, const std::string& id) {
+    if (!isValidId(id)) return true;
+    std::error_code ec;
+    fs::remove(dirOf(collection) / id, ec);
+    return true;
+}
+
+std::vector<std::string> DocumentStore::listIds(const std::string& collection) const {
+    std::vector<std::string> ids;
+    std::error_code ec;
+    fs::directory_iterator it(dirOf(collection), ec), end;
+    if (ec) return ids;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') continue;  // temporary files of writes under way
+        if (!it->is_regular_file(ec)) continue;
+        ids.push_back(std::move(name));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::size_t DocumentStore::countDocuments(const std::string& collection) const {
+    return listIds(collection).size();
+}
+
+std::vector<std::pair<std::string, Json>> DocumentStore::loadAllFromCollection(
+    const std::string& collection) const {
+    std::vector<std::pair<std::string, Json>> out;
+    fs::path dir = dirOf(collection);
+    for (const auto& id : listIds(collection)) {
+        Json j = readObject(dir / id);
+        if (!j.is_object()) continue;
+        out.emplace_back("/" + collection + "/" + id, std::move(j));
+    }
+    return out;
+}
+
+void DocumentStore::saveToListJson(const std::string& text, const std::string& collection) {
+    fs::path dir = dirOf(collection);
+    registerCollection(collection);
+    Json arr = jr::parse(text);
+    if (!arr.is_array()) throw Error("expected a JSON array for " + collection);
+    for (const auto& e : arr) {
+        if (!e.is_object()) throw Error("an element of " + collection + " is not an object");
+        const Json* id = jr::field(e, "id");
+        if (!id || !id->is_number_integer())
+            throw Error("an element of " + collection + " has no integer id");
+        writeAtomically(dir, jr::asText(*id), e.dump());
+    }
+}
+
+std::string DocumentStore::getFromListJson(const std::string& collection) const {
+    std::string out = "[";
+    bool first = true;
+    for (const auto& [path, doc] : loadAllFromCollection(collection)) {
+        if (!first) out += ',';
+        first = false;
+        out += doc.dump();
+    }
+    out += ']';
+    return out;
+}
+
+void DocumentStore::deleteFromListJson(const std::vector<std::int64_t>& ids, const std::string& collection) {
+    for (auto id : ids) deleteDocument(collection, id);
+}
+
+std::int64_t DocumentStore::getLastIdFromJson(const std::string& family) const {
+    std::int64_t lowest = 0;
+    for (const auto& name : keys_) {
+        if (name.substr(0, name.find('/')) != family) continue;
+        if (!isValidCollection(name)) continue;
+        for (const auto& id : listIds(name)) {
+            std::int64_t v = 0;
+            if (jr::parseInteger(id, v)) lowest = std::min(lowest, v);
+        }
+    }
+    return lowest;
+}
+
+double DocumentStore::collectionSize() const {
+    double total = 0;
+    for (const auto& name : keys_) {
+        if (!isValidCollection(name)) continue;
+        auto docs = loadAllFromCollection(name);
+        std::size_t paths = 2, bodies = 2;  // the brackets around each printed list
+        for (std::size_t i = 0; i < docs.size(); ++i) {
+            std::size_t sep = i ? 2 : 0;
+            paths += sep + docs[i].first.size();
+            bodies += sep + docs[i].second.dump().size();
+        }
+        total += static_cast<double>(paths + bodies);
+    }
+    return total;
+}
+
+void DocumentStore::deleteCollection(const std::string& name) {
+    fs::path dir = dirOf(name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    std::string prefix = name + "/";
+    std::erase_if(keys_, [&](const std::string& k) { return k == name || k.rfind(prefix, 0) == 0; });
+    if (onKeysChanged) onKeysChanged(keys_);
+}
+
+void DocumentStore::deleteCollections(const std::vector<std::string>& keep) {
+    auto kept = [&](const std::string& k) {
+        for (const auto& n : keep)
+            if (k == n || k.rfind(n + "/", 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> remaining;
+    for (const auto& k : keys_) {
+        if (kept(k)) {
+            remaining.push_back(k);
+            continue;
+        }
+        if (!isValidCollection(k)) continue;
+        std::error_code ec;
+        fs::remove_all(root_ / fs::path(k), ec);
+    }
+    keys_ = std::move(remaining);
+    if (onKeysChanged) onKeysChanged(keys_);
+}
+
+}  // namespace pos

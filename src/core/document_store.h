@@ -1,0 +1,97 @@
+#pragma once
+
+// The document store: one folder per collection, one file per document, under one root.
+//
+// On disk a collection named N is the folder root + "/" + N + "/" ("/" inside N nests folders)
+// and a document is a file in it named by its id, holding the JSON object as UTF-8. Every
+// write goes to a temporary file that is flushed to disk and then renamed over the document,
+// so a crash leaves the old or the new content, never a torn file.
+//
+// Collection names are made of segments of letters, digits, "_" and "-"; document ids are
+// decimal integers ("12", "-3"). Anything else is refused with pos::Error before any file is
+// touched, so no id taken from a server answer can reach outside the root.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/json_read.h"
+
+namespace pos {
+
+class DocumentStore {
+public:
+    explicit DocumentStore(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Names of every collection written so far, in the order they were first written. The
+    // owner keeps the list across runs (the preference "collectionKeys") and hands it back
+    // with setCollectionKeys; onKeysChanged is called whenever the list changes.
+    const std::vector<std::string>& collectionKeys() const { return keys_; }
+    void setCollectionKeys(std::vector<std::string> keys) { keys_ = std::move(keys); }
+    std::function<void(const std::vector<std::string>&)> onKeysChanged;
+
+    // Registers the collection and writes the document atomically. Returns true.
+    bool saveDocument(const std::string& collection, const Json& doc, const std::string& id);
+    bool saveDocument(const std::string& collection, const Json& doc, std::int64_t id) {
+        return saveDocument(collection, doc, std::to_string(id));
+    }
+    // The document, or an empty object when it is missing or not a JSON object.
+    Json loadDocument(const std::string& collection, const std::string& id) const;
+    Json loadDocument(const std::string& collection, std::int64_t id) const {
+        return loadDocument(collection, std::to_string(id));
+    }
+    bool hasDocument(const std::string& collection, std::int64_t id) const;
+    // Deletes the document when it exists. Returns true.
+    bool deleteDocument(const std::string& collection, const std::string& id);
+    bool deleteDocument(const std::string& collection, std::int64_t id) {
+        return deleteDocument(collection, std::to_string(id));
+    }
+
+    // Each document's path ("/" + collection + "/" + id) with its content, in listing order
+    // (ascending file name). Files that are not JSON objects are left out; a missing
+    // collection gives an empty list.
+    std::vector<std::pair<std::string, Json>> loadAllFromCollection(const std::string& collection) const;
+    // The ids of the documents, in listing order, without reading them.
+    std::vector<std::string> listIds(const std::string& collection) const;
+    std::size_t countDocuments(const std::string& collection) const;
+
+    // Registers the collection and writes each element of the JSON array text as a document
+    // keyed by its "id" written in decimal. Fails with pos::Error on text that is not an array
+    // or on an element without an integer id (elements before it stay written).
+    void saveToListJson(const std::string& text, const std::string& collection);
+    // "[" + every document's JSON joined by "," + "]"; "[]" for none.
+    std::string getFromListJson(const std::string& collection) const;
+    void deleteFromListJson(const std::vector<std::int64_t>& ids, const std::string& collection);
+
+    // The smallest document id (and 0) over every registered collection whose first segment
+    // is `family`; the next local order id is one below the smaller of the two families.
+    std::int64_t getLastIdFromJson(const std::string& family) const;
+    // A rough size of the stored data for display: for each registered collection, the
+    // printed length of its document paths plus that of its documents.
+    double collectionSize() const;
+
+    // Removes the collection (with everything below it) and its name from the list.
+    void deleteCollection(const std::string& name);
+    // Deletes every registered collection except those named in `keep` (and what is below
+    // them), and leaves only the kept names in the list.
+    void deleteCollections(const std::vector<std::string>& keep = {});
+
+    // Validation rules, exposed for callers that build names from outside data.
+    static bool isValidId(const std::string& id);
+    static bool isValidCollection(const std::string& collection);
+
+private:
+    std::filesystem::path dirOf(const std::string& collection) const;
+    void registerCollection(const std::string& collection);
+    void writeAtomically(const std::filesystem::path& dir, const std::string& id, const std::string& data);
+
+    std::filesystem::path root_;
+    std::vector<std::string> keys_;
+};
+
+}  // namespace pos
