@@ -113,7 +113,12 @@ std::optional<int> CartItem::compare(const CartItem& other) const {
 }
 
 CartItem CartItem::jsonCopy(const ReadContext& ctx) const {
-    return fromJson(toJson(), ctx);
+    // What fromJson(toJson()) gives, without building the JSON: grouping and differences copy
+    // every line of an order on each tap.
+    CartItem c = *this;
+    c.isCache = false;
+    c.imageUrl = expandImageUrl(Json(imageUrl), ctx.uploadsBase);
+    return c;
 }
 
 void CartOptionsToJson::setSelPrice(std::vector<CartOption>& options, double price) {

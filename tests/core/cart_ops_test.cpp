@@ -457,3 +457,29 @@ TEST(OrderLists, OptionsMapIdsAndPaymentPlaceholder) {
 
 }  // namespace
 }  // namespace pos
+
+namespace pos {
+namespace {
+
+// Grouping copies lines without going through JSON; the copy must be the read-back all the same.
+TEST(CartItemOps, JsonCopyIsTheReadBackOfTheJson) {
+    CartItem bare = testing::line(1, 2, 12.5, "mild", 10, "change");
+    bare.imageUrl = "pic-7";
+    bare.isCache = true;
+    bare.kdsFinisted = 1;
+    bare.productType = 3;
+    bare.options = {testing::option(4, "egg", 10.25, true), testing::option(-1, "", 0, false)};
+    CartItem empty;
+    empty.isCache = true;
+    CartItem web = testing::line(2, 1, 0.1 + 0.2);
+    web.imageUrl = "http://lan.example/x.jpg";
+    const ReadContext ctx{.uploadsBase = "https://shop.example/uploads/"};
+    for (const CartItem& l : {bare, empty, web}) {
+        SCOPED_TRACE(l.toJson().dump());
+        EXPECT_EQ(l.jsonCopy(ctx), CartItem::fromJson(l.toJson(), ctx));
+        EXPECT_EQ(l.jsonCopy(ctx).toJson(), CartItem::fromJson(l.toJson(), ctx).toJson());
+    }
+}
+
+}  // namespace
+}  // namespace pos
