@@ -8,6 +8,7 @@
 #include "core/order.h"
 #include "core/orders_report.h"
 #include "core/payment.h"
+#include "core/pos_printer.h"
 #include "core/user.h"
 
 namespace pos {
@@ -34,6 +35,7 @@ std::map<std::string, RecordRoundTrip> recordRoundTrips() {
         {"category", roundTrip<Category>},
         {"category-item", roundTrip<CategoryItem>},
         {"feedback-reason", roundTrip<FeedBackReason>},
+        {"printer", roundTrip<PosPrinter>},
         {"app-info", roundTrip<AppInfo>},
         {"payment", roundTrip<Payment>},
         {"kitchen", roundTrip<Kitchen>},

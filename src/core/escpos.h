@@ -1,0 +1,108 @@
+#pragma once
+
+// The ESC/POS command generator the slips are built with. Every document starts a fresh
+// generator; it appends to one buffer and tracks the style last sent, so a style command goes
+// out only when the style changes. The bytes of each operation are fixed: they reach printers.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/grey_image.h"
+#include "core/thai_encoder.h"
+
+namespace pos {
+
+enum class PaperSize : int { mm58 = 1, mm80 = 2 };
+
+// Printable width in dots and characters per line the generator assumes (font A, normal width).
+int paperWidthDots(PaperSize p);  // 372 or 558
+int paperChars(PaperSize p);      // 32 or 48
+
+enum class PosAlign { left, center, right };
+
+struct PosStyles {
+    bool bold = false;
+    PosAlign align = PosAlign::left;
+    int height = 1;  // multipliers 1..8
+    int width = 1;
+
+    bool operator==(const PosStyles&) const = default;
+
+    static PosStyles plain(PosAlign a = PosAlign::left) { return {false, a, 1, 1}; }
+    static PosStyles boldStyle(PosAlign a = PosAlign::left) { return {true, a, 1, 1}; }
+    // Bold, double size on 80 mm paper.
+    static PosStyles emphasis(PaperSize p, PosAlign a) {
+        const int m = p == PaperSize::mm80 ? 2 : 1;
+        return {true, a, m, m};
+    }
+};
+
+// One cell of a row: a plain (Latin-1) text or already encoded bytes, never both; a width in
+// twelfths of the line.
+struct PosColumn {
+    std::string text;
+    Bytes textEncoded;
+    int width = 2;
+    PosStyles styles;
+};
+
+// Font number -> label of the settings screen.
+const std::map<int, std::string>& posFontName();
+// Printable width in dots -> characters per line.
+const std::map<int, int>& charLen();
+
+// Vendor commands of the "Vantor USB Printer".
+Bytes getInstructionBytes();  // 1F 1B 1F 67
+Bytes setThaiCodePage();      // 1F 1B 1F 11 11, ESC t 255
+Bytes setNonChinese();        // 1F 1B 1F BF 2A, 1F 1B 1F FE 01
+
+// The cash drawer pulse: ESC p 0 51 48.
+Bytes drawerPulse();
+
+class EscPosGenerator {
+public:
+    explicit EscPosGenerator(PaperSize paper) : paper_(paper) {}
+
+    PaperSize paper() const { return paper_; }
+    const Bytes& bytes() const { return out_; }
+    Bytes take() { return std::move(out_); }
+
+    void setCodeTable(int n);  // ESC t n
+    void setFont(int n);       // ESC M n
+
+    // Full-width text chunk in the plain style, then LF.
+    void text(std::string_view latin1Source);
+    void textEncoded(const Bytes& bytes);
+    // Columns whose widths sum to 12, then LF; text beyond a column's room continues in the
+    // same column on the following line(s). Fails with pos::Error on a bad row.
+    void row(const std::vector<PosColumn>& cols);
+    void hr(int n);  // n dashes as a text line
+    void emptyLines(int n);
+    void feed(int n);  // ESC d n, 0..255
+    void cut();        // 5 LF, GS V 0
+    void drawer();
+    void imageRaster(const GreyImage& img);  // GS v 0
+    void image(const GreyImage& img);        // ESC * 24-dot bands
+    void qrcode(std::string_view data);      // GS ( k, module 8, level L
+    void raw(const Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); }
+
+    // Plain text as the generator sends it: Latin-1 after a few typographic substitutions; a
+    // character beyond Latin-1 goes out as "?".
+    static Bytes latin1(std::string_view utf8);
+    // Dot position of a column boundary in twelfths (0 for 0, else W*k/12 - 1).
+    double colPos(int k) const;
+
+private:
+    void setStyles(const PosStyles& s);
+    void chunk(const std::uint8_t* data, std::size_t len, int start12, int width12, const PosStyles& s);
+    double charWidth(int mul) const;
+
+    PaperSize paper_;
+    PosStyles current_;
+    Bytes out_;
+};
+
+}  // namespace pos

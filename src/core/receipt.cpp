@@ -1,0 +1,234 @@
+// Customer receipt and the QR and picture printouts.
+#include <cmath>
+
+#include "core/error.h"
+#include "core/slip_util.h"
+#include "core/slips.h"
+
+namespace pos {
+
+using namespace slip;
+
+namespace {
+
+// Item price text: "#,###,##0.##", the currency symbol, and a trailing space.
+std::u16string itemPrice(double amount, const Shop& shop) {
+    return u16(numberFormat(amount) + " " + shop.currencySymbol + " ");
+}
+
+void labelRow(EscPosGenerator& g, const char* label, const std::string& value, bool encoded = true) {
+    g.row({textCol(label, 3, PosStyles::boldStyle()),
+           encoded ? encCol(value, 8, PosStyles::plain()) : textCol(value, 8, PosStyles::plain()),
+           emptyCol(1, PosAlign::right)});
+}
+
+void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& printer, const Shop& shop) {
+    const int cl = printer.charLen;
+    std::u16string label = u16(item.labelname);
+    const std::u16string option = u16(item.getOptionName());
+    if (!option.empty() && visible(label) + visible(option) > 27 && visible(label) >= 19)
+        label = label.substr(0, std::min(label.size(), std::size_t(18 + marks(label))));
+    const std::u16string name = label + u" " + option;
+    const std::u16string price = itemPrice(item.getTotalPrice(), shop);
+    const int w75 = int(cl * 0.75), w25 = int(cl * 0.25);
+
+    if (item.qty == 1 && printer.paper() == PaperSize::mm80) {
+        // Exactly W(0.75) cells for the name whatever its marks, then the price.
+        const int nameUnits = w75 + marks(name);
+        std::u16string line = padRight(name, nameUnits).substr(0, std::size_t(std::max(0, nameUnits)));
+        const int pm = marks(price);
+        std::u16string p = padLeft(price, w25 + pm);
+        line += p.substr(std::min(p.size(), std::size_t(pm)));
+        g.textEncoded(thaiEncode(line));
+    } else {
+        g.row({encCol(name, 11, PosStyles::plain()), emptyCol(1, PosAlign::right)});
+        const std::u16string qtyLine = u" QTY " + u16(std::to_string(item.qty)) + u" x " +
+                                       u16(numberFormat(item.getTotalPricePerEach())) + u" Each";
+        g.textEncoded(thaiEncode(padRight(qtyLine, w75) + padLeft(price, w25)));
+    }
+    if (!item.note.empty()) g.row({encCol("  - " + item.note, 11, PosStyles::plain()), emptyCol(1)});
+}
+
+}  // namespace
+
+Bytes imagePrint(const GreyImage& image, const PosPrinter& printer) {
+    if (image.empty()) throw Error("cannot print an empty picture");
+    EscPosGenerator g(printer.paper());
+    const GreyImage scaled = scaleToWidth(image, 620);
+    if (printer.paper() == PaperSize::mm58)
+        g.imageRaster(scaled);
+    else
+        g.image(scaled);
+    return g.take();
+}
+
+Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, const SlipContext& ctx) {
+    EscPosGenerator g(printer.paper());
+    g.qrcode(data);
+    if (footer) {
+        g.emptyLines(1);
+        centreRow(g, encCol(footerText(ctx), 10, PosStyles::plain(PosAlign::center)));
+        g.cut();
+    }
+    return g.take();
+}
+
+Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipContext& ctx,
+                   const ReceiptOptions& opt) {
+    const Shop& shop = ctx.shop;
+    const ShopSetting& set = shop.setting;
+    const int cl = printer.charLen;
+    const PaperSize paper = printer.paper();
+    const auto W = [cl](double f) { return int(cl * f); };
+
+    Order order = source;
+    order.items = CartItemToJson::groupCartItems(source.items);
+
+    EscPosGenerator g(paper);
+    g.setCodeTable(printer.codeTable);
+    if (ctx.training()) trainingBanner(g);
+    if (shop.id == 40) {
+        const GreyImage& crest = ctx.pictures().crestGray;
+        if (crest.empty()) throw Error("missing picture assets/images/CrestGray.jpg");
+        g.imageRaster(scaleToWidth(crest, paper == PaperSize::mm58 ? 297 : 446));
+    }
+    shopName(g, shop, printer);
+
+    const bool paid = !order.payment.empty() && !order.payment.front().method.empty();
+    const bool fullTax = opt.fullTaxInvoiceDetail.has_value();
+    const auto bold = PosStyles::boldStyle(PosAlign::center);
+    if (!paid) {
+        centreRow(g, textCol("This Is Not Tax Invoice", 10, bold));
+        g.emptyLines(1);
+    } else {
+        centreRow(g, textCol(std::string("Tax Invoice ") + (fullTax ? "" : "(ABB)") + " " +
+                                 (set.vat_exclude != 0 ? "" : "Vat Included"),
+                             10, bold));
+        g.emptyLines(1);
+        labelRow(g, "Inv No#", "IV" + std::to_string(shop.id) + std::to_string(order.id));
+    }
+    if (!fullTax) labelRow(g, "TAX ID#", shop.taxId, false);
+    if (!ctx.posId.empty()) labelRow(g, "POS ID#", ctx.posId);
+    if (order.id > 0) labelRow(g, "Order", std::to_string(order.id));
+    if (order.table.id != 1) labelRow(g, "Table", order.areaName + " - " + order.table.name);
+    if (!order.logs.empty()) {
+        if (order.logs.back().note == "closed")
+            labelRow(g, "Date", slipDate(order.logs.back().timeStamp, ctx));
+        else
+            labelRow(g, "Open", slipDate(order.logs.front().timeStamp, ctx));
+    }
+    if (!trim(order.table.comment).empty()) labelRow(g, "Waiter", order.table.comment);
+    if (paid) {
+        const auto& first = order.payment.front();
+        labelRow(g, "Method", first.closepay == "normal" ? first.method : order.payment.back().closepay);
+    }
+    if (fullTax) {
+        const auto& inv = *opt.fullTaxInvoiceDetail;
+        g.emptyLines(1);
+        g.row({encCol(inv.seller.name.empty() ? std::string("Company Address") : inv.seller.name, 11,
+                      PosStyles::boldStyle()),
+               emptyCol(1)});
+        g.textEncoded(thaiEncode(inv.seller.address));
+        g.text("Tax Id: " + inv.seller.taxId);
+        g.emptyLines(1);
+        g.row({textCol("Customer", 11, PosStyles::boldStyle()), emptyCol(1)});
+        g.textEncoded(thaiEncode(inv.customer.name + " " + inv.customer.address));
+        g.text("Tax Id: " + inv.customer.taxId);
+        g.emptyLines(1);
+    }
+
+    g.hr(cl);
+    g.row({textCol("Items", 6, PosStyles::boldStyle()),
+           textCol("Price", 6, PosStyles::boldStyle(PosAlign::right))});
+    for (const auto& item : order.items) itemLines(g, item, printer, shop);
+
+    g.hr(cl);
+    const double subtotal = OrderPricing::beforeVat(order.pricing.subTotal, set);
+    const auto amountLine = [&](const std::string& label, double share, double amount) {
+        g.textEncoded(
+            thaiEncode(padRight(u16(label), W(share)) + padLeft(u16(money(amount, shop)), W(1 - share))));
+    };
+    amountLine("Subtotal", 0.3, subtotal);
+    if (order.coupon.value > 0) {
+        const std::string unit = order.coupon.distype != 0 ? "%" : shop.currencySymbol;
+        amountLine("Discount " + numberFormat2Digit(order.coupon.value) + unit, 0.4,
+                   order.getDiscountAmount());
+    }
+    const std::string closepay = order.payment.empty() ? "" : trim(order.payment.front().closepay);
+    const bool normalClose = closepay.empty() || closepay == "normal";
+    if (order.delivery_method == kDineIn && ctx.serviceChargeEnabled && normalClose)
+        amountLine("Service charge", 0.4, order.pricing.services_charge);
+    if (order.pricing.vat != 0 && normalClose)
+        amountLine("VAT " + std::to_string(std::int64_t(set.vat)) + "%", 0.4, order.pricing.vat);
+
+    g.hr(cl);
+    const auto emLeft = PosStyles::emphasis(paper, PosAlign::left);
+    const auto emRight = PosStyles::emphasis(paper, PosAlign::right);
+    const auto bigRow = [&](const char* label, double amount) {
+        g.row({textCol(label, 4, emLeft), encCol(money(amount, shop), 8, emRight)});
+    };
+    bigRow("Total", normalClose ? order.pricing.total : subtotal);
+    if (paid) bigRow("Received", order.payment.front().recvAmount);
+    if (!order.payment.empty()) {
+        const auto& first = order.payment.front();
+        const double change = first.recvAmount - order.pricing.total;
+        if (first.recvAmount > 0 && std::floor(change) > 0) {
+            if (first.method.empty()) g.emptyLines(1);
+            bigRow("Change", change);
+        }
+    }
+
+    g.emptyLines(1);
+    if (set.vat_exclude == 1)
+        centreRow(
+            g, textCol("VAT " + std::to_string(std::int64_t(set.vat)) + "% included in the Total", 10, bold));
+    g.emptyLines(1);
+
+    if (opt.displayQr && opt.gateways) {
+        const bool scb = *opt.gateways == "scb_prompt_pay" && opt.qrImage;
+        if (!set.static_qr_data.empty() || scb) {
+            centreRow(g, textCol("--------  Scan here to pay --------", 10, bold));
+            g.emptyLines(1);
+            const GreyImage& logo = ctx.pictures().thaiQrLogo;
+            if (logo.empty()) throw Error("missing picture assets/images/thai_qr_logo.png");
+            g.raw(imagePrint(logo, printer));
+        }
+        if (scb) {
+            g.raw(imagePrint(*opt.qrImage, printer));
+        } else {
+            const GreyImage qr = renderQrImage(set.static_qr_data, 558);
+            if (!qr.empty()) g.raw(imagePrint(qr, printer));
+        }
+        if (shop.id == 35 && opt.qrImage) {
+            g.emptyLines(2);
+            const GreyImage& qvl = ctx.pictures().qvlGray;
+            if (qvl.empty()) throw Error("missing picture assets/images/qvlGray.jpg");
+            g.raw(imagePrint(qvl, printer));
+            g.raw(imagePrint(*opt.qrImage, printer));
+        }
+        g.emptyLines(2);
+    }
+
+    if (paid) {
+        centreRow(g, textCol("-------- Follow us --------", 10, bold));
+        if (!shop.urlSocial.empty()) {
+            centreRow(g, encCol("Social QR", 10, bold));
+            g.raw(qrPrint(shop.urlSocial, false, printer, ctx));
+        }
+        g.emptyLines(1);
+    }
+
+    g.emptyLines(1);
+    for (const auto& piece : addressLines(shop.address))
+        centreRow(g, encCol(piece, 10, PosStyles::plain(PosAlign::center)));
+    centreRow(g, encCol("Tel: " + shop.phone, 10, PosStyles::plain(PosAlign::center)));
+    g.emptyLines(1);
+    centreRow(g, encCol(footerText(ctx), 10, PosStyles::plain(PosAlign::center)));
+    if (ctx.training())
+        centreRow(g, textCol("*** Training ***", 10, PosStyles::emphasis(paper, PosAlign::center)));
+    if (paper == PaperSize::mm80) g.feed(1);
+    g.cut();
+    return g.take();
+}
+
+}  // namespace pos

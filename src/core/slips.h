@@ -1,0 +1,90 @@
+#pragma once
+
+// The printed documents: customer receipt, QR printout, kitchen ticket and sales summary.
+// Each is a function of its inputs only (the order or report, the printer, and what the
+// session would give: shop, POS id, service-charge flag, mode, the time to print), so the same
+// input always gives the same bytes. A layout fault or a missing picture fails with pos::Error
+// and no bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cash_shift.h"
+#include "core/config.h"
+#include "core/escpos.h"
+#include "core/order.h"
+#include "core/orders_report.h"
+#include "core/pos_printer.h"
+#include "core/shop.h"
+#include "core/slip_assets.h"
+#include "core/tax_invoice.h"
+
+namespace pos {
+
+// The vendor's web domain printed in slip footers ("POS by " + domain).
+inline constexpr const char* kVendorDomain = "quorvel.example";
+
+// What the slips take from the session.
+struct SlipContext {
+    Shop shop;
+    std::string posId;
+    bool serviceChargeEnabled = false;
+    AppMode mode = AppMode::live;
+    std::int64_t now = 0;  // ms since the epoch: the time printed on tickets
+    std::string timeZone;  // Olson id of the printed times; empty for the device's zone
+    std::string vendorDomain = kVendorDomain;
+    const SlipAssets* assets = nullptr;  // null: the built-in pictures
+
+    bool training() const { return mode == AppMode::develop; }
+    const SlipAssets& pictures() const { return assets ? *assets : builtInSlipAssets(); }
+};
+
+struct ReceiptOptions {
+    bool displayQr = false;
+    std::optional<FullTaxInvoice> fullTaxInvoiceDetail;
+    // "scb_prompt_pay" when qrImage is the bank's QR; anything else selects the shop's static QR.
+    std::optional<std::string> gateways;
+    std::optional<GreyImage> qrImage;
+};
+
+// Customer receipt: pre-bill while unpaid, abbreviated tax invoice once paid, full tax invoice
+// with buyer details; optionally the payment QR block.
+Bytes orderReceipt(const Order& order, const PosPrinter& printer, const SlipContext& ctx,
+                   const ReceiptOptions& options = {});
+
+// The QR symbol of `data`; with the footer, a blank line, the vendor footer and a cut.
+Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, const SlipContext& ctx);
+
+// A picture 620 dots wide: raster image on 58 mm paper, column image on 80 mm.
+Bytes imagePrint(const GreyImage& image, const PosPrinter& printer);
+
+// Kitchen ticket for the given lines (grouped first); stamped with ctx.now.
+Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const PosPrinter& printer,
+                  const SlipContext& ctx);
+
+// The texts the caller shows for service charge, VAT, discount, total and number of orders.
+struct SummaryLabels {
+    std::string serviceCharge = "Service charge";
+    std::string vat = "VAT";
+    std::string discount = "Discount";
+    std::string total = "Total";
+    std::string totalOrder = "Total order";
+};
+
+struct SummaryInput {
+    std::string areaText = "all";
+    SummaryLabels labels;
+    std::int64_t from = 0;  // ms since the epoch
+    std::int64_t to = 0;
+    OrdersReport report;
+    bool cashShiftBlock = false;
+    bool itemsSoldBlock = false;
+    // The shift the cash-shift block describes (currentCashShift); no block without one.
+    std::optional<CashShift> cashShift;
+};
+
+Bytes orderSummary(const SummaryInput& input, const PosPrinter& printer, const SlipContext& ctx);
+
+}  // namespace pos

@@ -1,0 +1,197 @@
+// Kitchen ticket and sales summary.
+#include <string>
+
+#include "core/error.h"
+#include "core/slip_util.h"
+#include "core/slips.h"
+
+namespace pos {
+
+using namespace slip;
+
+namespace {
+
+void prologue(EscPosGenerator& g, const PosPrinter& printer, const SlipContext& ctx) {
+    g.setCodeTable(printer.codeTable);
+    g.setFont(printer.posFont);
+    if (ctx.training()) trainingBanner(g);
+}
+
+void headRow(EscPosGenerator& g, const char* label, PosColumn value) {
+    value.width = 9;
+    g.row({textCol(label, 2, PosStyles::boldStyle()), std::move(value), emptyCol(1, PosAlign::right)});
+}
+
+void footer(EscPosGenerator& g, const SlipContext& ctx) {
+    centreRow(g, encCol(footerText(ctx), 10, PosStyles::plain(PosAlign::center)));
+}
+
+}  // namespace
+
+Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const PosPrinter& printer,
+                  const SlipContext& ctx) {
+    const std::vector<CartItem> grouped = CartItemToJson::groupCartItems(lines);
+    EscPosGenerator g(printer.paper());
+    prologue(g, printer, ctx);
+    const auto bold = PosStyles::boldStyle();
+    if (order.table.id != 1) {
+        std::string table = order.table.name;
+        if (const auto at = table.find('_'); at != std::string::npos) table.erase(at, 1);
+        headRow(g, "Table", encCol(table + " (" + order.areaName + ")", 9, bold));
+    }
+    headRow(g, "Waiter", encCol(order.table.comment, 9, bold));
+    headRow(g, "Order", textCol(std::to_string(order.id), 9, PosStyles::plain()));
+    headRow(g, "Time", encCol(slipDate(ctx.now, ctx), 9, PosStyles::plain()));
+    g.hr(printer.charLen);
+    g.row({textCol("Name", 9, PosStyles::plain()), textCol("Qty", 3, PosStyles::plain(PosAlign::center))});
+    g.emptyLines(1);
+    int n = 0;
+    for (const auto& line : grouped) {
+        ++n;
+        g.row(
+            {encCol(std::to_string(n) + ". " + line.name + " " + line.getOptionName(), 9, PosStyles::plain()),
+             textCol(std::to_string(line.qty), 3, PosStyles::plain(PosAlign::center))});
+        g.row({encCol(line.note, 11, PosStyles::plain()), emptyCol(1)});
+    }
+    g.emptyLines(1);
+    footer(g, ctx);
+    g.cut();
+    return g.take();
+}
+
+Bytes orderSummary(const SummaryInput& in, const PosPrinter& printer, const SlipContext& ctx) {
+    const Shop& shop = ctx.shop;
+    const int cl = printer.charLen;
+    const int half = cl / 2;
+    const PaperSize paper = printer.paper();
+    EscPosGenerator g(paper);
+    prologue(g, printer, ctx);
+    if (shop.id == 40) {
+        const GreyImage& crest = ctx.pictures().crestGray;
+        if (crest.empty()) throw Error("missing picture assets/images/CrestGray.jpg");
+        g.imageRaster(scaleToWidth(crest, int(2 * paperWidthDots(paper) / 2.5)));
+    }
+    shopName(g, shop, printer);
+    for (const auto& piece : addressLines(shop.address))
+        centreRow(g, encCol(piece, 10, PosStyles::plain(PosAlign::center)));
+    centreRow(g, encCol("Tel: " + shop.phone, 10, PosStyles::plain(PosAlign::center)));
+    g.emptyLines(1);
+
+    const auto bold = PosStyles::boldStyle();
+    const auto boldRight = PosStyles::boldStyle(PosAlign::right);
+    headRow(g, "Area", encCol(in.areaText, 9, bold));
+    headRow(g, "From", encCol(slipDate(in.from, ctx), 9, PosStyles::plain()));
+    headRow(g, "To", encCol(slipDate(in.to, ctx), 9, PosStyles::plain()));
+    g.emptyLines(1);
+
+    const auto heading = [&](const char* left, const char* right) {
+        g.row({textCol(left, 6, bold), textCol(right, 6, boldRight)});
+    };
+    const auto dashPair = [&](const std::string& left, const std::string& right) {
+        g.row({encCol(padRight(u16(left), half, u'-'), 6, PosStyles::plain()),
+               encCol(padLeft(u16(right), half, u'-'), 6, PosStyles::plain(PosAlign::right))});
+    };
+    const auto cash = [&](double amount) { return " " + money(amount, shop); };
+
+    const OrdersReport& r = in.report;
+    if (!r.summary.empty()) {
+        heading("Payment Method", "Total");
+        g.emptyLines(1);
+        for (const auto& m : r.summary) {
+            dashPair(m.methodName + " ", cash(m.price));
+            g.emptyLines(1);
+        }
+        g.hr(cl);
+    }
+
+    if (in.itemsSoldBlock && !r.itemsSold.empty()) {
+        g.emptyLines(1);
+        heading("Items sold", "Quantity");
+        g.emptyLines(1);
+        const int limit = int(cl * 0.7);
+        std::int64_t sum = 0;
+        for (const auto& item : r.itemsSold) {
+            sum += item.qty;
+            std::u16string first, second;
+            const std::u16string name = u16(item.name);
+            std::size_t start = 0;
+            for (;;) {
+                const auto sp = name.find(u' ', start);
+                const std::u16string word = name.substr(start, sp == std::u16string::npos ? sp : sp - start);
+                if (int(first.size() + word.size()) + 1 < limit)
+                    first += word + u" ";
+                else
+                    second += word + u" ";
+                if (sp == std::u16string::npos) break;
+                start = sp + 1;
+            }
+            const std::string qty = std::to_string(item.qty);
+            g.row({encCol(padRight(first, int(cl * 0.75), u'-'), 9, PosStyles::plain()),
+                   encCol(padLeft(u16(" " + numberFormat(double(item.qty))), cl / 4 - int(qty.size()), u'-'),
+                          3, PosStyles::plain(PosAlign::right))});
+            if (!second.empty()) g.row({encCol(second, 11, PosStyles::plain()), emptyCol(1)});
+        }
+        g.emptyLines(1);
+        g.row({encCol(padRight(u"Total Items sold", half, u'-'), 6, bold),
+               encCol(padLeft(u16(" " + numberFormat(double(sum))), half, u'-'), 6, boldRight)});
+        g.emptyLines(1);
+        g.hr(cl);
+    }
+
+    g.emptyLines(1);
+    heading("Summary", "Total");
+    g.emptyLines(1);
+    dashPair(in.labels.serviceCharge, cash(r.totalServiceCharge));
+    g.emptyLines(1);
+    dashPair(in.labels.vat, cash(r.totalVat));
+    g.emptyLines(1);
+    dashPair(in.labels.discount, cash(r.discount));
+    g.emptyLines(1);
+    dashPair(in.labels.total, cash(r.total));
+    g.emptyLines(1);
+    dashPair(in.labels.totalOrder, " " + numberFormat(double(r.orderItem)));
+
+    if (!r.notPaid.empty()) {
+        g.emptyLines(1);
+        g.hr(cl);
+        g.emptyLines(1);
+        heading("Close without payment", "Total");
+        g.emptyLines(1);
+        for (const auto& m : r.notPaid) {
+            dashPair(m.closepay + " " + m.methodName, cash(m.price));
+            g.emptyLines(1);
+        }
+    }
+
+    if (in.cashShiftBlock && in.cashShift) {
+        const CashShift& s = *in.cashShift;
+        g.emptyLines(1);
+        g.hr(cl);
+        g.emptyLines(1);
+        heading("Cash shift", "Total");
+        g.emptyLines(1);
+        const std::pair<const char*, double> rows[] = {
+            {"Start Amount", s.startAmount},         {"Order cash", ShiftLogs::total(s.shiftLogs)},
+            {"Paid in", PayLogs::paidIn(s.payLogs)}, {"Paid out", PayLogs::paidOut(s.payLogs)},
+            {"Total Amount", s.totalAmount},         {"Close Amount", s.closeAmount},
+        };
+        for (const auto& [label, amount] : rows) {
+            dashPair(label, cash(amount));
+            g.emptyLines(1);
+        }
+        if (!s.note.empty()) {
+            dashPair("Note", s.note);
+            g.emptyLines(1);
+        }
+    }
+
+    g.emptyLines(1);
+    footer(g, ctx);
+    g.emptyLines(1);
+    if (ctx.training()) trainingBanner(g);
+    if (paper == PaperSize::mm80) g.feed(1);
+    g.cut();
+    return g.take();
+}
+
+}  // namespace pos
