@@ -1,0 +1,135 @@
+#pragma once
+
+// Inside the server: the request context, the error type that becomes a JSON answer, and
+// the handlers of each resource (one .cpp per resource).
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json_read.h"
+#include "server/db.h"
+#include "server/server.h"
+
+namespace pos::server {
+
+// Becomes the answer `status` with {"error": message}.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, const std::string& message) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+struct AuthUser {
+    std::int64_t id = 0;
+    std::int64_t shopId = 0;
+    std::string name;
+    std::string role;
+    int level = 3;
+    std::string tokenHash;  // the session's key, binary
+};
+
+struct Ctx {
+    const httplib::Request& req;
+    httplib::Response& res;
+    std::vector<std::string> seg;  // path segments after the prefix
+    std::optional<AuthUser> user;
+    std::int64_t shopId = 0;  // the shop of a path that starts with one
+
+    // Segment i read as an integer (the router has checked it is one).
+    std::int64_t num(size_t i) const;
+    const AuthUser& me() const { return *user; }
+    // The body as JSON: 400 when it does not parse.
+    Json body() const;
+    // The body as a JSON object: 400 unreadable, 422 when it is not an object.
+    Json object() const;
+    // Answers with a JSON value or with JSON text already written.
+    void json(const Json& value, int status = 200);
+    void raw(std::string text, int status = 200);
+};
+
+// Level checks: a user above `maxLevel` (less privileged) gets 401.
+void requireLevel(const Ctx& c, int maxLevel);
+
+std::int64_t nowMs();
+std::int64_t nowS();
+// Money rounded to cents, so sums do not show binary noise.
+double cents(double v);
+
+class App {
+public:
+    explicit App(const ServerOptions& o);
+
+    void dispatch(const httplib::Request& req, httplib::Response& res);
+
+    Database db;
+    ServerOptions opts;
+
+    // Users and sessions (user_api.cpp)
+    void appInfo(Ctx& c);
+    void login(Ctx& c);
+    void tokenLogin(Ctx& c);
+    void logout(Ctx& c);
+    void kick(Ctx& c);
+    void staffList(Ctx& c);
+    std::optional<AuthUser> authenticate(const httplib::Request& req);
+    std::string newSession(Connection& conn, std::int64_t userId);
+    Json userJson(Connection& conn, std::int64_t userId, const std::string& token);
+
+    // Shop and catalogue (catalog_api.cpp)
+    void shop(Ctx& c);
+    void posId(Ctx& c);
+    void reasons(Ctx& c, const char* kind);
+    void areas(Ctx& c);
+    void tables(Ctx& c, bool statusOnly);
+    void categories(Ctx& c);
+    void items(Ctx& c);
+    void paymentMethods(Ctx& c);
+    void coupons(Ctx& c);
+
+    // Orders (order_api.cpp)
+    void tableOrders(Ctx& c);
+    void getOrder(Ctx& c);
+    void postOrder(Ctx& c);
+    void patchOrder(Ctx& c);
+    void historyPage(Ctx& c);
+    void historyOrder(Ctx& c);
+    void report(Ctx& c);
+    void paymentCheck(Ctx& c);
+
+    // Kitchen (kitchen_api.cpp)
+    void getKitchen(Ctx& c);
+    void putKitchen(Ctx& c);
+    void putKitchenOrder(Ctx& c);
+
+    // Notifications and cash shifts (staff_api.cpp)
+    void postNotification(Ctx& c);
+    void notificationPage(Ctx& c);
+    void notificationsSince(Ctx& c);
+    void getCashShift(Ctx& c);
+    void postCashShift(Ctx& c);
+    void patchCashShift(Ctx& c);
+
+    // Sandboxes (sandbox_api.cpp)
+    void scbToken(Ctx& c);
+    void scbCreateQr(Ctx& c);
+    void scbMarkPaid(Ctx& c);
+    void walletQr(Ctx& c);
+
+    // Settings kept in the database (meta table).
+    std::string setting(const std::string& key, const std::string& def);
+    void setSetting(const std::string& key, const std::string& value);
+
+    // Demo data (seed.cpp)
+    std::string seedDemo(const std::string& password);
+};
+
+// The shop's settings block as stored (defaults when unreadable).
+Json shopDoc(Connection& conn, std::int64_t shopId);
+
+}  // namespace pos::server

@@ -1,0 +1,159 @@
+// The shop, its floor plan and menu, payment methods, coupons, reasons and POS ids.
+
+#include "server/app.h"
+
+namespace pos::server {
+
+namespace {
+
+// Rows of stored JSON documents joined into one array, without parsing them again.
+std::string joinDocs(Stmt& s, int col = 0) {
+    std::string out = "[";
+    bool first = true;
+    while (s.step()) {
+        if (!first) out += ',';
+        first = false;
+        out += s.text(col);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace
+
+Json shopDoc(Connection& conn, std::int64_t shopId) {
+    auto s = conn.prepare("SELECT doc FROM shops WHERE id = ?");
+    s.args(shopId);
+    if (!s.step()) throw ApiError(404, "no such shop");
+    Json doc = jr::parse(s.text(0));
+    Json out = Json::object();
+    out["id"] = shopId;
+    for (auto& [k, v] : doc.items()) out[k] = v;
+    return out;
+}
+
+void App::shop(Ctx& c) {
+    auto conn = db.read();
+    c.json(shopDoc(*conn, c.shopId));
+}
+
+void App::posId(Ctx& c) {
+    const std::string& serial = c.seg.at(2);
+    if (serial.size() > 128) throw ApiError(422, "the serial number is too long");
+    auto answer = [&](std::int64_t id) { c.json({{"posId", std::to_string(id)}, {"serial", serial}}); };
+    {
+        auto conn = db.read();
+        auto s = conn->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
+        s.args(c.shopId, serial);
+        if (s.step()) return answer(s.i64(0));
+    }
+    WriteTxn t(db);
+    std::int64_t id = 0;
+    {
+        auto s = t->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
+        s.args(c.shopId, serial);
+        if (s.step()) id = s.i64(0);
+    }
+    if (!id) {
+        auto s = t->prepare("SELECT COALESCE(MAX(pos_id), 0) + 1 FROM pos_ids WHERE shop_id = ?");
+        s.args(c.shopId);
+        s.step();
+        id = s.i64(0);
+        t->prepare("INSERT INTO pos_ids(shop_id, serial, pos_id) VALUES(?, ?, ?)")
+            .args(c.shopId, serial, id)
+            .run();
+    }
+    t.commit();
+    answer(id);
+}
+
+void App::reasons(Ctx& c, const char* kind) {
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT reason FROM reasons WHERE shop_id = ? AND kind = ? ORDER BY id");
+    s.args(c.me().shopId, kind);
+    Json list = Json::array();
+    while (s.step()) list.push_back({{"reason", s.text(0)}});
+    c.json(list);
+}
+
+void App::areas(Ctx& c) {
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT id, name FROM areas WHERE shop_id = ? ORDER BY position, id");
+    s.args(c.shopId);
+    Json list = Json::array();
+    while (s.step()) list.push_back({{"id", s.i64(0)}, {"name", s.text(1)}});
+    c.json(list);
+}
+
+void App::tables(Ctx& c, bool statusOnly) {
+    const std::int64_t area = c.num(statusOnly ? 3 : 2);
+    auto conn = db.read();
+    // A table is occupied while it has an active order; its comment is that of the newest one.
+    std::map<std::int64_t, std::string> occupied;
+    {
+        auto s = conn->prepare(
+            "SELECT o.table_id, COALESCE(json_extract(o.doc, '$.table.comment'), '') FROM shop_tables t "
+            "JOIN orders o ON o.shop_id = t.shop_id AND o.table_id = t.id AND o.status = 0 "
+            "WHERE t.shop_id = ? AND t.area_id = ? ORDER BY o.id");
+        s.args(c.shopId, area);
+        while (s.step()) occupied[s.i64(0)] = s.text(1);
+    }
+    auto s = conn->prepare(
+        "SELECT id, area_id, name, x, y, h, w FROM shop_tables WHERE shop_id = ? AND area_id = ? "
+        "ORDER BY position, id");
+    s.args(c.shopId, area);
+    Json list = Json::array();
+    while (s.step()) {
+        Json t = Json::object();
+        const std::int64_t id = s.i64(0);
+        auto it = occupied.find(id);
+        t["id"] = id;
+        t["areaId"] = s.i64(1);
+        t["name"] = s.text(2);
+        t["status"] = it == occupied.end() ? 0 : 1;
+        t["comment"] = it == occupied.end() ? "" : it->second;
+        if (!statusOnly) {
+            t["x"] = s.real(3);
+            t["y"] = s.real(4);
+            t["h"] = s.real(5);
+            t["w"] = s.real(6);
+        }
+        list.push_back(std::move(t));
+    }
+    c.json(list);
+}
+
+void App::categories(Ctx& c) {
+    auto conn = db.read();
+    auto s = conn->prepare(
+        "SELECT id, name, type, image_url FROM categories WHERE shop_id = ? ORDER BY position, id");
+    s.args(c.shopId);
+    Json list = Json::array();
+    while (s.step())
+        list.push_back({{"id", s.i64(0)}, {"name", s.text(1)}, {"type", s.text(2)}, {"imageUrl", s.text(3)}});
+    c.json(list);
+}
+
+void App::items(Ctx& c) {
+    auto conn = db.read();
+    auto s =
+        conn->prepare("SELECT doc FROM items WHERE shop_id = ? AND category_id = ? ORDER BY position, id");
+    s.args(c.shopId, c.num(3));
+    c.raw(joinDocs(s));
+}
+
+void App::paymentMethods(Ctx& c) {
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT doc FROM payment_methods WHERE shop_id = ? ORDER BY id");
+    s.args(c.shopId);
+    c.raw(joinDocs(s));
+}
+
+void App::coupons(Ctx& c) {
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT doc FROM coupons WHERE shop_id = ? ORDER BY id");
+    s.args(c.shopId);
+    c.raw(joinDocs(s));
+}
+
+}  // namespace pos::server

@@ -1,0 +1,99 @@
+// qpos-server: the point-of-sale server of one shop (or several) over one SQLite file.
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "server/server.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"qpos-server: the Quorvel point-of-sale server"};
+    std::string listen = "127.0.0.1:8080", db, mode = "live", demoPassword, sandbox = "on";
+    bool seed = false;
+    int build = 0, threads = 128;
+    cli.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
+    cli.add_option("--db", db, "SQLite database file (created when missing)")->required();
+    cli.add_flag("--seed-demo", seed, "Create the demo Thai restaurant when the database has no shop");
+    cli.add_option("--mode", mode, "live or training")
+        ->check(CLI::IsMember({"live", "training"}))
+        ->capture_default_str();
+    cli.add_option("--app-build", build, "Store the published client build number answered by appInfo");
+    cli.add_option("--demo-password", demoPassword,
+                   "One password for every demo user instead of the documented ones");
+    cli.add_option("--sandbox", sandbox, "Serve the bank and wallet sandboxes under /sandbox/")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    cli.add_option("--threads", threads, "Request threads (one per open connection)")->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+
+    const auto colon = listen.rfind(':');
+    int port = -1;
+    try {
+        port = colon == std::string::npos ? -1 : std::stoi(listen.substr(colon + 1));
+    } catch (const std::exception&) {
+    }
+    if (port < 0 || port > 65535) {
+        std::fprintf(stderr, "qpos-server: --listen needs HOST:PORT\n");
+        return 2;
+    }
+    std::string host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+
+    // Signals are taken by one thread with sigwait, so stopping is an ordinary call.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        pos::server::ServerOptions o;
+        o.dbPath = db;
+        o.training = mode == "training";
+        o.sandbox = sandbox == "on";
+        o.threads = threads;
+        pos::server::PosServer server(o);
+        if (build > 0) server.setAppBuild(build);
+        if (seed) {
+            const std::string created = server.seedDemo(demoPassword);
+            if (!created.empty())
+                std::printf("qpos-server: demo shop created; users (e-mail, password):\n%s", created.c_str());
+            else
+                std::printf("qpos-server: the database already holds a shop; nothing seeded\n");
+            std::fflush(stdout);
+        }
+        if (server.bind(host, port) < 0) {
+            std::fprintf(stderr, "qpos-server: cannot listen on %s\n", listen.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "qpos-server: %s mode, serving http://%s:%d/api/v3/ from %s\n", mode.c_str(),
+                     host.c_str(), server.port(), db.c_str());
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            timespec wait{0, 200 * 1000 * 1000};
+            while (!done) {
+                if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) {
+                    std::fprintf(stderr, "qpos-server: stopping\n");
+                    server.stop();
+                    return;
+                }
+            }
+        });
+        const bool ok = server.run();
+        done = true;
+        waiter.join();
+        if (!ok) {
+            std::fprintf(stderr, "qpos-server: the server stopped with an error\n");
+            return 1;
+        }
+        std::fprintf(stderr, "qpos-server: stopped\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qpos-server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "server/qr_png.h"
+
+#include <qrencode.h>
+#include <sodium.h>
+#include <zlib.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace pos::server {
+
+namespace {
+
+void put32(std::string& out, std::uint32_t v) {
+    out += char(v >> 24);
+    out += char(v >> 16);
+    out += char(v >> 8);
+    out += char(v);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+    put32(out, std::uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put32(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+}  // namespace
+
+std::string qrPng(const std::string& text, int scale) {
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
+        QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
+                          QR_ECLEVEL_M),
+        &QRcode_free);
+    if (!qr) throw std::runtime_error("the text does not fit in a QR symbol");
+    const int quiet = 4;
+    const int modules = qr->width + 2 * quiet;
+    const int side = modules * scale;
+
+    // Rows of 8-bit grey pixels, each behind the "no filter" byte.
+    std::string raw;
+    raw.reserve(size_t(side) * size_t(side + 1));
+    for (int y = 0; y < side; ++y) {
+        raw += '\0';
+        const int my = y / scale - quiet;
+        for (int x = 0; x < side; ++x) {
+            const int mx = x / scale - quiet;
+            const bool dark =
+                my >= 0 && mx >= 0 && my < qr->width && mx < qr->width && (qr->data[my * qr->width + mx] & 1);
+            raw += dark ? '\x00' : '\xff';
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9) != Z_OK)
+        throw std::runtime_error("cannot compress the QR picture");
+    packed.resize(packedSize);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put32(header, std::uint32_t(side));
+    put32(header, std::uint32_t(side));
+    header += '\x08';  // bit depth
+    header += '\x00';  // grey scale
+    header += '\x00';  // deflate
+    header += '\x00';  // adaptive filtering
+    header += '\x00';  // no interlace
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+std::string base64(const std::string& bytes) {
+    const int variant = sodium_base64_VARIANT_ORIGINAL;
+    std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), variant);
+    out.resize(out.size() - 1);  // the terminating zero
+    return out;
+}
+
+}  // namespace pos::server

@@ -1,0 +1,271 @@
+// The demo Thai restaurant created by --seed-demo on an empty database.
+
+#include "core/promptpay.h"
+#include "server/app.h"
+#include "server/auth.h"
+
+namespace pos::server {
+
+namespace {
+
+struct DemoUser {
+    const char* email;
+    const char* name;
+    const char* role;
+    const char* password;
+};
+
+// Documented in the README's "Demo shop" section; --demo-password replaces them all.
+const DemoUser kUsers[] = {
+    {"owner@demo.quorvel.example", "Somchai (owner)", "owner", "owner-demo-54"},
+    {"manager@demo.quorvel.example", "Malee (manager)", "manager", "manager-demo-54"},
+    {"cashier@demo.quorvel.example", "Nok (cashier)", "cashier", "cashier-demo-54"},
+    {"staff@demo.quorvel.example", "Lek (waiter)", "staff", "staff-demo-54"},
+    {"kitchen@demo.quorvel.example", "Chef Anan (kitchen)", "kds", "kitchen-demo-54"},
+};
+
+struct DemoOption {
+    const char* name;
+    double price;
+};
+
+struct DemoItem {
+    const char* name;
+    const char* labelname;
+    const char* desc;
+    double price;
+    int productType;
+    int chkcoupon;
+    std::vector<DemoOption> options;
+};
+
+struct DemoCategory {
+    const char* name;
+    const char* type;
+    std::vector<DemoItem> items;
+};
+
+// Product types: 0 a dish with add-ons, 1 a product the kitchen does not cook (priced by
+// the chosen option when it has options), 2 a dish priced by the chosen option, 3 a set
+// with add-ons.
+const std::vector<DemoCategory>& menu() {
+    static const std::vector<DemoCategory> m = {
+        {"แกง (Curries)",
+         "Dishes",
+         {{"แกงเขียวหวานไก่",
+           "Green curry with chicken",
+           "Sweet basil, Thai eggplant",
+           120,
+           0,
+           1,
+           {{"เพิ่มไข่ดาว", 15}, {"ข้าวสวย", 15}, {"เผ็ดน้อย", 0}}},
+          {"แกงมัสมั่นเนื้อ",
+           "Massaman beef curry",
+           "Slow-cooked beef, potato, peanuts",
+           180,
+           0,
+           1,
+           {{"ข้าวสวย", 15}, {"โรตี", 25}}},
+          {"ต้มยำ",
+           "Tom yum soup",
+           "Choose the seafood",
+           0,
+           2,
+           1,
+           {{"ต้มยำกุ้ง", 150}, {"ต้มยำทะเล", 180}, {"ต้มยำไก่", 110}}}}},
+        {"ผัด (Stir-fries)",
+         "Dishes",
+         {{"ผัดกะเพรา",
+           "Holy basil stir-fry",
+           "With rice and a fried egg",
+           0,
+           2,
+           1,
+           {{"ผัดกะเพราหมูสับ", 70}, {"ผัดกะเพราไก่", 70}, {"ผัดกะเพรากุ้ง", 100}}},
+          {"ผัดผักบุ้งไฟแดง", "Morning glory stir-fry", "", 80, 0, 1, {}},
+          {"ปลากะพงทอดน้ำปลา", "Fried sea bass with fish sauce", "Whole fish", 350, 0, 0, {{"ยำมะม่วง", 40}}}}},
+        {"ก๋วยเตี๋ยวและข้าว (Noodles & rice)",
+         "Dishes",
+         {{"ผัดไทย",
+           "Pad Thai",
+           "Rice noodles, tamarind",
+           0,
+           2,
+           1,
+           {{"ผัดไทยกุ้งสด", 120}, {"ผัดไทยไก่", 90}, {"ผัดไทยเต้าหู้", 80}}},
+          {"ข้าวผัดปู", "Crab fried rice", "", 150, 0, 1, {{"ไข่ดาว", 15}}},
+          {"ชุดข้าวมันไก่",
+           "Hainanese chicken rice set",
+           "With soup and sauce",
+           99,
+           3,
+           1,
+           {{"ไก่ทอด", 20}, {"เพิ่มข้าว", 10}}}}},
+        {"ยำและส้มตำ (Salads)",
+         "Dishes",
+         {{"ส้มตำไทย", "Green papaya salad", "", 70, 0, 1, {{"ไม่เผ็ด", 0}, {"เผ็ดมาก", 0}, {"ไข่เค็ม", 20}}},
+          {"ลาบหมู", "Spicy minced pork salad", "", 90, 0, 1, {{"ข้าวเหนียว", 15}}},
+          {"ชุดอีสาน",
+           "Isan set for two",
+           "Som tam, larb, grilled chicken, sticky rice",
+           390,
+           3,
+           1,
+           {{"ไก่ย่างเพิ่ม", 80}}}}},
+        {"ของหวาน (Desserts)",
+         "Dishes",
+         {{"ข้าวเหนียวมะม่วง", "Mango sticky rice", "", 120, 0, 1, {}},
+          {"บัวลอย", "Bua loy in coconut milk", "", 60, 0, 1, {{"ไข่หวาน", 10}}}}},
+        {"เครื่องดื่ม (Drinks)",
+         "Products",
+         {{"ชาไทย", "Thai iced tea", "", 0, 1, 1, {{"ชาไทยแก้วเล็ก", 45}, {"ชาไทยแก้วใหญ่", 60}}},
+          {"น้ำมะพร้าว", "Fresh coconut", "", 70, 1, 1, {}},
+          {"น้ำเปล่า", "Drinking water", "", 20, 1, 0, {}},
+          {"เบียร์สิงห์", "Singha beer", "Bottle 620 ml", 110, 1, 0, {}}}},
+        {"ของฝาก (Take home)",
+         "Products",
+         {{"น้ำพริกเผา", "Chilli jam jar", "", 150, 1, 0, {}},
+          {"ข้าวหอมมะลิ 1 กก.", "Jasmine rice 1 kg", "", 60, 1, 0, {}}}},
+    };
+    return m;
+}
+
+}  // namespace
+
+std::string App::seedDemo(const std::string& password) {
+    {
+        auto conn = db.read();
+        auto s = conn->prepare("SELECT 1 FROM shops LIMIT 1");
+        if (s.step()) return {};
+    }
+    // Hashing is slow on purpose: done before the transaction holds the writer.
+    std::vector<std::string> hashes;
+    for (const auto& u : kUsers) hashes.push_back(hashPassword(password.empty() ? u.password : password));
+
+    WriteTxn t(db);
+    const std::int64_t shop = 1;
+    Json setting = {{"can_pickup", 1},
+                    {"can_deliver", 1},
+                    {"can_dinein", 1},
+                    {"vat_exclude", 0},
+                    {"vat", 7},
+                    {"services_charge_enable", 1},
+                    {"services_charge", 10},
+                    {"manager_override", 0},
+                    {"remember_only_username", 0},
+                    {"static_qr_data", promptPayPayload("0812345678")},
+                    {"report_lv", 2},
+                    {"force_cash_shift", 0}};
+    Json doc = {{"name", "ครัวบ้านไทย Baan Thai Kitchen"},
+                {"description", "Thai home cooking since 1998"},
+                {"address", "99 Sukhumvit Soi 11, Khlong Toei Nuea, Watthana, Bangkok 10110"},
+                {"phone", "02-123-4567"},
+                {"taxId", "0105561000000"},
+                {"currency", "THB"},
+                {"logo", ""},
+                {"urlSocial", "https://line.me/R/ti/p/@baanthai"},
+                {"dashboard_posqr_code", "QVLDEMO001"},
+                {"setting", setting}};
+    t->prepare("INSERT INTO shops(id, doc) VALUES(?, ?)").args(shop, doc.dump()).run();
+
+    for (size_t i = 0; i < std::size(kUsers); ++i)
+        t->prepare("INSERT INTO users(shop_id, email, name, role, pass_hash) VALUES(?, ?, ?, ?, ?)")
+            .args(shop, kUsers[i].email, kUsers[i].name, kUsers[i].role, hashes[i])
+            .run();
+
+    struct DemoArea {
+        const char* name;
+        const char* prefix;
+        int tables;
+    };
+    const DemoArea areas[] = {{"ในร้าน (Indoor)", "A", 8}, {"สวน (Garden)", "G", 8}, {"บาร์ (Bar)", "B", 4}};
+    int areaPos = 0;
+    for (const auto& a : areas) {
+        t->prepare("INSERT INTO areas(shop_id, name, position) VALUES(?, ?, ?)")
+            .args(shop, a.name, areaPos++)
+            .run();
+        const std::int64_t areaId = t->lastId();
+        for (int i = 0; i < a.tables; ++i) {
+            const double x = 40 + (i % 4) * 180, y = 40 + (i / 4) * 160;
+            t->prepare(
+                 "INSERT INTO shop_tables(shop_id, area_id, name, x, y, h, w, position) VALUES(?, ?, ?, ?, "
+                 "?, ?, ?, ?)")
+                .args(shop, areaId, a.prefix + std::to_string(i + 1), x, y, 120.0, 140.0, i)
+                .run();
+        }
+    }
+
+    int catPos = 0;
+    std::int64_t optionId = 1;
+    for (const auto& cat : menu()) {
+        t->prepare("INSERT INTO categories(shop_id, name, type, image_url, position) VALUES(?, ?, ?, '', ?)")
+            .args(shop, cat.name, cat.type, catPos++)
+            .run();
+        const std::int64_t catId = t->lastId();
+        int itemPos = 0;
+        for (const auto& it : cat.items) {
+            t->prepare("INSERT INTO items(shop_id, category_id, position, doc) VALUES(?, ?, ?, '{}')")
+                .args(shop, catId, itemPos++)
+                .run();
+            const std::int64_t id = t->lastId();
+            Json options = Json::array();
+            for (const auto& o : it.options)
+                options.push_back({{"id", optionId++}, {"name", o.name}, {"price", o.price}});
+            Json item = {{"id", id},
+                         {"categoryId", catId},
+                         {"name", it.name},
+                         {"labelname", it.labelname},
+                         {"desc", it.desc},
+                         {"imageUrl", "demo-item-" + std::to_string(id)},
+                         {"price", it.price},
+                         {"chkcoupon", it.chkcoupon},
+                         {"productType", it.productType},
+                         {"options", options}};
+            t->prepare("UPDATE items SET doc = ? WHERE id = ?").args(item.dump(), id).run();
+        }
+    }
+
+    const Json coupons[] = {{{"name", "Member 10%"}, {"code", "MEMBER10"}, {"value", 10}, {"distype", 1}},
+                            {{"name", "50 Baht off"}, {"code", "SAVE50"}, {"value", 50}, {"distype", 0}}};
+    for (const auto& c : coupons)
+        t->prepare("INSERT INTO coupons(shop_id, doc) VALUES(?, ?)").args(shop, c.dump()).run();
+
+    const Json methods[] = {
+        {{"method", "Cash"}, {"deliveryMethod", 3}, {"name", "Cash"}, {"gateway", ""}, {"keypadEnable", 1}},
+        {{"method", "PromptPay"},
+         {"deliveryMethod", 3},
+         {"name", "PromptPay QR"},
+         {"gateway", "scb_prompt_pay"},
+         {"keypadEnable", 0}},
+        {{"method", "Wallet"},
+         {"deliveryMethod", 3},
+         {"name", "Quorvel Wallet"},
+         {"gateway", "qvl_wallet_qr"},
+         {"keypadEnable", 0}},
+        {{"method", "Card"},
+         {"deliveryMethod", 3},
+         {"name", "Credit card"},
+         {"gateway", ""},
+         {"keypadEnable", 0}},
+    };
+    for (const auto& m : methods)
+        t->prepare("INSERT INTO payment_methods(shop_id, doc) VALUES(?, ?)").args(shop, m.dump()).run();
+
+    const char* orderReasons[] = {"ลูกค้ายกเลิก (Customer cancelled)", "อาหารพนักงาน (Staff meal)",
+                                  "รับออเดอร์ผิด (Wrong order)"};
+    const char* itemReasons[] = {"ของหมด (Out of stock)", "ลูกค้าเปลี่ยนใจ (Customer changed mind)",
+                                 "ครัวทำผิด (Kitchen mistake)"};
+    for (const char* r : orderReasons)
+        t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'order', ?)").args(shop, r).run();
+    for (const char* r : itemReasons)
+        t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'item', ?)").args(shop, r).run();
+    t.commit();
+
+    std::string out;
+    for (const auto& u : kUsers)
+        out +=
+            std::string(u.email) + " " + (password.empty() ? u.password : password) + " (" + u.role + ")\n";
+    return out;
+}
+
+}  // namespace pos::server

@@ -1,0 +1,60 @@
+#pragma once
+
+// qpos-server as a library: the whole point-of-sale server behind one object, so tests
+// can run it in-process on a free port and the binary is a thin command line over it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pos::server {
+
+struct ServerOptions {
+    std::string dbPath;
+    // "training" marks the server of the training mode; the sandboxes answer in both.
+    bool training = false;
+    // The bank and wallet sandboxes under "/sandbox/".
+    bool sandbox = true;
+    // Every commit reaches the disk before the answer (synchronous=FULL).
+    bool durable = true;
+    // Request threads. A keep-alive connection holds one thread while it is open, so this
+    // bounds the connections served at once.
+    int threads = 128;
+    // One line per request; null writes to standard error.
+    std::function<void(const std::string&)> log;
+};
+
+class App;
+
+class PosServer {
+public:
+    explicit PosServer(ServerOptions options);
+    ~PosServer();
+    PosServer(const PosServer&) = delete;
+
+    // Binds HOST:PORT (port 0 picks a free one) and returns the port, or -1.
+    int bind(const std::string& host, int port);
+    // Serves until stop(); returns false when the server could not run.
+    bool run();
+    // bind() + run() on a thread of its own; returns once requests are answered.
+    int start(const std::string& host, int port);
+    void stop();
+    int port() const { return port_; }
+
+    // Creates the demo restaurant when the database holds no shop. Returns the demo users'
+    // e-mails and passwords as "email password" lines, or "" when nothing was created.
+    std::string seedDemo(const std::string& password = {});
+    // The published client build number answered by "appInfo".
+    void setAppBuild(int build);
+
+    App& app() { return *app_; }
+
+private:
+    std::unique_ptr<App> app_;
+    struct Http;
+    std::unique_ptr<Http> http_;
+    int port_ = -1;
+};
+
+}  // namespace pos::server

@@ -1,0 +1,217 @@
+// Log-in, sessions, the staff list and the published build.
+
+#include "core/user.h"
+#include "server/app.h"
+#include "server/auth.h"
+
+namespace pos::server {
+
+namespace {
+
+// Compared against when the e-mail is unknown, so both failures take the same time.
+const std::string& dummyHash() {
+    static const std::string h = hashPassword("not a password of anybody");
+    return h;
+}
+
+bool hasSession(Connection& conn, std::int64_t userId) {
+    auto s = conn.prepare("SELECT 1 FROM sessions WHERE user_id = ? LIMIT 1");
+    s.args(userId);
+    return s.step();
+}
+
+}  // namespace
+
+void App::appInfo(Ctx& c) {
+    const int build = std::stoi(setting("app_build", "54"));
+    Json j = Json::object();
+    j["windowAppCurrentVersion"] = build;
+    j["androidAppCurrentVersion"] = build;
+    j["IOSAppCurrentVersion"] = build;
+    j["macosAppCurrentVersion"] = build;
+    j["androidPackageName"] = setting("android_package", "com.quorvel.pos");
+    j["IOSAppId"] = setting("ios_app_id", "0");
+    j["passwordResetLink"] = setting("password_reset_link", "");
+    j["registerLink"] = setting("register_link", "");
+    j["appEmail"] = setting("app_email", "");
+    j["privacyPolicyUrl"] = setting("privacy_policy_url", "");
+    j["termsOfServiceUrl"] = setting("terms_of_service_url", "");
+    c.json(j);
+}
+
+std::optional<AuthUser> App::authenticate(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    static const std::string bearer = "Bearer ";
+    if (header.size() <= bearer.size() || header.compare(0, bearer.size(), bearer) != 0) return std::nullopt;
+    const std::string hash = tokenHash(header.substr(bearer.size()));
+    auto conn = db.read();
+    auto s = conn->prepare(
+        "SELECT u.id, u.shop_id, u.name, u.role FROM sessions s JOIN users u ON u.id = s.user_id "
+        "WHERE s.token_hash = ?");
+    s.args(Blob{hash});
+    if (!s.step()) return std::nullopt;
+    AuthUser u;
+    u.id = s.i64(0);
+    u.shopId = s.i64(1);
+    u.name = s.text(2);
+    u.role = s.text(3);
+    u.level = User::levelOf(u.role);
+    u.tokenHash = hash;
+    return u;
+}
+
+std::string App::newSession(Connection& conn, std::int64_t userId) {
+    std::string token = newToken();
+    conn.prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
+        .args(Blob{tokenHash(token)}, userId, nowS())
+        .run();
+    return token;
+}
+
+Json App::userJson(Connection& conn, std::int64_t userId, const std::string& token) {
+    auto s = conn.prepare("SELECT id, name, role, shop_id, email FROM users WHERE id = ?");
+    s.args(userId);
+    if (!s.step()) throw ApiError(404, "no such user");
+    Json j = Json::object();
+    j["id"] = s.i64(0);
+    j["name"] = s.text(1);
+    const std::int64_t shopId = s.i64(3);
+    const std::string role = s.text(2), email = s.text(4);
+    j["status"] = hasSession(conn, userId) ? 1 : 0;
+    j["role"] = role;
+    j["shopId"] = shopId;
+    j["email"] = email;
+    j["apiToken"] = token;
+    return j;
+}
+
+void App::login(Ctx& c) {
+    Json b = c.object();
+    const Json* email = jr::field(b, "email");
+    const Json* password = jr::field(b, "password");
+    if (!email || !password || !email->is_string() || !password->is_string())
+        throw ApiError(422, "email and password must be texts");
+    std::int64_t userId = 0;
+    std::string hash;
+    {
+        auto conn = db.read();
+        auto s = conn->prepare("SELECT id, pass_hash FROM users WHERE email = ?");
+        s.args(email->get<std::string>());
+        if (s.step()) {
+            userId = s.i64(0);
+            hash = s.text(1);
+        }
+    }
+    const bool ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
+    if (!userId || !ok) throw ApiError(401, "wrong e-mail or password");
+    WriteTxn t(db);
+    std::string token = newSession(t.conn(), userId);
+    Json user = userJson(t.conn(), userId, token);
+    t.commit();
+    c.json(user);
+}
+
+void App::tokenLogin(Ctx& c) {
+    const std::string hash = tokenHash(c.seg.at(1));
+    WriteTxn t(db);
+    std::int64_t userId = 0;
+    std::string token;
+    {
+        auto s = t->prepare("SELECT user_id FROM sessions WHERE token_hash = ?");
+        s.args(Blob{hash});
+        if (s.step()) {
+            userId = s.i64(0);
+            token = c.seg.at(1);
+        }
+    }
+    if (!userId) {
+        // A staff login code: used once, then it is gone.
+        auto s = t->prepare("SELECT user_id FROM login_codes WHERE code_hash = ? AND expires > ?");
+        s.args(Blob{hash}, nowS());
+        if (s.step()) userId = s.i64(0);
+        if (!userId) throw ApiError(403, "the token is not valid");
+        t->prepare("DELETE FROM login_codes WHERE code_hash = ?").args(Blob{hash}).run();
+        token = newSession(t.conn(), userId);
+    }
+    Json user = userJson(t.conn(), userId, token);
+    t.commit();
+    c.json(user);
+}
+
+void App::logout(Ctx& c) {
+    std::string other;
+    if (!c.req.body.empty()) {
+        Json b = c.object();
+        const Json* tok = jr::field(b, "apiToken");
+        if (tok && !tok->is_string()) throw ApiError(422, "apiToken must be a text");
+        if (tok) other = tok->get<std::string>();
+    }
+    WriteTxn t(db);
+    t->prepare("DELETE FROM sessions WHERE token_hash = ?").args(Blob{c.me().tokenHash}).run();
+    if (!other.empty())
+        t->prepare("DELETE FROM sessions WHERE token_hash = ? AND user_id = ?")
+            .args(Blob{tokenHash(other)}, c.me().id)
+            .run();
+    t.commit();
+    c.json({{"message", "logged out"}});
+}
+
+void App::kick(Ctx& c) {
+    const std::int64_t target = c.num(2);
+    WriteTxn t(db);
+    {
+        auto s = t->prepare("SELECT shop_id FROM users WHERE id = ?");
+        s.args(target);
+        if (!s.step() || s.i64(0) != c.me().shopId) throw ApiError(404, "no such user");
+    }
+    if (target != c.me().id) requireLevel(c, kCashier);
+    t->prepare("DELETE FROM sessions WHERE user_id = ?").args(target).run();
+    t->prepare("DELETE FROM login_codes WHERE user_id = ?").args(target).run();
+    t.commit();
+    c.json({{"message", "logged out"}});
+}
+
+void App::staffList(Ctx& c) {
+    requireLevel(c, kCashier);
+    const int fromLevel = std::max(User::levelOf(c.seg.at(3)), c.me().level);
+    const std::int64_t expires = nowS() + kLoginCodeSeconds;
+    WriteTxn t(db);
+    t->prepare("DELETE FROM login_codes WHERE expires <= ?").args(nowS()).run();
+    struct Row {
+        std::int64_t id;
+        std::string name, role;
+    };
+    std::vector<Row> rows;
+    {
+        auto s = t->prepare("SELECT id, name, role FROM users WHERE shop_id = ? ORDER BY id");
+        s.args(c.shopId);
+        while (s.step()) {
+            Row r{s.i64(0), s.text(1), s.text(2)};
+            if (User::levelOf(r.role) >= fromLevel) rows.push_back(std::move(r));
+        }
+    }
+    Json list = Json::array();
+    for (const auto& r : rows) {
+        // Never another user's session token: a one-time code that "user/" + code turns
+        // into a new session. Codes only for the less privileged (or oneself).
+        std::string code;
+        if (User::levelOf(r.role) > c.me().level || r.id == c.me().id) {
+            code = newToken();
+            t->prepare("INSERT INTO login_codes(code_hash, user_id, expires) VALUES(?, ?, ?)")
+                .args(Blob{tokenHash(code)}, r.id, expires)
+                .run();
+        }
+        Json u = Json::object();
+        u["id"] = r.id;
+        u["name"] = r.name;
+        u["status"] = hasSession(t.conn(), r.id) ? 1 : 0;
+        u["role"] = r.role;
+        u["shopId"] = c.shopId;
+        u["apiToken"] = code;
+        list.push_back(std::move(u));
+    }
+    t.commit();
+    c.json(list);
+}
+
+}  // namespace pos::server

@@ -1,0 +1,152 @@
+// The kitchen record: pushes replace entries but keep finished lines; the display's whole
+// record is merged; old finished orders leave.
+
+#include <chrono>
+
+#include "support/server_fixture.h"
+
+namespace pos::server::test {
+namespace {
+
+Json kItem(std::int64_t id, std::int64_t status, std::int64_t qty, const char* note, std::int64_t createTS) {
+    return {{"id", id},
+            {"status", status},
+            {"name", "dish " + std::to_string(id)},
+            {"qty", qty},
+            {"productType", 0},
+            {"note", note},
+            {"createTS", createTS},
+            {"updateTS", createTS}};
+}
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Json kOrder(std::int64_t id, std::int64_t status, Json items, std::int64_t updateTS = nowMs()) {
+    return {{"id", id},
+            {"status", status},
+            {"areaName", "Indoor"},
+            {"table", {{"id", 1}, {"areaId", 1}, {"name", "A1"}, {"status", 1}, {"comment", ""}}},
+            {"items", std::move(items)},
+            {"createTS", 1},
+            {"updateTS", updateTS}};
+}
+
+class KitchenTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        staff_ = token(kStaff);
+        kds_ = token(kKitchen);
+    }
+    Json kitchen() {
+        Answer a = get("/api/v3/1/kitchen/1", kds_);
+        EXPECT_EQ(a.status, 200) << a.body;
+        return a.json();
+    }
+    void push(const Json& order) {
+        Answer a = post("/api/v3/1/kitchen/1/order/", order.dump(), staff_);
+        ASSERT_EQ(a.status, 200) << a.body;
+    }
+    void write(const Json& orders) {
+        Answer a =
+            patch("/api/v3/1/kitchen", Json{{"id", 1}, {"shopId", 1}, {"orders", orders}}.dump(), kds_);
+        ASSERT_EQ(a.status, 200) << a.body;
+    }
+    std::string staff_, kds_;
+};
+
+TEST_F(KitchenTest, EmptyRecordOfTheShop) {
+    Json k = kitchen();
+    EXPECT_EQ(k["id"], 1);
+    EXPECT_EQ(k["shopId"], 1);
+    EXPECT_TRUE(k["orders"].empty());
+    EXPECT_EQ(get("/api/v3/1/kitchen/2", kds_).status, 404);
+}
+
+TEST_F(KitchenTest, PushReplacesTheEntryAndKeepsUnchangedFinishedLines) {
+    push(kOrder(7, 0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 2, "", 200)})));
+    push(kOrder(8, 0, Json::array({kItem(1, 0, 1, "", 300)})));
+    // The kitchen finishes both lines of order 7.
+    write(Json::array({kOrder(7, 1, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 2, "", 200)}))}));
+    Json k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 2u);
+    EXPECT_EQ(k["orders"][0]["status"], 1);
+    EXPECT_EQ(k["orders"][1]["status"], 0);  // order 8 was not in the write and is untouched
+
+    // The waiter saves order 7 again: line 1 unchanged, line 2 with a new quantity, line 3 new.
+    push(kOrder(7, 0,
+                Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 2u);
+    Json o = k["orders"][0];  // replaced in place
+    EXPECT_EQ(o["id"], 7);
+    EXPECT_EQ(o["status"], 0);
+    ASSERT_EQ(o["items"].size(), 3u);
+    EXPECT_EQ(o["items"][0]["status"], 1);
+    EXPECT_EQ(o["items"][1]["status"], 0);
+    EXPECT_EQ(o["items"][2]["status"], 0);
+
+    // A change of note is a change too; a push with every line unchanged keeps the order done.
+    write(Json::array({kOrder(
+        7, 1, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 3, "", 200), kItem(3, 1, 1, "", 400)}))}));
+    push(kOrder(7, 0,
+                Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    EXPECT_EQ(kitchen()["orders"][0]["status"], 1);
+    push(kOrder(
+        7, 0,
+        Json::array({kItem(1, 0, 1, "no chilli", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    k = kitchen();
+    EXPECT_EQ(k["orders"][0]["status"], 0);
+    EXPECT_EQ(k["orders"][0]["items"][0]["status"], 0);
+    EXPECT_EQ(k["orders"][0]["items"][1]["status"], 1);
+}
+
+TEST_F(KitchenTest, DisplayWriteDoesNotFinishLinesItHasNotSeen) {
+    push(kOrder(9, 0, Json::array({kItem(1, 0, 1, "", 100)})));
+    Json seen = kitchen()["orders"];
+    // A waiter adds a line after the display read the record.
+    push(kOrder(9, 0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 1, "", 500)})));
+    seen[0]["status"] = 1;
+    seen[0]["items"][0]["status"] = 1;
+    write(seen);
+    Json o = kitchen()["orders"][0];
+    EXPECT_EQ(o["status"], 0);
+    ASSERT_EQ(o["items"].size(), 2u);
+    EXPECT_EQ(o["items"][0]["status"], 1);
+    EXPECT_EQ(o["items"][1]["status"], 0);
+}
+
+TEST_F(KitchenTest, FinishedOrdersOlderThanADayAreDropped) {
+    const std::int64_t now = nowMs();
+    const std::int64_t day = 24LL * 3600 * 1000;
+    write(Json::array({kOrder(1, 1, Json::array(), now - day - 60000),
+                       kOrder(2, 1, Json::array(), now - day + 60000),
+                       kOrder(3, 0, Json::array(), now - 3 * day)}));
+    Json k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 2u);
+    EXPECT_EQ(k["orders"][0]["id"], 2);
+    EXPECT_EQ(k["orders"][1]["id"], 3);  // still to cook: stays whatever its age
+}
+
+TEST_F(KitchenTest, BadRecordsAreRefused) {
+    push(kOrder(7, 0, Json::array({kItem(1, 0, 1, "", 100)})));
+    Json noTable = kOrder(8, 0, Json::array());
+    noTable.erase("table");
+    Json fractional = kOrder(8, 0, Json::array({kItem(1, 0, 1, "", 100)}));
+    fractional["items"][0]["qty"] = 1.5;
+    EXPECT_EQ(post("/api/v3/1/kitchen/1/order/", noTable.dump(), staff_).status, 422);
+    EXPECT_EQ(post("/api/v3/1/kitchen/1/order/", fractional.dump(), staff_).status, 422);
+    EXPECT_EQ(patch("/api/v3/1/kitchen", Json{{"orders", Json::array({fractional})}}.dump(), kds_).status,
+              422);
+    EXPECT_EQ(patch("/api/v3/1/kitchen", Json{{"orders", "all"}}.dump(), kds_).status, 422);
+    Json k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 1u);
+    EXPECT_EQ(k["orders"][0]["items"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace pos::server::test

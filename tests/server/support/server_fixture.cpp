@@ -1,0 +1,164 @@
+#include "server_fixture.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace pos::server::test {
+
+namespace fs = std::filesystem;
+
+Json Answer::json() const {
+    try {
+        return jr::parse(body);
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+
+std::string demoPassword(const std::string& email) {
+    static const std::map<std::string, std::string> m = {{kOwner, "owner-demo-54"},
+                                                         {kManager, "manager-demo-54"},
+                                                         {kCashier, "cashier-demo-54"},
+                                                         {kStaff, "staff-demo-54"},
+                                                         {kKitchen, "kitchen-demo-54"}};
+    return m.at(email);
+}
+
+fs::path tempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qpos-server-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+const fs::path& seededTemplate() {
+    static const fs::path path = [] {
+        fs::path d = tempDir();
+        fs::path db = d / "template.db";
+        {
+            ServerOptions o;
+            o.dbPath = db.string();
+            o.log = [](const std::string&) {};
+            PosServer s(o);
+            if (s.seedDemo().empty()) throw std::runtime_error("the demo seed created nothing");
+        }
+        return db;
+    }();
+    return path;
+}
+
+void ServerTest::SetUp() {
+    dir_ = tempDir();
+    dbPath_ = dir_ / "pos.db";
+    fs::copy_file(seededTemplate(), dbPath_);
+    ServerOptions o;
+    o.dbPath = dbPath_.string();
+    o.threads = 16;
+    o.log = [this](const std::string& line) {
+        std::lock_guard<std::mutex> g(logMutex_);
+        log_.push_back(line);
+    };
+    server_ = std::make_unique<PosServer>(o);
+    port_ = server_->start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+}
+
+void ServerTest::TearDown() {
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+std::vector<std::string> ServerTest::logLines() {
+    std::lock_guard<std::mutex> g(logMutex_);
+    return log_;
+}
+
+Answer ServerTest::send(const std::string& method, const std::string& path, const std::string& body,
+                        const std::string& token, const httplib::Headers& extra) {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(30, 0);
+    httplib::Headers h = extra;
+    if (!token.empty()) h.emplace("authorization", "Bearer " + token);
+    const char* type = "application/json; charset=UTF-8";
+    httplib::Result r = [&] {
+        if (method == "GET") return cli.Get(path, h);
+        if (method == "POST") return cli.Post(path, h, body, type);
+        if (method == "PATCH") return cli.Patch(path, h, body, type);
+        if (method == "DELETE") return cli.Delete(path, h, body, type);
+        return cli.Put(path, h, body, type);
+    }();
+    if (!r) return {0, "no answer: " + httplib::to_string(r.error())};
+    return {r->status, r->body};
+}
+
+Answer ServerTest::get(const std::string& path, const std::string& token) {
+    return send("GET", path, "", token);
+}
+
+Answer ServerTest::post(const std::string& path, const std::string& body, const std::string& token,
+                        const httplib::Headers& extra) {
+    return send("POST", path, body, token, extra);
+}
+
+Answer ServerTest::patch(const std::string& path, const std::string& body, const std::string& token) {
+    return send("PATCH", path, body, token);
+}
+
+std::string ServerTest::token(const std::string& email) {
+    Answer a = post("/api/v3/user/login", Json{{"email", email}, {"password", demoPassword(email)}}.dump());
+    EXPECT_EQ(a.status, 200) << a.body;
+    return a.json().value("apiToken", "");
+}
+
+Json ServerTest::newOrder(std::int64_t tableId, std::int64_t areaId, const std::string& comment) {
+    Json staff = {{"id", 4}, {"name", "Lek (waiter)"}, {"status", 1}, {"role", "staff"}, {"shopId", 1}};
+    return {{"areaName", "Indoor"},
+            {"table",
+             {{"id", tableId},
+              {"areaId", areaId},
+              {"name", "A" + std::to_string(tableId)},
+              {"status", 1},
+              {"comment", comment}}},
+            {"logs", Json::array({{{"staff", staff}, {"note", "created"}, {"timeStamp", 1765000000000}}})},
+            {"items", Json::array()},
+            {"pricing", {{"subTotal", 0.0}, {"total", 0.0}, {"vat", 0.0}, {"services_charge", 0.0}}},
+            {"coupon", {{"name", ""}, {"code", ""}, {"value", 0.0}, {"distype", 0}}},
+            {"payment", Json::array({{{"method", ""}, {"recvAmount", 0.0}, {"closepay", "normal"}}})},
+            {"change", 0.0},
+            {"status", 0},
+            {"notebill", ""}};
+}
+
+Json ServerTest::createOrder(const std::string& token, const Json& order) {
+    Answer a = post("/api/v3/1/order", order.dump(), token);
+    EXPECT_EQ(a.status, 201) << a.body;
+    return a.json();
+}
+
+void ServerTest::sql(const std::string& statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << statement;
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+std::int64_t ServerTest::sqlInt(const std::string& query) {
+    sqlite3* db = nullptr;
+    sqlite3_open(dbPath_.c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* s = nullptr;
+    std::int64_t v = -1;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
+}  // namespace pos::server::test

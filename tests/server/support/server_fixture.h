@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/json_read.h"
+#include "server/server.h"
+
+namespace pos::server::test {
+
+struct Answer {
+    int status = 0;
+    std::string body;
+    Json json() const;  // null when the body is not JSON
+};
+
+// Demo users as documented in the README.
+inline const char* const kOwner = "owner@demo.quorvel.example";
+inline const char* const kManager = "manager@demo.quorvel.example";
+inline const char* const kCashier = "cashier@demo.quorvel.example";
+inline const char* const kStaff = "staff@demo.quorvel.example";
+inline const char* const kKitchen = "kitchen@demo.quorvel.example";
+std::string demoPassword(const std::string& email);
+
+// A fresh copy of the seeded demo database per test, served in-process on a free port.
+class ServerTest : public ::testing::Test {
+public:
+    // A new active order for table `tableId` of area `areaId` as the client would post it.
+    static Json newOrder(std::int64_t tableId, std::int64_t areaId, const std::string& comment = "");
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs in (documented demo password) and returns the session token.
+    std::string token(const std::string& email);
+
+    Answer get(const std::string& path, const std::string& token = {});
+    Answer post(const std::string& path, const std::string& body, const std::string& token = {},
+                const httplib::Headers& extra = {});
+    Answer patch(const std::string& path, const std::string& body, const std::string& token = {});
+    Answer send(const std::string& method, const std::string& path, const std::string& body,
+                const std::string& token, const httplib::Headers& extra = {});
+
+    // Posts an order and returns the server's answer as JSON (expects 201).
+    Json createOrder(const std::string& token, const Json& order);
+    // Runs SQL on the test database directly (fixtures that no path creates).
+    void sql(const std::string& statement);
+    std::int64_t sqlInt(const std::string& query);
+
+    std::vector<std::string> logLines();
+
+    std::filesystem::path dir_;
+    std::filesystem::path dbPath_;
+    std::unique_ptr<PosServer> server_;
+    int port_ = 0;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+// The demo database, seeded once per test program (argon2id makes seeding slow).
+const std::filesystem::path& seededTemplate();
+
+// A unique empty folder under the system's temporary folder.
+std::filesystem::path tempDir();
+
+}  // namespace pos::server::test
