@@ -1,0 +1,56 @@
+import QtQuick
+import Qpos
+import QtQuick.Controls
+
+// The root navigation: every route request of the shell lands here. A root screen's route
+// name ("/0" for the floor plan) is kept in the page's objectName.
+StackView {
+    id: stack
+    property string firstScreen: "SplashScreen"
+
+    function component(screen) {
+        const c = Qt.createComponent(Qt.resolvedUrl(screen + ".qml"))
+        if (c.status !== Component.Ready) {
+            Shell.reportFailure(c.errorString())
+            return null
+        }
+        return c
+    }
+    function checked(item, screen) {
+        if (!item)
+            Shell.reportFailure(screen)
+        return item
+    }
+
+    Component.onCompleted: {
+        const c = component(firstScreen)
+        if (c)
+            checked(push(c, {}, StackView.Immediate), firstScreen)
+    }
+
+    Connections {
+        target: Shell
+        function onReplaceAllRequested(screen, routeName, properties) {
+            const c = stack.component(screen)
+            if (!c)
+                return
+            const item = stack.checked(stack.replace(null, c, properties), screen)
+            if (item)
+                item.objectName = routeName
+        }
+        function onPushRequested(screen, properties) {
+            const c = stack.component(screen)
+            if (c)
+                stack.checked(stack.push(c, properties), screen)
+        }
+        function onPopRequested() {
+            if (stack.depth > 1)
+                stack.pop()
+        }
+        function onPopUntilRequested(routeName) {
+            const target = stack.find(item => item.objectName === routeName)
+            if (target)
+                stack.pop(target)
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Qpos
+
+// Green while online, black while not; beside it the number of orders saved on this device
+// that have not reached the server yet, whenever there are any.
+Row {
+    spacing: 6
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        radius: 7
+        color: Backend.onlineIndicator ? "#43a047" : "black"
+        border.color: "white"
+        border.width: 2
+    }
+    Rectangle {
+        objectName: "queuedOrders"
+        anchors.verticalCenter: parent.verticalCenter
+        visible: Backend.queuedOrders > 0
+        height: 22
+        width: Math.max(22, queued.implicitWidth + 12)
+        radius: 11
+        color: Ui.orange
+        Label {
+            id: queued
+            anchors.centerIn: parent
+            text: Backend.queuedOrders
+            color: "white"
+            font.pixelSize: 13
+            font.bold: true
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Qpos
+import QtQuick.Controls
+
+// A full-width button 45 high with rounded corners and a white label.
+Button {
+    id: button
+    property string label
+    property color color: Ui.blue
+    implicitHeight: 45
+    text: label
+    font.pixelSize: Ui.base
+    background: Rectangle {
+        radius: 15
+        color: button.enabled ? (button.down ? Qt.darker(button.color, 1.2) : button.color) : "#bdbdbd"
+    }
+    contentItem: Label {
+        text: button.label
+        color: "white"
+        font: button.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+}

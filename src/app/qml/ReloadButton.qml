@@ -1,0 +1,31 @@
+import QtQuick
+import Qpos
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A blue button with a white refresh icon, or the waiting picture while busy.
+Item {
+    id: root
+    property bool busy: false
+    property real size: Ui.base + 8
+    signal clicked
+    implicitWidth: size + 16
+    implicitHeight: size + 16
+
+    RoundButton {
+        anchors.fill: parent
+        visible: !root.busy
+        padding: 0
+        Material.background: Ui.blue
+        icon.source: Ui.icon("refresh")
+        icon.color: "white"
+        icon.width: root.size
+        icon.height: root.size
+        onClicked: root.clicked()
+    }
+    LoadingPicture {
+        anchors.centerIn: parent
+        visible: root.busy
+        size: root.size
+    }
+}

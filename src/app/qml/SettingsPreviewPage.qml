@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qpos
+
+// Stands for the settings screen until it exists: the language, the kitchen display and
+// signing out.
+CustomScaffold {
+    id: page
+    header: ToolBar {
+        Material.background: Ui.primary
+        Material.foreground: "white"
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                icon.source: Ui.icon("back")
+                icon.color: "white"
+                onClicked: Shell.pop()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: Ui.tr("settings")
+                font.pixelSize: Ui.base + 4
+                font.bold: true
+            }
+        }
+    }
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(page.width - 32, Ui.base * 26)
+        spacing: 12
+        CustomElevatedButton {
+            Layout.fillWidth: true
+            label: Ui.tr("language") + " : " + Ui.tr("this_lang")
+            onClicked: languageDialog.open()
+        }
+        CustomElevatedButton {
+            Layout.fillWidth: true
+            label: Ui.tr("kitchen")
+            color: Ui.green
+            onClicked: Shell.push("KitchenScreen", { openedFromSettings: true })
+        }
+        CustomElevatedButton {
+            Layout.fillWidth: true
+            label: Ui.tr("sign_out")
+            color: Ui.red
+            onClicked: confirm.open()
+        }
+    }
+    LanguageDialog { id: languageDialog }
+    ConfirmDialog {
+        id: confirm
+        key: "sign_out"
+        onFinished: result => {
+            if (result === true) {
+                Backend.signOut()
+                Shell.routePushAndRemoveUntil("LoginScreen", RouteBook.login, {})
+            }
+        }
+    }
+}

@@ -1,0 +1,26 @@
+pragma Singleton
+import QtQuick
+import Qpos
+
+// Colours, sizes and the translation lookup shared by every screen.
+QtObject {
+    readonly property real base: Shell.baseFontSize
+    readonly property real large: Shell.largeFontSize
+    readonly property bool large_screen: Shell.isLargeScreen
+
+    readonly property color primary: "#1565c0"
+    readonly property color accent: "#ffb300"
+    readonly property color red: "#d32f2f"
+    readonly property color green: "#388e3c"
+    readonly property color orange: "#ef6c00"
+    readonly property color blue: "#1976d2"
+    readonly property color grey: "#757575"
+    readonly property color tableInUse: "#448aff"
+    readonly property color tableFree: "#78909c"
+
+    function icon(name) { return "qrc:/Qpos/assets/images/icons/" + name + ".svg" }
+    function image(name) { return "qrc:/Qpos/assets/images/" + name + ".svg" }
+
+    // Reading Loc.revision makes every binding that translates follow a change of language.
+    function tr(key) { return Loc.revision >= 0 ? Loc.translate(key) : "" }
+}

@@ -1,0 +1,122 @@
+#include "app/runtime.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QTimer>
+
+#include "app/app_localizations.h"
+#include "app/app_shell.h"
+#include "app/client_backend.h"
+#include "app/singletons.h"
+#include "client/client.h"
+#include "client/connectivity.h"
+
+Q_LOGGING_CATEGORY(lcRuntime, "qpos.runtime")
+
+namespace pos {
+
+namespace {
+QString option(const QCommandLineParser& p, const QCommandLineOption& o, const char* env) {
+    return p.isSet(o) ? p.value(o) : qEnvironmentVariable(env);
+}
+
+int warningsSeen = 0;
+QtMessageHandler previousHandler = nullptr;
+
+// The self-test fails on any warning the QML engine prints.
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js") ||
+                         category.startsWith(QLatin1String("qt.qml")) ||
+                         category.startsWith(QLatin1String("qt.quick")) ||
+                         message.contains(QLatin1String(".qml"));
+    if (type >= QtWarningMsg && fromQml) ++warningsSeen;
+    if (previousHandler) previousHandler(type, context, message);
+}
+}  // namespace
+
+struct AppRuntime::Parts {
+    std::unique_ptr<Client> client;
+    std::unique_ptr<ConnectivityTick> tick;
+    std::unique_ptr<AppLocalizations> localizations;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<ClientBackend> backend;
+    bool selfTest = false;
+};
+
+AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>()) {
+    QGuiApplication::setApplicationName(QStringLiteral("qpos"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("AppConfig JSON file."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Local store folder."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption windowed(QStringLiteral("windowed"),
+                                      QStringLiteral("Do not start full screen."));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"), QStringLiteral("Load the UI and exit."));
+    parser.addOptions({config, dataDir, windowed, selfTest});
+    parser.process(app);
+    parts_->selfTest = parser.isSet(selfTest);
+    if (parts_->selfTest) previousHandler = qInstallMessageHandler(countWarnings);
+
+    ClientOptions options;
+    options.dataDir = option(parser, dataDir, "QPOS_DATA_DIR");
+    if (const QString path = option(parser, config, "QPOS_CONFIG"); !path.isEmpty()) {
+        try {
+            options.config = AppConfig::load(path.toStdString());
+        } catch (const std::exception& e) {
+            qCWarning(lcRuntime) << "cannot read the configuration" << path << e.what();
+        }
+    }
+    parts_->client = std::make_unique<Client>(std::move(options));
+    QCoro::waitFor(parts_->client->prefs().loadSecrets());
+
+    parts_->localizations = std::make_unique<AppLocalizations>();
+    try {
+        parts_->localizations->load(parts_->client->prefs().loadText(QStringLiteral("language")));
+    } catch (const std::exception& e) {
+        qCWarning(lcRuntime) << e.what();
+        parts_->localizations->load({});
+    }
+    parts_->shell = std::make_unique<AppShell>(parts_->localizations.get());
+    parts_->shell->setImmersive(!parser.isSet(windowed) &&
+                                qEnvironmentVariable("QPOS_WINDOWED") != QLatin1String("1") &&
+                                !parts_->selfTest);
+    parts_->shell->setDownloadPage(QString::fromStdString(parts_->client->config().downloadPage));
+    parts_->backend = std::make_unique<ClientBackend>(*parts_->client);
+    AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
+
+    // The first tick runs one interval after start, so the splash screen's checks run with
+    // the initial time-out of 10 seconds.
+    parts_->tick = std::make_unique<ConnectivityTick>(*parts_->client);
+    parts_->tick->start();
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+AppRuntime::~AppRuntime() {
+    AppSingletons::set(nullptr, nullptr, nullptr);
+}
+
+int AppRuntime::exec(QQmlApplicationEngine& engine) {
+    if (engine.rootObjects().isEmpty()) {
+        qCCritical(lcRuntime) << "the user interface could not be loaded";
+        return 1;
+    }
+    if (parts_->selfTest) {
+        QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(warningsSeen == 0 ? 0 : 2); });
+        const int code = QGuiApplication::exec();
+        qInfo("self-test: %s (%d warnings)", code == 0 ? "passed" : "failed", warningsSeen);
+        return code;
+    }
+    return QGuiApplication::exec();
+}
+
+}  // namespace pos

@@ -1,0 +1,32 @@
+#pragma once
+
+// Everything main() builds before the QML engine loads the UI: the client services, the
+// connectivity tick, the translations, the shell and the backend the screens use.
+//
+// Options (each also as an environment variable):
+//   --config PATH     QPOS_CONFIG     the AppConfig JSON (server addresses, ...)
+//   --data-dir DIR    QPOS_DATA_DIR   the local store's folder
+//   --windowed        QPOS_WINDOWED=1 no full screen (development)
+//   --self-test                       load the UI, run it briefly, exit 0 when no QML warning
+
+#include <memory>
+
+class QGuiApplication;
+class QQmlApplicationEngine;
+
+namespace pos {
+
+class AppRuntime {
+public:
+    explicit AppRuntime(QGuiApplication& app);
+    ~AppRuntime();
+
+    // Runs the application once `engine` has loaded Main.qml.
+    int exec(QQmlApplicationEngine& engine);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace pos

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include "app/app_localizations.h"
+#include "app/floor_plan_controller.h"
+#include "support/fixture.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+class FloorPlanTest : public ::testing::Test {
+protected:
+    FloorPlanTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        loc.setlang(QStringLiteral("en"));
+        backend.user = makeUser(kStaff);
+        backend.shop = makeShop();
+        backend.areaList = {Area{10, "Main hall"}, Area{20, "Garden"}};
+        backend.tables[10] = {makeTable(101, "T10"), makeTable(102, "T_2", 1), makeTable(103, "T1", 0, "   "),
+                              makeTable(104, "T3", 0, "birthday")};
+        backend.tables[20] = {makeTable(201, "G1")};
+        wire(floor, &backend, &shell);
+        floor.setBusyMs(0);
+    }
+
+    std::vector<TableTile> tiles() const {
+        auto* model = static_cast<TableTileModel*>(const_cast<FloorPlanController&>(floor).tiles());
+        return model->tiles();
+    }
+    QStringList labels() const {
+        QStringList out;
+        for (const TableTile& t : tiles()) out << t.label;
+        return out;
+    }
+    int indexOf(std::int64_t tableId) const {
+        const auto& shown = floor.shownTables();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].id == tableId) return int(i);
+        return -1;
+    }
+
+    FakeBackend backend;
+    AppLocalizations loc;
+    AppShell shell;
+    ShellSpies spies;
+    FloorPlanController floor;
+};
+
+TEST_F(FloorPlanTest, StartShowsTheStoredAreaSortedNaturally) {
+    backend.prefs[QStringLiteral("selArea")] = QStringLiteral("0");
+    floor.start();
+    EXPECT_EQ(floor.areaNames(), (QStringList{"Main hall", "Garden"}));
+    // sorted by name: "T_2" comes after "T10", and shows as "T2"
+    EXPECT_EQ(labels(), (QStringList{"T1", "T3", "T10", "T2"}));
+    EXPECT_FALSE(floor.busy());
+    EXPECT_TRUE(floor.loaded());
+    EXPECT_TRUE(floor.tableListShown());
+}
+
+TEST_F(FloorPlanTest, TheStoredAreaIsClamped) {
+    struct Case {
+        const char* stored;
+        int expected;
+    };
+    for (const Case& c : {Case{"7", 1}, Case{"-3", 0}, Case{"abc", 0}, Case{"1", 1}}) {
+        SCOPED_TRACE(c.stored);
+        FloorPlanController f;
+        wire(f, &backend, &shell);
+        backend.prefs[QStringLiteral("selArea")] = QString::fromLatin1(c.stored);
+        f.start();
+        EXPECT_EQ(f.selectedArea(), c.expected);
+    }
+}
+
+TEST_F(FloorPlanTest, TileColoursAndCommentBands) {
+    backend.unsaved[101] = {makeOrder(-1, makeTable(101, "T10"))};
+    floor.start();
+    struct Expect {
+        std::int64_t id;
+        bool inUse;
+        const char* band;
+    };
+    for (const Expect& e : {Expect{101, true, ""}, Expect{102, true, ""}, Expect{103, true, ""},
+                            Expect{104, true, "birthday"}}) {
+        SCOPED_TRACE(e.id);
+        const TableTile& t = tiles()[std::size_t(indexOf(e.id))];
+        EXPECT_EQ(t.inUse, e.inUse);
+        EXPECT_EQ(t.comment, QString::fromLatin1(e.band));
+    }
+    backend.unsaved.clear();
+    floor.refreshTiles();
+    EXPECT_FALSE(tiles()[std::size_t(indexOf(101))].inUse);
+}
+
+TEST_F(FloorPlanTest, NaturalOrder) {
+    EXPECT_TRUE(naturalLess("A2", "A10"));
+    EXPECT_FALSE(naturalLess("A10", "A2"));
+    EXPECT_TRUE(naturalLess("2", "10"));
+    EXPECT_TRUE(naturalLess("A", "B1"));
+    EXPECT_TRUE(naturalLess("T1", "T01a"));
+    EXPECT_FALSE(naturalLess("T7", "T7"));
+}
+
+TEST_F(FloorPlanTest, ChangingAreaStoresItAndShowsItsTables) {
+    floor.start();
+    floor.selectArea(1);
+    EXPECT_EQ(backend.preference(QStringLiteral("selArea")), QStringLiteral("1"));
+    EXPECT_EQ(labels(), QStringList{"G1"});
+    backend.tables[20].clear();
+    floor.selectArea(0);
+    floor.selectArea(1);
+    EXPECT_TRUE(floor.tableListShown());
+    EXPECT_TRUE(labels().isEmpty());  // the "empty" text
+}
+
+TEST_F(FloorPlanTest, NoTableListAtAllShowsTheErrorViewOnceLoaded) {
+    backend.tables.clear();
+    floor.start();
+    EXPECT_FALSE(floor.tableListShown());
+    EXPECT_TRUE(floor.loaded());
+}
+
+TEST_F(FloorPlanTest, OneServerOrderOpensIt) {
+    floor.start();
+    const ShopTable t = floor.shownTables()[std::size_t(indexOf(102))];
+    backend.serverTableOrders[102] = {makeOrder(55, t)};
+    runTask(floor.openTable(t));
+    ASSERT_TRUE(backend.order);
+    EXPECT_EQ(backend.order->id, 55);
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderPreviewPage"));
+    EXPECT_FALSE(floor.fetching());
+}
+
+TEST_F(FloorPlanTest, SeveralServerOrdersAskWhichHighestFirst) {
+    floor.start();
+    ShopTable t = floor.shownTables()[std::size_t(indexOf(104))];
+    Order a = makeOrder(3, t), b = makeOrder(9, t);
+    b.notebill = "no ice";
+    backend.serverTableOrders[104] = {a, b};
+    QSignalSpy choice(&floor, &FloorPlanController::orderChoiceRequested);
+    runTask(floor.openTable(t));
+    ASSERT_EQ(choice.count(), 1);
+    EXPECT_EQ(choice[0][0].toStringList(), (QStringList{"9\t:\tbirthday no ice ", "3\t:\tbirthday  "}));
+    EXPECT_FALSE(backend.order);
+    floor.chooseOrder(0);
+    ASSERT_TRUE(backend.order);
+    EXPECT_EQ(backend.order->id, 9);
+
+    backend.order.reset();
+    runTask(floor.openTable(t));
+    backend.smallestLocalId = -4;
+    floor.chooseNewOrder();
+    EXPECT_EQ(backend.order->id, -5);
+
+    backend.order.reset();
+    const int pushes = spies.pushes.count();
+    runTask(floor.openTable(t));
+    floor.cancelChoice();
+    EXPECT_FALSE(backend.order);
+    EXPECT_EQ(spies.pushes.count(), pushes);
+    EXPECT_TRUE(floor.loaded());
+}
+
+TEST_F(FloorPlanTest, AKeptLocalOrderOpensWithEveryLineMarkedChanged) {
+    floor.start();
+    const ShopTable t = floor.shownTables()[std::size_t(indexOf(101))];
+    Order local = makeOrder(-2, t);
+    CartItem line;
+    line.name = "Pad Thai";
+    line.qty = 1;
+    line.status = "update";
+    local.items = {line};
+    backend.unsaved[101] = {local};
+    runTask(floor.openTable(t));
+    ASSERT_TRUE(backend.order);
+    EXPECT_EQ(backend.order->id, -2);
+    EXPECT_EQ(backend.order->items.at(0).status, "change");
+    EXPECT_TRUE(backend.order->items.at(0).isCache);
+}
+
+TEST_F(FloorPlanTest, AKeptOrderClosedOnTheServerIsDeletedAndNotOffered) {
+    floor.start();
+    const ShopTable t = floor.shownTables()[std::size_t(indexOf(101))];
+    backend.unsaved[101] = {makeOrder(70, t), makeOrder(71, t)};
+    backend.serverOrders[70] = makeOrder(70, t, "close");
+    // 71 cannot be fetched: left out, not deleted
+    backend.smallestLocalId = 0;
+    runTask(floor.openTable(t));
+    EXPECT_TRUE(backend.calls.contains(QStringLiteral("deleteUnsaved 101/70")));
+    EXPECT_FALSE(backend.calls.contains(QStringLiteral("deleteUnsaved 101/71")));
+    ASSERT_TRUE(backend.order);
+    EXPECT_EQ(backend.order->id, -1);  // a new order
+    EXPECT_EQ(backend.order->table.status, 1);
+    EXPECT_EQ(backend.order->areaName, "Main hall");
+}
+
+TEST_F(FloorPlanTest, AFailedServerRequestOpensNothing) {
+    floor.start();
+    backend.tableOrdersThrow = true;
+    runTask(floor.openTable(floor.shownTables()[0]));
+    EXPECT_FALSE(backend.order);
+    EXPECT_EQ(spies.pushes.count(), 0);
+    EXPECT_FALSE(floor.fetching());
+}
+
+TEST_F(FloorPlanTest, AStaffTapMarksTheConnectionAsOnline) {
+    floor.start();
+    backend.wasOnline = false;
+    runTask(floor.openTable(floor.shownTables()[0]));
+    EXPECT_TRUE(backend.wasOnline);
+
+    backend.user = makeUser(kCashier);
+    backend.order.reset();
+    backend.wasOnline = false;
+    runTask(floor.openTable(floor.shownTables()[0]));
+    EXPECT_FALSE(backend.wasOnline);
+}
+
+TEST_F(FloorPlanTest, TapsAreIgnoredWhileBusyAndLongPressStartsAnotherOrder) {
+    floor.setBusyMs(60000);
+    floor.start();
+    const int occupied = indexOf(102);
+    backend.serverTableOrders[102] = {makeOrder(55, floor.shownTables()[std::size_t(occupied)])};
+    floor.tapTable(occupied);
+    EXPECT_TRUE(floor.busy());
+    ASSERT_TRUE(spinUntil([&] { return backend.order.has_value(); }));
+    backend.order.reset();
+    const int calls = int(backend.calls.size());
+    floor.tapTable(occupied);
+    floor.longPressTable(occupied);
+    EXPECT_EQ(int(backend.calls.size()), calls);
+    EXPECT_FALSE(backend.order);
+}
+
+TEST_F(FloorPlanTest, LongPressOnAnOccupiedTableStartsASecondOrder) {
+    floor.start();
+    backend.smallestLocalId = -1;
+    floor.longPressTable(indexOf(102));
+    ASSERT_TRUE(backend.order);
+    EXPECT_EQ(backend.order->id, -2);
+    EXPECT_EQ(backend.order->table.id, 102);
+    EXPECT_TRUE(backend.calls.filter(QStringLiteral("fetchTableOrders")).isEmpty());
+}
+
+TEST_F(FloorPlanTest, MovingAnOrder) {
+    floor.start();
+    const ShopTable own = floor.shownTables()[std::size_t(indexOf(101))];
+    backend.order = makeOrder(40, own);
+    EXPECT_TRUE(floor.moving());
+    EXPECT_EQ(floor.movingTableName(), QStringLiteral("T10"));
+
+    // its own table: back to the menu, no server call
+    runTask(floor.openTable(own));
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderPreviewPage"));
+    EXPECT_TRUE(backend.calls.isEmpty());
+
+    // an occupied table
+    runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(102))]));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("This table is not free"));
+
+    // the server refuses
+    backend.selectTableResult = false;
+    runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong, please try again"));
+
+    backend.selectTableResult = true;
+    const int pushes = spies.pushes.count();
+    runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
+    EXPECT_EQ(backend.order->table.id, 103);
+    EXPECT_EQ(spies.pushes.count(), pushes + 1);
+}
+
+TEST_F(FloorPlanTest, QuickBillOpensTheFixedTable) {
+    floor.start();
+    floor.tapQuickBill();
+    ASSERT_TRUE(spinUntil([&] { return backend.order.has_value(); }));
+    EXPECT_EQ(backend.order->table.id, 1);
+    EXPECT_EQ(backend.order->table.name, "Quick Bill");
+    EXPECT_EQ(backend.order->table.comment, " ");
+    EXPECT_TRUE(backend.calls.contains(QStringLiteral("fetchTableOrders 1")));
+}
+
+TEST_F(FloorPlanTest, PollRefreshesTilesWhileOnline) {
+    floor.start();
+    std::vector<ShopTable> updated = floor.shownTables();
+    for (auto& t : updated)
+        if (t.id == 101) t.status = 1;
+    backend.statusAnswers[10] = updated;
+    EXPECT_FALSE(tiles()[std::size_t(indexOf(101))].inUse);
+    runTask(floor.pollTick());
+    EXPECT_TRUE(tiles()[std::size_t(indexOf(101))].inUse);
+    EXPECT_EQ(spies.alerts.count(), 0);
+    EXPECT_EQ(spies.messages.count(), 0);  // online from the start: nothing to announce
+}
+
+TEST_F(FloorPlanTest, ConnectionLossIsAnnouncedOnceAndItsReturnToo) {
+    floor.start();
+    backend.timeout = 0;
+    runTask(floor.pollTick());
+    runTask(floor.pollTick());
+    ASSERT_EQ(spies.alerts.count(), 1);
+    EXPECT_EQ(spies.alerts[0][2].toString(), QStringLiteral("Cannot connect to the internet"));
+    EXPECT_EQ(spies.alerts[0][1].toString(), QStringLiteral("Please check your internet connection"));
+    EXPECT_TRUE(backend.calls.filter(QStringLiteral("fetchTableStatus")).isEmpty());
+    EXPECT_FALSE(backend.indicator);
+
+    shell.closeAlert(spies.alerts[0][0].toInt());
+    EXPECT_FALSE(backend.alertOpen);
+
+    backend.timeout = 10;
+    runTask(floor.pollTick());
+    runTask(floor.pollTick());
+    EXPECT_EQ(spies.messages.count(), 1);
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("You are back online"));
+}
+
+TEST_F(FloorPlanTest, ARejectedTokenSignsOutAtTheNextOnlineTick) {
+    floor.start();
+    backend.rejected = true;
+    backend.timeout = 0;
+    runTask(floor.pollTick());
+    EXPECT_TRUE(backend.user);  // offline: acted on once the connection is back
+    backend.timeout = 10;
+    backend.prefs[QStringLiteral("apiToken")] = QStringLiteral("tok");
+    runTask(floor.pollTick());
+    EXPECT_FALSE(backend.user);
+    EXPECT_EQ(backend.preference(QStringLiteral("apiToken")), QString());
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("LoginScreen"));
+}
+
+TEST_F(FloorPlanTest, ReloadFetchesTheAreaOrGoesToTheUpdateScreen) {
+    floor.start();
+    backend.tables[10].push_back(makeTable(105, "T4"));
+    runTask(floor.runReload());
+    EXPECT_TRUE(backend.calls.contains(QStringLiteral("fetchTables 10")));
+    EXPECT_EQ(labels().size(), 5);
+    EXPECT_FALSE(floor.fetching());
+
+    backend.newVersion = true;
+    runTask(floor.runReload());
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("UpdateScreen"));
+}
+
+TEST_F(FloorPlanTest, LeavingResetsTheConnectionWatch) {
+    floor.start();
+    backend.indicator = false;
+    backend.wasOnline = false;
+    floor.stop();
+    EXPECT_TRUE(backend.indicator);
+    EXPECT_TRUE(backend.wasOnline);
+    EXPECT_FALSE(floor.busy());
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <QDateTime>
+
+#include "app/kitchen_controller.h"
+#include "support/fixture.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+class KitchenTest : public ::testing::Test {
+protected:
+    KitchenTest() : shell(nullptr) {
+        backend.user = makeUser(kKds);
+        backend.shop = makeShop();
+        Kitchen k;
+        k.id = 1;
+        k.shopId = 1;
+        k.orders = {
+            makeKitchenOrder(11, 0, {makeKitchenItem(1, "Pad Thai"), makeKitchenItem(2, "Coke", 1)}),
+            makeKitchenOrder(12, 1, {makeKitchenItem(3, "Som Tam", 0, 1)}),
+            makeKitchenOrder(13, 0, {makeKitchenItem(4, "Water", 1)}),  // products only: no card
+            makeKitchenOrder(14, 0, {}),                                // no items: no card
+            makeKitchenOrder(15, 2, {makeKitchenItem(5, "Tom Yum")}),   // neither view
+            makeKitchenOrder(
+                16, 0, {makeKitchenItem(6, "Larb", 2, 0, "  "), makeKitchenItem(7, "Rice", 3, 0, "no salt")},
+                1, "x"),
+        };
+        backend.kitchenAnswer = k;
+        wire(kitchen, &backend, &shell);
+    }
+
+    QStringList cardTables() const {
+        QStringList out;
+        for (const KitchenCard& c : kitchen.cardList()) out << c.tableLine;
+        return out;
+    }
+    std::vector<int> cardPositions() const {
+        std::vector<int> out;
+        for (const KitchenCard& c : kitchen.cardList()) out.push_back(c.position);
+        return out;
+    }
+
+    FakeBackend backend;
+    AppShell shell;
+    KitchenController kitchen;
+};
+
+TEST_F(KitchenTest, CardsOfTheActiveView) {
+    runTask(kitchen.initResource());
+    EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5}));
+    const auto& cards = kitchen.cardList();
+    EXPECT_EQ(cards[0].tableLine, QStringLiteral("Main hall - T5"));
+    EXPECT_EQ(cards[1].tableLine, QStringLiteral(" T1"));  // the quick-bill table: no area
+    const QString hm = QDateTime::fromMSecsSinceEpoch(1765800000000).toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(cards[1].timeLine, hm + QStringLiteral("  x"));  // one character: no dash
+    // only food lines (types 0, 2, 3); the product line of order 11 gets no entry
+    ASSERT_EQ(cards[0].items.size(), 1);
+    EXPECT_EQ(cards[0].items[0].toMap()[QStringLiteral("text")].toString(), QStringLiteral("x2 Pad Thai"));
+    ASSERT_EQ(cards[1].items.size(), 2);
+    EXPECT_EQ(cards[1].items[0].toMap()[QStringLiteral("note")].toString(), QString());  // blank note
+    EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("note")].toString(), QStringLiteral("- no salt"));
+    EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("index")].toInt(), 1);
+}
+
+TEST_F(KitchenTest, ACommentOfTwoCharactersGetsADash) {
+    backend.kitchenAnswer.orders = {makeKitchenOrder(1, 0, {makeKitchenItem(1, "Pad Thai")}, 5, "VIP")};
+    runTask(kitchen.initResource());
+    EXPECT_TRUE(kitchen.cardList()[0].timeLine.endsWith(QStringLiteral(" - VIP")));
+}
+
+TEST_F(KitchenTest, TheViewSwitchShowsTheFinishedOrders) {
+    runTask(kitchen.initResource());
+    kitchen.toggleView();
+    EXPECT_TRUE(kitchen.showFinished());
+    EXPECT_EQ(cardPositions(), std::vector<int>{1});
+    EXPECT_TRUE(kitchen.cardList()[0].items[0].toMap()[QStringLiteral("done")].toBool());
+}
+
+TEST_F(KitchenTest, FinishingAnOrderMovesItToTheEndOfTheFinishedView) {
+    runTask(kitchen.initResource());
+    backend.clockMs += 60000;
+    runTask(kitchen.runTapOrder(0));
+    EXPECT_EQ(cardPositions(), std::vector<int>{5});
+    const KitchenOrder& o = kitchen.kitchen().orders[0];
+    EXPECT_EQ(o.status, 1);
+    for (const KitchenItem& i : o.items) {
+        EXPECT_EQ(i.status, 1);
+        EXPECT_EQ(i.updateTS, backend.clockMs);
+    }
+    ASSERT_EQ(backend.upserts.size(), 1u);
+    EXPECT_EQ(backend.upserts[0].orders[0].status, 1);
+    ASSERT_EQ(backend.notifications.size(), 1u);
+    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #0 Finish!"));
+    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Orders #Pad Thai is ready"));
+    kitchen.toggleView();
+    EXPECT_EQ(cardPositions(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
+    runTask(kitchen.initResource());
+    kitchen.toggleView();
+    runTask(kitchen.runTapOrderItem(0, 1, 0));
+    EXPECT_TRUE(kitchen.cardList().empty());
+    EXPECT_EQ(kitchen.kitchen().orders[1].status, 0);
+    EXPECT_EQ(kitchen.kitchen().orders[1].items[0].status, 0);
+    ASSERT_EQ(backend.notifications.size(), 1u);
+    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Som Tam is ready!"));
+    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Order from #12 is ready"));
+    kitchen.toggleView();
+    EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5, 1}));
+}
+
+TEST_F(KitchenTest, TogglingALineInTheActiveViewRedrawsOnlyItsCard) {
+    runTask(kitchen.initResource());
+    runTask(kitchen.runTapOrderItem(1, 5, 1));
+    EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5}));
+    EXPECT_TRUE(kitchen.cardList()[1].items[1].toMap()[QStringLiteral("done")].toBool());
+    runTask(kitchen.runTapOrderItem(1, 5, 1));
+    EXPECT_FALSE(kitchen.cardList()[1].items[1].toMap()[QStringLiteral("done")].toBool());
+    EXPECT_EQ(backend.notifications.size(), 2u);  // every accepted write, whichever way
+}
+
+TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {
+    runTask(kitchen.initResource());
+    backend.upsertResult = false;
+    runTask(kitchen.runTapOrder(0));
+    EXPECT_TRUE(backend.notifications.empty());
+    EXPECT_TRUE(kitchen.refreshEnabled());
+    EXPECT_EQ(cardPositions(), std::vector<int>{5});  // the local change stays on screen
+}
+
+TEST_F(KitchenTest, OnlyKitchenUsersAndManagersChangeStatuses) {
+    for (int level : {kOwner, kManager, kCashier, kStaff, kKds}) {
+        SCOPED_TRACE(level);
+        FakeBackend b;
+        b.user = makeUser(level);
+        b.kitchenAnswer = backend.kitchenAnswer;
+        KitchenController k;
+        wire(k, &b, &shell);
+        runTask(k.initResource());
+        const bool allowed = level == kKds || level <= kManager;
+        EXPECT_EQ(k.canTap(), allowed);
+        EXPECT_EQ(k.canGoBack(), level < kKds);
+        k.tapOrder(0);
+        k.tapOrderItem(0, 0, 0);
+        ASSERT_TRUE(spinUntil([&] { return k.refreshEnabled(); }));
+        EXPECT_EQ(b.upserts.size(), allowed ? 2u : 0u);
+        EXPECT_EQ(k.kitchen().orders[0].status, allowed ? 1 : 0);
+    }
+}
+
+TEST_F(KitchenTest, APollAnswerArrivingDuringAWriteIsDropped) {
+    runTask(kitchen.initResource());
+    const Kitchen stale = backend.kitchenAnswer;  // still shows order 0 active
+    backend.holdUpsert = true;
+    kitchen.tapOrder(0);  // write in flight
+    EXPECT_FALSE(kitchen.refreshEnabled());
+    runTask(kitchen.pollTick());  // fetches nothing while the write is in flight
+    EXPECT_EQ(backend.calls.filter(QStringLiteral("fetchKitchen")).size(), 1);
+    backend.releaseUpsert();
+    ASSERT_TRUE(spinUntil([&] { return kitchen.refreshEnabled(); }));
+    EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
+
+    // A poll that left before a write and answers after the write ended is stale as well.
+    backend.holdFetch = true;
+    backend.kitchenAnswer = stale;
+    auto late = kitchen.pollTick();
+    kitchen.tapOrderItem(0, 5, 0);
+    backend.releaseUpsert();
+    ASSERT_TRUE(spinUntil([&] { return kitchen.refreshEnabled(); }));
+    backend.releaseFetch();
+    runTask(std::move(late));
+    EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
+
+    // An ordinary poll afterwards is taken.
+    backend.holdFetch = false;
+    runTask(kitchen.pollTick());
+    EXPECT_EQ(kitchen.kitchen().orders[0].status, 0);
+}
+
+TEST_F(KitchenTest, CardWidth) {
+    EXPECT_EQ(KitchenController::cardWidthFor(1280, true), 256);
+    EXPECT_EQ(KitchenController::cardWidthFor(800, true), 200);
+    EXPECT_EQ(KitchenController::cardWidthFor(2560, true), 400);
+    EXPECT_EQ(KitchenController::cardWidthFor(400, false), 360);
+}
+
+TEST_F(KitchenTest, ClockAndAFailedFirstLoad) {
+    backend.clockMs = QDateTime(QDate(2026, 12, 15), QTime(15, 7)).toMSecsSinceEpoch();
+    kitchen.clockTick();
+    EXPECT_EQ(kitchen.clockText(), QStringLiteral("03:07"));
+
+    KitchenController broken;
+    FakeBackend b;
+    b.user = makeUser(kKds);
+    b.kitchenThrows = true;
+    wire(broken, &b, &shell);
+    runTask(broken.initResource());
+    EXPECT_TRUE(broken.cardList().empty());
+}
+
+TEST_F(KitchenTest, BackFromSettingsEmptiesTheScreenUntilTheNextPoll) {
+    runTask(kitchen.initResource());
+    kitchen.clearKitchen();
+    EXPECT_TRUE(kitchen.cardList().empty());
+    EXPECT_EQ(kitchen.kitchen().shopId, 1);
+    runTask(kitchen.pollTick());
+    EXPECT_EQ(kitchen.cardList().size(), 2u);
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "app/app_localizations.h"
+#include "app/language_controller.h"
+#include "core/error.h"
+#include "support/fake_backend.h"
+
+namespace pos::test {
+namespace {
+
+const QString kLangDir = QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang");
+
+QSet<QString> keysOf(const QString& code) {
+    AppLocalizations l(kLangDir);
+    l.setlang(code);
+    const QStringList keys = l.keys();
+    return {keys.begin(), keys.end()};
+}
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Every translation key the screens and view models ask for.
+QSet<QString> keysUsedByTheCode() {
+    QSet<QString> keys;
+    const QRegularExpression literal(QStringLiteral("\"([A-Za-z][A-Za-z0-9_]*)\""));
+    const auto collect = [&](const QString& text, const QRegularExpression& call) {
+        for (auto m = call.globalMatch(text); m.hasNext();) {
+            const QString inside = m.next().captured(1);
+            for (auto l = literal.globalMatch(inside); l.hasNext();) keys.insert(l.next().captured(1));
+        }
+    };
+    const QDir qml(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml"));
+    for (const QString& f : qml.entryList({QStringLiteral("*.qml")})) {
+        const QString text = readAll(qml.filePath(f));
+        collect(text, QRegularExpression(QStringLiteral("Ui\\.tr\\(([^)]*)\\)")));
+        collect(text, QRegularExpression(QStringLiteral("\\bkey: (\"[^\"]*\")")));
+    }
+    const QDir cpp(QStringLiteral(QPOS_APP_SOURCE_DIR));
+    for (const QString& f : cpp.entryList({QStringLiteral("*.cpp")})) {
+        const QString text = readAll(cpp.filePath(f));
+        collect(text, QRegularExpression(QStringLiteral("tr\\((QStringLiteral\\(\"[^\"]*\"\\))\\)")));
+        collect(text, QRegularExpression(QStringLiteral("watchConnection\\(([^;]*)\\);")));
+    }
+    return keys;
+}
+
+TEST(LocalizationTest, TheThreeLanguagesHoldTheSameKeys) {
+    const QSet<QString> en = keysOf(QStringLiteral("en"));
+    for (const char* code : {"th", "kh"}) {
+        SCOPED_TRACE(code);
+        const QSet<QString> other = keysOf(QString::fromLatin1(code));
+        EXPECT_EQ(QStringList(QSet(en).subtract(other).values()), QStringList()) << "missing in " << code;
+        EXPECT_EQ(QStringList(QSet(other).subtract(en).values()), QStringList()) << "only in " << code;
+    }
+}
+
+TEST(LocalizationTest, EveryKeyTheCodeUsesIsTranslated) {
+    const QSet<QString> used = keysUsedByTheCode();
+    ASSERT_GT(used.size(), 40);  // the scan itself works
+    for (const char* code : {"en", "th", "kh"}) {
+        SCOPED_TRACE(code);
+        AppLocalizations l(kLangDir);
+        l.setlang(QString::fromLatin1(code));
+        for (const QString& key : used) EXPECT_FALSE(l.translate(key).isEmpty()) << key.toStdString();
+    }
+}
+
+TEST(LocalizationTest, EachLanguageNamesItselfAsTheLanguageDialogShowsIt) {
+    LanguageController dialog;
+    const QStringList names = dialog.names();
+    const QStringList codes = LanguageController::codes();
+    for (int i = 0; i < codes.size(); ++i) {
+        AppLocalizations l(kLangDir);
+        l.setlang(codes[i]);
+        EXPECT_EQ(l.translate(QStringLiteral("this_lang")), names[i]) << codes[i].toStdString();
+    }
+}
+
+class LocalizationFileTest : public ::testing::Test {
+protected:
+    void write(const QString& code, const QByteArray& json) {
+        QFile f(dir.filePath(code + QStringLiteral(".json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LocalizationFileTest, MissingKeysAreEmptyAndOtherValuesShowAsText) {
+    write(QStringLiteral("en"), R"({"ok":"OK","n":12,"r":1.5,"b":true})");
+    AppLocalizations l(dir.path());
+    l.load({});  // no preference: English
+    EXPECT_EQ(l.code(), QStringLiteral("en"));
+    EXPECT_EQ(l.translate(QStringLiteral("ok")), QStringLiteral("OK"));
+    EXPECT_EQ(l.translate(QStringLiteral("n")), QStringLiteral("12"));
+    EXPECT_EQ(l.translate(QStringLiteral("r")), QStringLiteral("1.5"));
+    EXPECT_EQ(l.translate(QStringLiteral("b")), QStringLiteral("true"));
+    EXPECT_EQ(l.translate(QStringLiteral("nothing")), QString());
+}
+
+TEST_F(LocalizationFileTest, AMissingOrBrokenFileFailsAndKeepsTheTable) {
+    write(QStringLiteral("en"), R"({"ok":"OK"})");
+    write(QStringLiteral("th"), R"(["not", "an", "object"])");
+    AppLocalizations l(dir.path());
+    l.setlang(QStringLiteral("en"));
+    EXPECT_THROW(l.setlang(QStringLiteral("th")), Error);
+    EXPECT_THROW(l.setlang(QStringLiteral("kh")), Error);
+    EXPECT_EQ(l.translate(QStringLiteral("ok")), QStringLiteral("OK"));
+    EXPECT_EQ(l.code(), QStringLiteral("en"));
+}
+
+TEST(LanguageDialogTest, SaveSwitchesTheTextsAndStoresTheChoice) {
+    FakeBackend backend;
+    AppLocalizations l(kLangDir);
+    l.setlang(QStringLiteral("en"));
+    LanguageController dialog;
+    dialog.setProperty("backend", QVariant::fromValue<Backend*>(&backend));
+    dialog.setLocalizations(&l);
+    EXPECT_EQ(dialog.selected(), 0);
+    EXPECT_FALSE(dialog.chosen());
+
+    dialog.save();  // nothing chosen yet: nothing happens
+    EXPECT_EQ(backend.preference(QStringLiteral("language")), QString());
+
+    dialog.choose(1);
+    EXPECT_TRUE(dialog.chosen());
+    dialog.save();
+    EXPECT_EQ(l.code(), QStringLiteral("th"));
+    EXPECT_EQ(l.translate(QStringLiteral("sign_in")), QStringLiteral("เข้าสู่ระบบ"));
+    EXPECT_EQ(backend.preference(QStringLiteral("language")), QStringLiteral("th"));
+}
+
+TEST_F(LocalizationFileTest, NoLanguageIsSelectedWhenThisLangMatchesNone) {
+    write(QStringLiteral("en"), R"({"this_lang":"Deutsch"})");
+    AppLocalizations l(dir.path());
+    l.setlang(QStringLiteral("en"));
+    LanguageController dialog;
+    dialog.setLocalizations(&l);
+    EXPECT_EQ(dialog.selected(), -1);
+}
+
+}  // namespace
+}  // namespace pos::test

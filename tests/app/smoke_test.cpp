@@ -1,0 +1,150 @@
+// Loads every screen in English, Thai and Khmer on the offscreen platform, fails on any QML
+// warning, and writes a picture of each under the build folder (app-screens/<lang>/).
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include "app/app_localizations.h"
+#include "app/app_shell.h"
+#include "app/singletons.h"
+#include "support/fake_backend.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+QStringList warnings;
+
+// What the QML engine and the Qt Quick modules report; the application's own log lines are not.
+bool isQmlWarning(const QMessageLogContext& context, const QString& message) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    if (category.startsWith(QLatin1String("qpos."))) return false;
+    return category == QLatin1String("qml") || category == QLatin1String("js") ||
+           category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
+           message.contains(QLatin1String(".qml"));
+}
+QtMessageHandler previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type >= QtWarningMsg && isQmlWarning(context, message)) warnings << message;
+    if (previous) previous(type, context, message);
+}
+
+void fillShop(FakeBackend& b) {
+    b.user = makeUser(kKds);
+    b.shop = makeShop();
+    b.queued = 2;
+    b.areaList = {Area{10, "ห้องอาหาร"}, Area{20, "Garden"}, Area{30, "ชั้น 2"}};
+    for (int i = 1; i <= 24; ++i)
+        b.tables[10].push_back(
+            makeTable(100 + i, "T" + std::to_string(i), i % 3 == 0 ? 1 : 0, i % 5 == 0 ? "วันเกิด" : ""));
+    Kitchen k;
+    k.id = 1;
+    k.shopId = 1;
+    k.orders = {
+        makeKitchenOrder(11, 0, {makeKitchenItem(1, "ผัดไทย"), makeKitchenItem(2, "ต้มยำกุ้ง", 0, 1, "ไม่เผ็ด")}),
+        makeKitchenOrder(12, 0, {makeKitchenItem(3, "Som Tam", 0, 0, "no peanuts")}, 7, "VIP"),
+        makeKitchenOrder(13, 1, {makeKitchenItem(4, "Khao Pad", 0, 1)})};
+    b.kitchenAnswer = k;
+    Order o = makeOrder(42, makeTable(103, "T3", 1, "วันเกิด"));
+    CartItem line;
+    line.name = "ผัดกะเพรา";
+    line.qty = 2;
+    line.note = "ไข่ดาว";
+    o.items = {line};
+    o.pricing.total = 140;
+    b.order = o;
+}
+
+struct Screen {
+    const char* name;
+    bool root;                     // replaces the stack, else pushed
+    const char* dialog = nullptr;  // objectName-less dialogs are opened through the shell
+};
+
+class SmokeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
+    const QString lang = QString::fromLatin1(GetParam());
+    FakeBackend backend;
+    fillShop(backend);
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    loc.setlang(lang);
+    AppShell shell(&loc);
+    shell.setImmersive(false);
+    AppSingletons::set(&backend, &shell, &loc);
+
+    warnings.clear();
+    previous = qInstallMessageHandler(collect);
+    struct Restore {
+        ~Restore() {
+            qInstallMessageHandler(previous);
+            AppSingletons::set(nullptr, nullptr, nullptr);
+        }
+    } restore;
+    {
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_TRUE(window);
+
+        const QString dir = QStringLiteral(QPOS_BINARY_DIR "/app-screens/") + lang;
+        QDir().mkpath(dir);
+        const auto shoot = [&](const QString& name) {
+            spinUntil([] { return false; }, 350);  // let bindings, images and animations settle
+            const QImage picture = window->grabWindow();
+            EXPECT_FALSE(picture.isNull()) << name.toStdString();
+            picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        };
+
+        // The splash screen first; with no saved token it goes on to the login screen.
+        shoot(QStringLiteral("01-splash"));
+        ASSERT_TRUE(spinUntil([&] { return backend.calls.contains(QStringLiteral("checkNewVersion")); }));
+        shoot(QStringLiteral("02-login"));
+
+        const std::vector<std::pair<QString, int>> sizes = {{QStringLiteral("large"), 0},
+                                                            {QStringLiteral("phone"), 1}};
+        for (const auto& [label, small] : sizes) {
+            if (small) {
+                window->setWidth(412);
+                window->setHeight(860);
+            }
+            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+            shoot(QStringLiteral("03-login-") + label);
+            shell.routePushAndRemoveUntil(QStringLiteral("UpdateScreen"), RouteBook::updateApp);
+            shoot(QStringLiteral("04-update-") + label);
+            shell.push(QStringLiteral("ScanPage"));
+            shoot(QStringLiteral("05-scan-") + label);
+            shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+            shoot(QStringLiteral("06-floorplan-") + label);
+            shell.push(QStringLiteral("OrderPreviewPage"),
+                       {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
+            shoot(QStringLiteral("07-order-") + label);
+            shell.pop();
+            shell.push(QStringLiteral("SettingsPreviewPage"));
+            shoot(QStringLiteral("08-settings-") + label);
+            shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
+            shoot(QStringLiteral("09-kitchen-") + label);
+            shell.alertError(loc.translate(QStringLiteral("please_check_your_internet_connection")),
+                             loc.translate(QStringLiteral("cannot_connect_to_internet")),
+                             loc.translate("OK"));
+            shoot(QStringLiteral("10-alert-") + label);
+        }
+        shell.reportFailure(QStringLiteral("a screen failed"));
+        shoot(QStringLiteral("11-error-panel"));
+        shell.restartApp();
+        shoot(QStringLiteral("12-restarted"));
+        shell.showScaffoldMessage(AppShell::green(),
+                                  loc.translate(QStringLiteral("your_connection_is_online")), 2000);
+        shoot(QStringLiteral("13-message"));
+    }
+    EXPECT_EQ(warnings, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmokeTest, ::testing::Values("en", "th", "kh"));
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,171 @@
+#include "support/fake_backend.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include "core/error.h"
+
+namespace pos::test {
+
+ConnectionNews FakeBackend::applyConnectionWatch() {
+    calls << QStringLiteral("watch");
+    if (timeout != 0) {
+        indicator = true;
+        if (!wasOnline) {
+            wasOnline = true;
+            return ConnectionNews::cameOnline;
+        }
+        return ConnectionNews::none;
+    }
+    indicator = false;
+    if (wasOnline) {
+        wasOnline = false;
+        if (!alertOpen) {
+            alertOpen = true;
+            return ConnectionNews::wentOffline;
+        }
+    }
+    return ConnectionNews::none;
+}
+
+QCoro::Task<bool> FakeBackend::checkNewVersion() {
+    calls << QStringLiteral("checkNewVersion");
+    if (versionThrows) throw Error("Failed to load appInfo 500");
+    co_return newVersion;
+}
+
+QCoro::Task<bool> FakeBackend::appInit(QString apiToken, QString email, QString password) {
+    calls << QStringLiteral("appInit %1|%2|%3").arg(apiToken, email, password);
+    co_return onAppInit ? onAppInit(apiToken, email, password) : false;
+}
+
+std::optional<std::vector<ShopTable>> FakeBackend::tablesOf(std::int64_t areaId) const {
+    if (tables.empty()) return std::nullopt;
+    auto it = tables.find(areaId);
+    return it == tables.end() ? std::vector<ShopTable>{} : it->second;
+}
+
+QCoro::Task<std::vector<Order>> FakeBackend::fetchTableOrders(std::int64_t tableId) {
+    calls << QStringLiteral("fetchTableOrders %1").arg(tableId);
+    if (tableOrdersThrow) throw Error("Failed to load orders 500");
+    auto it = serverTableOrders.find(tableId);
+    co_return it == serverTableOrders.end() ? std::vector<Order>{} : std::vector<Order>(it->second);
+}
+
+QCoro::Task<Order> FakeBackend::fetchOrder(std::int64_t orderId) {
+    calls << QStringLiteral("fetchOrder %1").arg(orderId);
+    auto it = serverOrders.find(orderId);
+    if (it == serverOrders.end()) throw Error("Failed to load order 404");
+    co_return Order(it->second);
+}
+
+std::vector<Order> FakeBackend::unsavedOrders(std::int64_t tableId) const {
+    auto it = unsaved.find(tableId);
+    return it == unsaved.end() ? std::vector<Order>{} : it->second;
+}
+
+bool FakeBackend::hasUnsavedOrder(std::int64_t tableId) const {
+    auto it = unsaved.find(tableId);
+    return it != unsaved.end() && !it->second.empty();
+}
+
+void FakeBackend::deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) {
+    calls << QStringLiteral("deleteUnsaved %1/%2").arg(tableId).arg(orderId);
+    auto& list = unsaved[tableId];
+    std::erase_if(list, [&](const Order& o) { return o.id == orderId; });
+}
+
+QCoro::Task<std::vector<ShopTable>> FakeBackend::fetchTableStatus(std::vector<ShopTable> shown,
+                                                                  std::int64_t areaId) {
+    calls << QStringLiteral("fetchTableStatus %1").arg(areaId);
+    auto it = statusAnswers.find(areaId);
+    co_return it == statusAnswers.end() ? shown : std::vector<ShopTable>(it->second);
+}
+
+QCoro::Task<std::vector<ShopTable>> FakeBackend::fetchTables(std::int64_t areaId) {
+    calls << QStringLiteral("fetchTables %1").arg(areaId);
+    co_return std::vector<ShopTable>(tables[areaId]);
+}
+
+QCoro::Task<bool> FakeBackend::selectTable(ShopTable table, QString areaName) {
+    calls << QStringLiteral("selectTable %1 %2").arg(table.id).arg(areaName);
+    if (selectTableResult && order) {
+        order->table = table;
+        order->areaName = areaName.toStdString();
+    }
+    co_return selectTableResult;
+}
+
+QCoro::Task<Kitchen> FakeBackend::fetchKitchen() {
+    calls << QStringLiteral("fetchKitchen");
+    if (holdFetch) co_await qCoro(this, &FakeBackend::fetchReleased);
+    if (kitchenThrows) throw Error("Failed to load kitchen 500");
+    co_return Kitchen(kitchenAnswer);  // QCoro 0.8 moves from a co_returned lvalue
+}
+
+QCoro::Task<bool> FakeBackend::upsertKitchen(Kitchen kitchen) {
+    calls << QStringLiteral("upsertKitchen");
+    upserts.push_back(kitchen);
+    if (holdUpsert) co_await qCoro(this, &FakeBackend::upsertReleased);
+    co_return upsertResult;
+}
+
+KitchenItem makeKitchenItem(std::int64_t id, std::string name, std::int64_t productType, std::int64_t status,
+                            std::string note) {
+    KitchenItem i;
+    i.id = id;
+    i.name = std::move(name);
+    i.qty = 2;
+    i.productType = productType;
+    i.status = status;
+    i.note = std::move(note);
+    return i;
+}
+
+KitchenOrder makeKitchenOrder(std::int64_t id, std::int64_t status, std::vector<KitchenItem> items,
+                              std::int64_t tableId, std::string comment) {
+    KitchenOrder o;
+    o.id = id;
+    o.status = status;
+    o.areaName = "Main hall";
+    o.table = makeTable(tableId, "T" + std::to_string(tableId), 1, std::move(comment));
+    o.items = std::move(items);
+    o.createTS = 1765800000000;
+    return o;
+}
+
+User makeUser(int level, std::int64_t id) {
+    static const char* roles[] = {"owner", "manager", "cashier", "staff", "kds"};
+    User u;
+    u.id = id;
+    u.shopId = 1;
+    u.name = "Somchai";
+    u.role = roles[level];
+    u.level = level;
+    u.apiToken = "token";
+    return u;
+}
+
+Shop makeShop(std::int64_t id) {
+    Shop s;
+    s.id = id;
+    s.name = "Baan Thai";
+    return s;
+}
+
+ShopTable makeTable(std::int64_t id, std::string name, std::int64_t status, std::string comment) {
+    ShopTable t;
+    t.id = id;
+    t.areaId = 1;
+    t.name = std::move(name);
+    t.status = status;
+    t.comment = std::move(comment);
+    return t;
+}
+
+Order makeOrder(std::int64_t id, const ShopTable& table, std::string status) {
+    Order o = Order::init(id, table, "Main hall");
+    o.status = std::move(status);
+    return o;
+}
+
+}  // namespace pos::test

@@ -1,0 +1,144 @@
+#pragma once
+
+// A scripted Backend: session values and answers are plain members the test sets; every call
+// is recorded so a test can tell what a tap did.
+
+#include <functional>
+#include <map>
+
+#include <QStringList>
+
+#include "app/backend.h"
+
+namespace pos::test {
+
+class FakeBackend : public Backend {
+    Q_OBJECT
+public:
+    // Session values.
+    int timeout = 10;
+    bool rejected = false;
+    std::optional<User> user;
+    std::optional<Shop> shop;
+    bool cashShift = false;
+    std::optional<Order> order;
+    AppMode mode = AppMode::live;
+    int queued = 0;
+    QString registerAddress, resetAddress;
+    bool indicator = true, wasOnline = true, alertOpen = false;
+    std::map<QString, QString> prefs;
+
+    // Answers.
+    bool newVersion = false;
+    bool versionThrows = false;
+    std::function<bool(const QString&, const QString&, const QString&)> onAppInit;
+    std::vector<Area> areaList;
+    std::map<std::int64_t, std::vector<ShopTable>> tables;
+    std::map<std::int64_t, std::vector<Order>> serverTableOrders;
+    bool tableOrdersThrow = false;
+    std::map<std::int64_t, Order> serverOrders;
+    std::map<std::int64_t, std::vector<Order>> unsaved;
+    std::int64_t smallestLocalId = 0;
+    std::map<std::int64_t, std::vector<ShopTable>> statusAnswers;
+    bool selectTableResult = true;
+
+    // What was asked.
+    QStringList calls;
+    int dropped = 0;
+
+    int apiTimeoutSeconds() const override { return timeout; }
+    bool tokenRejected() const override { return rejected; }
+    std::optional<User> currentUser() const override { return user; }
+    std::optional<Shop> currentShop() const override { return shop; }
+    bool hasCashShift() const override { return cashShift; }
+    std::optional<Order> currentOrder() const override { return order; }
+    void setCurrentOrder(std::optional<Order> o) override { order = std::move(o); }
+    AppMode appMode() const override { return mode; }
+    void setAppMode(AppMode m) override {
+        mode = m;
+        emit sessionChanged();
+    }
+    int queuedOrders() const override { return queued; }
+    QString registerLink() const override { return registerAddress; }
+    QString passwordResetLink() const override { return resetAddress; }
+    void dropSession() override {
+        ++dropped;
+        prefs.erase(QStringLiteral("apiToken"));
+        user.reset();
+        cashShift = false;
+    }
+
+    ConnectionNews applyConnectionWatch() override;
+    void offlineAlertClosed() override { alertOpen = false; }
+    bool onlineIndicator() const override { return indicator; }
+    void setConnectionWasOnline(bool v) override { wasOnline = v; }
+    void resetConnectionWatch() override { indicator = wasOnline = true; }
+
+    QString preference(const QString& key) const override {
+        auto it = prefs.find(key);
+        return it == prefs.end() ? QString() : it->second;
+    }
+    void setPreference(const QString& key, const QString& value) override { prefs[key] = value; }
+    void removePreference(const QString& key) override { prefs.erase(key); }
+    bool preferenceFlag(const QString& key) const override {
+        return preference(key) == QLatin1String("true");
+    }
+    void setPreferenceFlag(const QString& key, bool v) override {
+        prefs[key] = v ? QStringLiteral("true") : QStringLiteral("false");
+    }
+
+    QCoro::Task<bool> checkNewVersion() override;
+    QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) override;
+
+    std::vector<Area> areas() const override { return areaList; }
+    std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const override;
+    void setTables(std::int64_t areaId, std::vector<ShopTable> list) override {
+        tables[areaId] = std::move(list);
+    }
+    QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) override;
+    QCoro::Task<Order> fetchOrder(std::int64_t orderId) override;
+    std::vector<Order> unsavedOrders(std::int64_t tableId) const override;
+    bool hasUnsavedOrder(std::int64_t tableId) const override;
+    void deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) override;
+    std::int64_t nextLocalOrderId() const override { return smallestLocalId - 1; }
+    QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> shown,
+                                                         std::int64_t areaId) override;
+    QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) override;
+    QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
+
+signals:
+    void fetchReleased();
+    void upsertReleased();
+
+public:
+    std::int64_t clockMs = 1765800000000;
+    Kitchen kitchenAnswer;
+    bool kitchenThrows = false;
+    bool upsertResult = true;
+    std::vector<Kitchen> upserts;
+    std::vector<std::pair<QString, QString>> notifications;
+    // When set, fetchKitchen (upsertKitchen) waits for releaseFetch() (releaseUpsert()).
+    bool holdFetch = false;
+    bool holdUpsert = false;
+
+    std::int64_t nowMs() const override { return clockMs; }
+    QCoro::Task<Kitchen> fetchKitchen() override;
+    QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
+    void postNotification(QString title, QString message) override {
+        notifications.emplace_back(title, message);
+    }
+    void releaseFetch() { emit fetchReleased(); }
+    void releaseUpsert() { emit upsertReleased(); }
+};
+
+// Records for fixtures.
+KitchenItem makeKitchenItem(std::int64_t id, std::string name, std::int64_t productType = 0,
+                            std::int64_t status = 0, std::string note = {});
+KitchenOrder makeKitchenOrder(std::int64_t id, std::int64_t status, std::vector<KitchenItem> items,
+                              std::int64_t tableId = 5, std::string comment = {});
+User makeUser(int level, std::int64_t id = 7);
+Shop makeShop(std::int64_t id = 1);
+ShopTable makeTable(std::int64_t id, std::string name, std::int64_t status = 0, std::string comment = {});
+Order makeOrder(std::int64_t id, const ShopTable& table, std::string status = "active");
+
+}  // namespace pos::test
