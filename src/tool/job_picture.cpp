@@ -1,0 +1,143 @@
+#include "tool/job_picture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <qrencode.h>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace pos::tool {
+
+namespace {
+
+constexpr int kLineHeight = 30;  // default line spacing in dots
+constexpr int kTopMargin = 8;
+
+int lineHeight(const DecodedLine& l) {
+    int h = 1;
+    for (const auto& c : l.chunks) h = std::max(h, c.style.height);
+    return kLineHeight + 24 * (h - 1);
+}
+
+struct QrSymbol {
+    int modules = 0;
+    std::vector<bool> dark;
+};
+
+QrSymbol encodeQr(const DecodedQr& q) {
+    QRecLevel level = QR_ECLEVEL_L;
+    if (q.errorLevel == 49) level = QR_ECLEVEL_M;
+    if (q.errorLevel == 50) level = QR_ECLEVEL_Q;
+    if (q.errorLevel == 51) level = QR_ECLEVEL_H;
+    std::unique_ptr<QRcode, void (*)(QRcode*)> code(
+        QRcode_encodeData(int(q.data.size()), reinterpret_cast<const unsigned char*>(q.data.data()), 0,
+                          level),
+        QRcode_free);
+    QrSymbol s;
+    if (!code) return s;
+    s.modules = code->width;
+    s.dark.resize(std::size_t(code->width) * std::size_t(code->width));
+    for (int i = 0; i < code->width * code->width; ++i) s.dark[std::size_t(i)] = code->data[i] & 1;
+    return s;
+}
+
+int alignedX(PosAlign a, int canvas, int width) {
+    if (a == PosAlign::center) return std::max(0, (canvas - width) / 2);
+    if (a == PosAlign::right) return std::max(0, canvas - width);
+    return 0;
+}
+
+QFont slipFont(const PosStyles& s) {
+    QFont f(QStringLiteral("Tlwg Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(22 * s.height);
+    f.setBold(s.bold);
+    // Stretch the font so one cell is exactly the printer's character width.
+    const double want = 558.0 / 48.0 * s.width;
+    const double have = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
+    if (have > 0) f.setStretch(std::clamp(int(100 * want / have), 1, 4000));
+    return f;
+}
+
+}  // namespace
+
+void preferOffscreenPlatform() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QImage renderJobPicture(const DecodedJob& job, PaperSize paper) {
+    int width = paperWidthDots(paper);
+    int height = kTopMargin;
+    std::vector<QrSymbol> symbols;
+    for (const auto& b : job.blocks) {
+        if (const auto* l = std::get_if<DecodedLine>(&b)) {
+            height += lineHeight(*l);
+        } else if (const auto* bm = std::get_if<DecodedBitmap>(&b)) {
+            width = std::max(width, bm->width);
+            height += bm->height;
+        } else if (const auto* q = std::get_if<DecodedQr>(&b)) {
+            symbols.push_back(encodeQr(*q));
+            const int side = symbols.back().modules * std::max(1, q->moduleSize);
+            width = std::max(width, side);
+            height += side + 8 * std::max(1, q->moduleSize);
+        } else if (const auto* f = std::get_if<DecodedFeed>(&b)) {
+            height += f->lines * kLineHeight;
+        } else if (std::holds_alternative<DecodedCut>(b)) {
+            height += 12;
+        }
+    }
+    height += kTopMargin;
+
+    QImage img(width, std::min(height, 60000), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    int y = kTopMargin;
+    std::size_t qrIndex = 0;
+    for (const auto& b : job.blocks) {
+        if (const auto* l = std::get_if<DecodedLine>(&b)) {
+            const int h = lineHeight(*l);
+            for (const auto& c : l->chunks) {
+                if (c.text.empty()) continue;
+                const QFont f = slipFont(c.style);
+                p.setFont(f);
+                p.setPen(Qt::black);
+                const QFontMetricsF fm(f);
+                p.drawText(QPointF(c.x, y + h - 6 - fm.descent()), QString::fromStdString(c.text));
+            }
+            y += h;
+        } else if (const auto* bm = std::get_if<DecodedBitmap>(&b)) {
+            const int x0 = alignedX(bm->align, width, bm->width);
+            for (int yy = 0; yy < bm->height && y + yy < img.height(); ++yy) {
+                auto* row = reinterpret_cast<QRgb*>(img.scanLine(y + yy));
+                for (int xx = 0; xx < bm->width; ++xx)
+                    if (bm->dots[std::size_t(yy) * std::size_t(bm->width) + std::size_t(xx)])
+                        row[x0 + xx] = qRgb(0, 0, 0);
+            }
+            y += bm->height;
+        } else if (const auto* q = std::get_if<DecodedQr>(&b)) {
+            const QrSymbol& s = symbols[qrIndex++];
+            const int m = std::max(1, q->moduleSize);
+            const int side = s.modules * m;
+            const int x0 = alignedX(q->align, width, side);
+            y += 4 * m;
+            for (int my = 0; my < s.modules; ++my)
+                for (int mx = 0; mx < s.modules; ++mx)
+                    if (s.dark[std::size_t(my) * std::size_t(s.modules) + std::size_t(mx)])
+                        p.fillRect(x0 + mx * m, y + my * m, m, m, Qt::black);
+            y += side + 4 * m;
+        } else if (const auto* f = std::get_if<DecodedFeed>(&b)) {
+            y += f->lines * kLineHeight;
+        } else if (std::holds_alternative<DecodedCut>(b)) {
+            p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+            p.drawLine(0, y + 6, width, y + 6);
+            y += 12;
+        }
+    }
+    p.end();
+    return img;
+}
+
+}  // namespace pos::tool
