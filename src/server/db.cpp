@@ -1,5 +1,8 @@
 #include "server/db.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pos::server {
 
 namespace {
@@ -212,7 +215,7 @@ Lease::~Lease() {
     if (c_) db_->giveBack(std::move(c_));
 }
 
-WriteTxn::WriteTxn(Database& db) : lock_(db.writeMutex_), lease_(db.read()) {
+WriteTxn::WriteTxn(Database& db) : db_(db), lock_(db.writeMutex_), lease_(db.read()) {
     lease_->exec("BEGIN IMMEDIATE");
 }
 
@@ -229,6 +232,8 @@ WriteTxn::~WriteTxn() {
 void WriteTxn::commit() {
     lease_->exec("COMMIT");
     done_ = true;
+    lock_.unlock();
+    db_.waitDurable();
 }
 
 void migrate(Connection& c) {
@@ -259,7 +264,41 @@ Database::Database(std::string path, bool durable) : path_(std::move(path)), dur
     giveBack(std::move(c));
 }
 
+void Database::waitDurable() {
+    if (!durable_) return;
+    std::unique_lock<std::mutex> l(syncMutex_);
+    const std::uint64_t ticket = ++syncRequested_;
+    while (syncCompleted_ < ticket) {
+        if (syncing_) {
+            syncDone_.wait(l);
+            continue;
+        }
+        syncing_ = true;
+        const std::uint64_t upTo = syncRequested_;
+        l.unlock();
+        int rc = 0;
+        if (walFd_ < 0) {
+            walFd_ = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+            // The WAL's directory entry must last too.
+            const auto slash = path_.rfind('/');
+            const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+            const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
+        }
+        rc = walFd_ >= 0 ? ::fdatasync(walFd_) : -1;
+        l.lock();
+        syncing_ = false;
+        syncDone_.notify_all();
+        if (rc != 0) throw DbError("cannot sync the database's write-ahead log");
+        syncCompleted_ = upTo;
+    }
+}
+
 Database::~Database() {
+    if (walFd_ >= 0) ::close(walFd_);
     std::lock_guard<std::mutex> g(poolMutex_);
     if (!idle_.empty()) {
         try {
@@ -274,7 +313,10 @@ Database::~Database() {
 std::unique_ptr<Connection> Database::open() {
     auto c = std::make_unique<Connection>(path_);
     c->exec("PRAGMA foreign_keys = ON");
-    c->exec(durable_ ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    c->exec("PRAGMA synchronous = NORMAL");
+    // Pages read through a shared mapping: every connection's own cache is dropped after each
+    // write, and copying pages in again with pread() was the readers' main cost.
+    c->exec("PRAGMA mmap_size = 268435456");
     return c;
 }
 

@@ -3,9 +3,15 @@
 // A small layer over SQLite: prepared statements with bound parameters only, a pool of
 // connections (WAL lets readers run beside the one writer), and write transactions that
 // take a process-wide lock so our own writers never wait in SQLite's busy loop.
+//
+// Durability: commits run with synchronous=NORMAL (the WAL is written, not yet synced) and
+// the writer then waits until an fsync of the WAL file covers its commit. One fsync serves
+// every commit made before it started, so concurrent writers share it (group commit) and no
+// write is acknowledged before it is on the disk.
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -109,9 +115,11 @@ public:
     ~WriteTxn();
     Connection* operator->() { return &*lease_; }
     Connection& conn() { return *lease_; }
+    // Commits, lets the next writer in, and returns once the commit is durable.
     void commit();
 
 private:
+    Database& db_;
     std::unique_lock<std::mutex> lock_;
     Lease lease_;
     bool done_ = false;
@@ -119,8 +127,8 @@ private:
 
 class Database {
 public:
-    // Opens (creating when missing) and migrates the schema. `durable` makes every commit
-    // reach the disk before it is acknowledged (synchronous=FULL).
+    // Opens (creating when missing) and migrates the schema. With `durable`, a commit
+    // returns only once it is on the disk.
     explicit Database(std::string path, bool durable = true);
     ~Database();
 
@@ -132,12 +140,21 @@ private:
     friend class WriteTxn;
     std::unique_ptr<Connection> open();
     void giveBack(std::unique_ptr<Connection> c);
+    // Returns once every commit made before the call is on the disk.
+    void waitDurable();
 
     std::string path_;
     bool durable_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::mutex writeMutex_;
+
+    std::mutex syncMutex_;
+    std::condition_variable syncDone_;
+    std::uint64_t syncRequested_ = 0;
+    std::uint64_t syncCompleted_ = 0;
+    bool syncing_ = false;
+    int walFd_ = -1;
 };
 
 // The schema steps, applied in order; PRAGMA user_version records how many ran.

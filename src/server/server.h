@@ -16,7 +16,8 @@ struct ServerOptions {
     bool training = false;
     // The bank and wallet sandboxes under "/sandbox/".
     bool sandbox = true;
-    // Every commit reaches the disk before the answer (synchronous=FULL).
+    // Every commit reaches the disk before its answer (the WAL is synced, shared by
+    // concurrent commits). Off, a killed process still loses nothing; a power cut may.
     bool durable = true;
     // Request threads. A keep-alive connection holds one thread while it is open, so this
     // bounds the connections served at once.
