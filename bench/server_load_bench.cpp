@@ -5,17 +5,25 @@
 // Two loads: a steady 2,000 requests per second spread over the connections (latency counted
 // from the moment each request was due, so a stalled server cannot hide its queue), and the
 // connections sending back to back (the most the server answers).
-// Counters: req_per_s, p50_ms, p99_ms, max_ms, errors.
+// The load generator is one epoll thread with plain HTTP/1.1 requests, so it leaves the cores
+// to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -102,77 +110,142 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         {"status", 1},
         {"change", 0},
         {"payment", Json::array({{{"method", "Cash"}, {"recvAmount", 132}, {"closepay", "normal"}}})}};
+    const std::string authLine = "Authorization: Bearer " + token + "\r\n";
+    auto request = [&](const char* method, const std::string& path, const std::string& body = {}) {
+        std::string r = std::string(method) + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + authLine;
+        if (!body.empty())
+            r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+        return r + "\r\n" + body;
+    };
     for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(kConnections);
-        std::atomic<long> errors{0};
-        std::barrier start(kConnections + 1);
-        std::atomic<bool> stop{false};
-        std::vector<std::thread> threads;
+        // One thread drives every connection through epoll, so the load generator takes as
+        // little of the machine as it can: each connection has one request in flight.
+        struct Conn {
+            int fd = -1;
+            std::string out, in;
+            size_t sent = 0;
+            Clock::time_point due, started;
+            bool busy = false;
+            std::mt19937 rng;
+        };
+        std::vector<Conn> conns(kConnections);
+        const int ep = epoll_create1(0);
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(rate > 0 ? kConnections / rate : 0.0));
         for (int c = 0; c < kConnections; ++c) {
-            threads.emplace_back([&, c] {
-                httplib::Client cli("127.0.0.1", port);
-                cli.set_keep_alive(true);
-                cli.set_read_timeout(10, 0);
-                std::mt19937 rng(unsigned(c) * 7919u);
-                // Connect before the clock starts (the listen backlog is small).
-                std::this_thread::sleep_for(std::chrono::milliseconds(c * 3));
-                cli.Get("/api/v3/appInfo");
-                start.arrive_and_wait();
-                auto& lat = latencies[size_t(c)];
-                lat.reserve(8192);
-                const auto interval = std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(rate > 0 ? kConnections / rate : 0.0));
-                auto due = Clock::now() + interval * c / kConnections;
-                for (int n = 0; !stop; ++n) {
-                    if (rate > 0) {
-                        std::this_thread::sleep_until(due);
-                        if (stop) break;
-                    }
-                    const int pick = int(rng() % 100);
-                    const std::int64_t id = ids[rng() % ids.size()];
-                    const int table = 1 + int(rng() % kTables);
-                    const auto t0 = rate > 0 ? due : Clock::now();
-                    due += interval;
-                    httplib::Result r = [&] {
-                        if (pick < 45) return cli.Get("/api/v3/1/order/" + std::to_string(id), auth);
-                        if (pick < 65)
-                            return cli.Get("/api/v3/1/tables/status/" + std::to_string(1 + table % 3), auth);
-                        if (pick < 75)
-                            return cli.Get("/api/v3/1/order/status/0/tableId/" + std::to_string(table), auth);
-                        if (pick < 84)
-                            return cli.Patch("/api/v3/1/order/" + std::to_string(id), auth,
-                                             Json{{"notebill", "note " + std::to_string(n)}}.dump(),
-                                             "application/json");
-                        // Bills close about as fast as new ones open, as in a shop.
-                        if (pick < 92)
-                            return cli.Patch("/api/v3/1/order/" + std::to_string(id), auth, closing.dump(),
-                                             "application/json");
-                        return cli.Post("/api/v3/1/order", auth, order(table, 1, n).dump(),
-                                        "application/json");
-                    }();
-                    lat.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                    if (!r || (r->status != 200 && r->status != 201)) errors++;
-                }
-            });
+            Conn& k = conns[size_t(c)];
+            k.rng.seed(unsigned(c) * 7919u + 1);
+            k.fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(std::uint16_t(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(k.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+                return state.SkipWithError("connect");
+            int one = 1;
+            setsockopt(k.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            fcntl(k.fd, F_SETFL, O_NONBLOCK);
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLOUT | EPOLLET;
+            ev.data.u32 = std::uint32_t(c);
+            epoll_ctl(ep, EPOLL_CTL_ADD, k.fd, &ev);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the listen backlog is small
         }
-        start.arrive_and_wait();
+        std::vector<double> lat;
+        lat.reserve(64 * 1024);
+        long errors = 0;
+        int n = 0;
+        auto next = [&](Conn& k) {
+            const int pick = int(k.rng() % 100);
+            const std::int64_t id = ids[k.rng() % ids.size()];
+            const int table = 1 + int(k.rng() % kTables);
+            ++n;
+            if (pick < 45) return request("GET", "/api/v3/1/order/" + std::to_string(id));
+            if (pick < 65) return request("GET", "/api/v3/1/tables/status/" + std::to_string(1 + table % 3));
+            if (pick < 75) return request("GET", "/api/v3/1/order/status/0/tableId/" + std::to_string(table));
+            if (pick < 84)
+                return request("PATCH", "/api/v3/1/order/" + std::to_string(id),
+                               Json{{"notebill", "note " + std::to_string(n)}}.dump());
+            // Bills close about as fast as new ones open, as in a shop.
+            if (pick < 92) return request("PATCH", "/api/v3/1/order/" + std::to_string(id), closing.dump());
+            return request("POST", "/api/v3/1/order", order(table, 1, n).dump());
+        };
+        auto pump = [&](Conn& k) {
+            while (k.sent < k.out.size()) {
+                ssize_t w = send(k.fd, k.out.data() + k.sent, k.out.size() - k.sent, MSG_NOSIGNAL);
+                if (w <= 0) return;
+                k.sent += size_t(w);
+            }
+        };
+        auto begin = [&](Conn& k, Clock::time_point now) {
+            k.out = next(k);
+            k.sent = 0;
+            k.in.clear();
+            k.busy = true;
+            k.started = rate > 0 ? k.due : now;
+            k.due += interval;
+            pump(k);
+        };
+        // A complete answer: its status, or 0 while more bytes are due.
+        auto complete = [](const std::string& in) {
+            const size_t head = in.find("\r\n\r\n");
+            if (head == std::string::npos) return 0;
+            size_t len = 0;
+            for (const char* key : {"Content-Length: ", "content-length: "}) {
+                const size_t p = in.find(key);
+                if (p != std::string::npos && p < head)
+                    len = std::strtoul(in.c_str() + p + std::strlen(key), nullptr, 10);
+            }
+            if (in.size() < head + 4 + len) return 0;
+            return std::atoi(in.c_str() + 9);
+        };
         const auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-        stop = true;
-        for (auto& t : threads) t.join();
+        const auto end = t0 + std::chrono::seconds(kSeconds);
+        for (int c = 0; c < kConnections; ++c) conns[size_t(c)].due = t0 + interval * c / kConnections;
+        epoll_event events[kConnections];
+        char buf[65536];
+        for (auto now = Clock::now(); now < end; now = Clock::now()) {
+            auto wake = end;
+            for (auto& k : conns) {
+                if (k.busy) continue;
+                if (rate <= 0 || k.due <= now)
+                    begin(k, now);
+                else
+                    wake = std::min(wake, k.due);
+            }
+            const int ms =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count());
+            const int got = epoll_wait(ep, events, kConnections, std::max(0, std::min(ms, 5)));
+            for (int e = 0; e < got; ++e) {
+                Conn& k = conns[events[e].data.u32];
+                pump(k);
+                for (;;) {
+                    ssize_t r = recv(k.fd, buf, sizeof buf, 0);
+                    if (r <= 0) break;
+                    k.in.append(buf, size_t(r));
+                }
+                if (!k.busy) continue;
+                if (const int status = complete(k.in)) {
+                    lat.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
+                    if (status != 200 && status != 201) errors++;
+                    k.busy = false;
+                }
+            }
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::vector<double> all;
-        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        std::sort(all.begin(), all.end());
+        for (auto& k : conns) close(k.fd);
+        close(ep);
+        std::sort(lat.begin(), lat.end());
         auto pct = [&](double p) {
-            return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))];
+            return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, size_t(p * double(lat.size())))];
         };
         state.SetIterationTime(seconds);
-        state.counters["requests"] = double(all.size());
-        state.counters["req_per_s"] = double(all.size()) / seconds;
+        state.counters["requests"] = double(lat.size());
+        state.counters["req_per_s"] = double(lat.size()) / seconds;
         state.counters["p50_ms"] = pct(0.50);
         state.counters["p99_ms"] = pct(0.99);
-        state.counters["max_ms"] = all.empty() ? 0 : all.back();
+        state.counters["max_ms"] = lat.empty() ? 0 : lat.back();
         state.counters["errors"] = double(errors);
     }
     server.stop();
