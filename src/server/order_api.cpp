@@ -75,14 +75,23 @@ void keepKitchenMarks(Json& items, const Json& stored) {
     }
 }
 
+// The area an order counts in: the table's own when the shop has that table, so history and
+// reports do not depend on what a device wrote.
+std::int64_t areaOf(Connection& conn, std::int64_t shopId, const Order& o) {
+    auto s = conn.prepare("SELECT area_id FROM shop_tables WHERE id = ? AND shop_id = ?");
+    s.args(o.table.id, shopId);
+    return s.step() ? s.i64(0) : o.table.areaId;
+}
+
 // Writes the document to the row `id`; the closing time is kept from the first close.
-void storeOrder(Connection& conn, std::int64_t id, const Json& doc, const Order& o, bool wasClosed) {
+void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Json& doc, const Order& o,
+                bool wasClosed) {
     const bool closed = o.status == "close";
     auto s = conn.prepare(
         "UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = ?, "
         "closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
-    s.args(dump(doc), closed ? 1 : 0, o.table.id, o.table.areaId, closed ? 1 : 0, wasClosed ? 1 : 0, nowS(),
-           id);
+    s.args(dump(doc), closed ? 1 : 0, o.table.id, areaOf(conn, shopId, o), closed ? 1 : 0, wasClosed ? 1 : 0,
+           nowS(), id);
     s.run();
 }
 
@@ -167,7 +176,7 @@ void App::postOrder(Ctx& c) {
     auto ins = t->prepare(
         "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) VALUES(?, ?, ?, ?, ?, "
         "?, '{}')");
-    ins.args(c.shopId, o.table.id, o.table.areaId, closed ? 1 : 0, now);
+    ins.args(c.shopId, o.table.id, areaOf(t.conn(), c.shopId, o), closed ? 1 : 0, now);
     if (closed)
         ins.bind(6, now);
     else
@@ -204,7 +213,7 @@ void App::patchOrder(Ctx& c) {
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
     Order o = readOrder(merged);
     Json doc = orderDoc(id, merged, o);
-    storeOrder(t.conn(), id, doc, o, wasClosed);
+    storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
     t.commit();
     c.json(doc);
 }

@@ -159,12 +159,18 @@ void App::logout(Ctx& c) {
 void App::kick(Ctx& c) {
     const std::int64_t target = c.num(2);
     WriteTxn t(db);
+    int targetLevel = kStaff;
     {
-        auto s = t->prepare("SELECT shop_id FROM users WHERE id = ?");
+        auto s = t->prepare("SELECT shop_id, role FROM users WHERE id = ?");
         s.args(target);
         if (!s.step() || s.i64(0) != c.me().shopId) throw ApiError(404, "no such user");
+        targetLevel = User::levelOf(s.text(1));
     }
-    if (target != c.me().id) requireLevel(c, kCashier);
+    if (target != c.me().id) {
+        requireLevel(c, kCashier);
+        // Nobody signs out a more privileged user.
+        if (targetLevel < c.me().level) throw ApiError(401, "this user is above your level");
+    }
     t->prepare("DELETE FROM sessions WHERE user_id = ?").args(target).run();
     t->prepare("DELETE FROM login_codes WHERE user_id = ?").args(target).run();
     t.commit();

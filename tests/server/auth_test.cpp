@@ -96,7 +96,8 @@ TEST_F(AuthTest, EveryRequestLogsOneLine) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return std::regex_search(l, std::regex(pattern)); });
     };
-    EXPECT_EQ(logged(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ GET /api/v3/appInfo 200 [0-9.]+ms$)"), 1) << lines[0];
+    EXPECT_EQ(logged(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ GET /api/v3/appInfo 200 [0-9.]+ms$)"), 1)
+        << lines[0];
     EXPECT_EQ(logged(R"(^\S+ GET /api/v3/no/such/path 404 [0-9.]+ms$)"), 1) << lines[1];
     get("/api/v3/user/secret-looking-code");
     EXPECT_NE(linesAfter(3).back().find("GET /api/v3/user/*** 403"), std::string::npos) << logLines().back();
@@ -267,6 +268,10 @@ TEST_F(AuthTest, KickSignsAnotherUserOutEverywhere) {
     EXPECT_EQ(get("/api/v3/1/areas", staff2).status, 403);
     EXPECT_EQ(get("/api/v3/1/areas", manager).status, 200);
     EXPECT_EQ(post("/api/v3/user/logout/999", "{}", manager).status, 404);
+    // A cashier may not sign out the manager.
+    const auto managerId = get("/api/v3/user/" + manager).json()["id"].get<std::int64_t>();
+    EXPECT_EQ(post("/api/v3/user/logout/" + std::to_string(managerId), "{}", token(kCashier)).status, 401);
+    EXPECT_EQ(get("/api/v3/1/areas", manager).status, 200);
 }
 
 TEST_F(AuthTest, BadInputIsRefusedWithAJsonErrorAndChangesNothing) {

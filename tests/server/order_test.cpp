@@ -187,7 +187,7 @@ TEST_F(OrderTest, HistoryPagesOfFifteen) {
     EXPECT_EQ(p1["data"].size(), 15u);
     EXPECT_EQ(p1["current_page"], 1);
     EXPECT_EQ(p1["per_page"], 15);
-    EXPECT_EQ(p1["total"], 20);
+    EXPECT_EQ(p1["total"], 20);  // before the extra order below
     EXPECT_EQ(p1["last_page"], 2);
     EXPECT_EQ(p1["from"], 1);
     EXPECT_EQ(p1["to"], 15);
@@ -205,6 +205,10 @@ TEST_F(OrderTest, HistoryPagesOfFifteen) {
         }
     EXPECT_EQ(ids.size(), 20u);
     EXPECT_TRUE(page("all", 3)["data"].empty());
+    EXPECT_EQ(page("2", 1)["total"], 10);
+    // The area comes from the shop's table, not from what the device wrote.
+    createOrder(staff_, newOrder(1, 2));
+    EXPECT_EQ(page("1", 1)["total"], 11);
     EXPECT_EQ(page("2", 1)["total"], 10);
     for (const auto& o : page("2", 1)["data"]) EXPECT_EQ(o["table"]["areaId"], 2);
     // A range before every order is empty.
