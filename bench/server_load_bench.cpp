@@ -126,6 +126,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             size_t sent = 0;
             Clock::time_point due, started;
             bool busy = false;
+            bool write = false;
             std::mt19937 rng;
         };
         std::vector<Conn> conns(kConnections);
@@ -151,7 +152,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             epoll_ctl(ep, EPOLL_CTL_ADD, k.fd, &ev);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the listen backlog is small
         }
-        std::vector<double> lat;
+        std::vector<double> lat, readLat, writeLat;
         lat.reserve(64 * 1024);
         long errors = 0;
         int n = 0;
@@ -179,6 +180,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         };
         auto begin = [&](Conn& k, Clock::time_point now) {
             k.out = next(k);
+            k.write = k.out[0] != 'G';
             k.sent = 0;
             k.in.clear();
             k.busy = true;
@@ -228,6 +230,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                 if (const int status = complete(k.in)) {
                     lat.push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
+                    (k.write ? writeLat : readLat).push_back(lat.back());
                     if (status != 200 && status != 201) errors++;
                     k.busy = false;
                 }
@@ -236,10 +239,13 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         for (auto& k : conns) close(k.fd);
         close(ep);
-        std::sort(lat.begin(), lat.end());
-        auto pct = [&](double p) {
-            return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, size_t(p * double(lat.size())))];
+        for (auto* v : {&lat, &readLat, &writeLat}) std::sort(v->begin(), v->end());
+        auto pctOf = [](const std::vector<double>& v, double p) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
         };
+        auto pct = [&](double p) { return pctOf(lat, p); };
+        state.counters["p99_read_ms"] = pctOf(readLat, 0.99);
+        state.counters["p99_write_ms"] = pctOf(writeLat, 0.99);
         state.SetIterationTime(seconds);
         state.counters["requests"] = double(lat.size());
         state.counters["req_per_s"] = double(lat.size()) / seconds;

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
+
 namespace pos::server {
 
 namespace {
@@ -175,7 +178,17 @@ std::string Stmt::text(int col) const {
     return p ? std::string(p, size_t(sqlite3_column_bytes(s_, col))) : std::string();
 }
 
+namespace {
+// Before the first connection: SQLite's allocation statistics take one process-wide lock on
+// every allocation, which the request threads then queue on.
+void configureSqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+}  // namespace
+
 Connection::Connection(const std::string& path) {
+    configureSqlite();
     int rc = sqlite3_open_v2(path.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -262,6 +275,22 @@ Database::Database(std::string path, bool durable) : path_(std::move(path)), dur
     c->exec("PRAGMA journal_mode = WAL");
     migrate(*c);
     giveBack(std::move(c));
+    checkpointer_ = std::thread([this] { checkpointLoop(); });
+}
+
+void Database::checkpointLoop() {
+    std::unique_ptr<Connection> c;
+    std::unique_lock<std::mutex> l(checkpointMutex_);
+    while (!checkpointWake_.wait_for(l, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+        l.unlock();
+        try {
+            if (!c) c = open();
+            c->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const DbError&) {
+            // Tried again at the next round; the log only grows meanwhile.
+        }
+        l.lock();
+    }
 }
 
 void Database::waitDurable() {
@@ -298,6 +327,12 @@ void Database::waitDurable() {
 }
 
 Database::~Database() {
+    {
+        std::lock_guard<std::mutex> g(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
     if (walFd_ >= 0) ::close(walFd_);
     std::lock_guard<std::mutex> g(poolMutex_);
     if (!idle_.empty()) {
@@ -314,9 +349,7 @@ std::unique_ptr<Connection> Database::open() {
     auto c = std::make_unique<Connection>(path_);
     c->exec("PRAGMA foreign_keys = ON");
     c->exec("PRAGMA synchronous = NORMAL");
-    // Pages read through a shared mapping: every connection's own cache is dropped after each
-    // write, and copying pages in again with pread() was the readers' main cost.
-    c->exec("PRAGMA mmap_size = 268435456");
+    c->exec("PRAGMA wal_autocheckpoint = 0");
     return c;
 }
 

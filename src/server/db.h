@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pos::server {
@@ -155,6 +156,14 @@ private:
     std::uint64_t syncCompleted_ = 0;
     bool syncing_ = false;
     int walFd_ = -1;
+
+    // Checkpoints run on a thread of their own, so no writer waits while the log is copied
+    // into the database file.
+    void checkpointLoop();
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 // The schema steps, applied in order; PRAGMA user_version records how many ran.
