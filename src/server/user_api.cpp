@@ -113,26 +113,27 @@ void App::login(Ctx& c) {
 
 void App::tokenLogin(Ctx& c) {
     const std::string hash = tokenHash(c.seg.at(1));
-    WriteTxn t(db);
-    std::int64_t userId = 0;
-    std::string token;
     {
-        auto s = t->prepare("SELECT user_id FROM sessions WHERE token_hash = ?");
+        // A session token: nothing to write.
+        auto conn = db.read();
+        auto s = conn->prepare("SELECT user_id FROM sessions WHERE token_hash = ?");
         s.args(Blob{hash});
         if (s.step()) {
-            userId = s.i64(0);
-            token = c.seg.at(1);
+            const std::int64_t userId = s.i64(0);
+            return c.json(userJson(*conn, userId, c.seg.at(1)));
         }
     }
-    if (!userId) {
-        // A staff login code: used once, then it is gone.
+    // A staff login code: used once, then it is gone.
+    WriteTxn t(db);
+    std::int64_t userId = 0;
+    {
         auto s = t->prepare("SELECT user_id FROM login_codes WHERE code_hash = ? AND expires > ?");
         s.args(Blob{hash}, nowS());
         if (s.step()) userId = s.i64(0);
-        if (!userId) throw ApiError(403, "the token is not valid");
-        t->prepare("DELETE FROM login_codes WHERE code_hash = ?").args(Blob{hash}).run();
-        token = newSession(t.conn(), userId);
     }
+    if (!userId) throw ApiError(403, "the token is not valid");
+    t->prepare("DELETE FROM login_codes WHERE code_hash = ?").args(Blob{hash}).run();
+    const std::string token = newSession(t.conn(), userId);
     Json user = userJson(t.conn(), userId, token);
     t.commit();
     c.json(user);
