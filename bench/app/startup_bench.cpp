@@ -20,6 +20,7 @@
 #include "app/login_controller.h"
 #include "app/singletons.h"
 #include "client/client.h"
+#include "server/app.h"
 #include "server/db.h"
 #include "server/server.h"
 

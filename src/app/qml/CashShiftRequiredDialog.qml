@@ -7,14 +7,14 @@ import QtQuick.Layouts
 // shop requires an open shift, and without one the session cannot go on.
 Dialog {
     id: dialog
-    property bool opened: false
+    property bool shiftOpened: false
     signal finished(bool opened)
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
     width: Math.min(parent ? parent.width * 0.9 : 420, Ui.base * 28)
     title: Ui.tr("Open_cash_shift")
-    onClosed: finished(opened)
+    onClosed: finished(shiftOpened)
     contentItem: Label {
         text: Ui.tr("warning_cash_amount_in_the_cashbox")
         font.pixelSize: Ui.base
@@ -26,6 +26,6 @@ Dialog {
             text: Ui.tr("CANCEL")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        onRejected: { dialog.opened = false; dialog.close() }
+        onRejected: { dialog.shiftOpened = false; dialog.close() }
     }
 }

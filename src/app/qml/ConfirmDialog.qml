@@ -9,7 +9,7 @@ import QtQuick.Layouts
 Dialog {
     id: dialog
     property string key
-    property var result: undefined
+    property var answer: undefined
     signal finished(var result)
 
     anchors.centerIn: parent
@@ -18,8 +18,8 @@ Dialog {
     width: Math.min(parent ? parent.width * 0.9 : 420, Ui.base * 28)
     title: Ui.tr("confirm")
     font.pixelSize: Ui.base + 4
-    onAboutToShow: result = undefined
-    onClosed: finished(result)
+    onAboutToShow: answer = undefined
+    onClosed: finished(answer)
 
     contentItem: Label {
         text: Ui.tr(dialog.key)
@@ -33,7 +33,7 @@ Dialog {
             flat: true
             text: Ui.tr("CANCEL")
             Material.foreground: Ui.red
-            onClicked: { dialog.result = false; dialog.close() }
+            onClicked: { dialog.answer = false; dialog.close() }
         }
         Button {
             Layout.rightMargin: 16
@@ -41,7 +41,7 @@ Dialog {
             text: Ui.tr("confirm").toUpperCase()
             Material.background: Ui.blue
             Material.foreground: "white"
-            onClicked: { dialog.result = true; dialog.close() }
+            onClicked: { dialog.answer = true; dialog.close() }
         }
     }
 }
