@@ -215,9 +215,13 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                 else
                     wake = std::min(wake, k.due);
             }
-            const int ms =
-                int(std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count());
-            const int got = epoll_wait(ep, events, kConnections, std::max(0, std::min(ms, 5)));
+            // Sleep to the next due request with nanosecond precision: a whole-millisecond
+            // wait would spin the last millisecond away on a core the server needs.
+            const auto ns = std::clamp<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(wake - Clock::now()).count(), 0,
+                5'000'000);
+            const timespec timeout{0, long(ns)};
+            const int got = epoll_pwait2(ep, events, kConnections, &timeout, nullptr);
             for (int e = 0; e < got; ++e) {
                 Conn& k = conns[events[e].data.u32];
                 pump(k);
