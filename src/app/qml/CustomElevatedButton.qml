@@ -8,6 +8,10 @@ Button {
     property string label
     property color color: Ui.blue
     implicitHeight: 45
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     text: label
     font.pixelSize: Ui.base
     background: Rectangle {

@@ -18,12 +18,14 @@ Flickable {
         width: flick.width - 12
     }
     ScrollBar.vertical: ScrollBar {
+        id: bar
         policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         interactive: true
         contentItem: Rectangle {
             implicitWidth: 8
             radius: 4
             color: "#90a4ae"
+            visible: bar.size < 1.0
         }
     }
 }

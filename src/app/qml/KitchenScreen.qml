@@ -89,8 +89,9 @@ CustomScaffold {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
+            id: vbar
             policy: ScrollBar.AsNeeded
-            contentItem: Rectangle { implicitWidth: 8; radius: 4; color: "#90a4ae" }
+            contentItem: Rectangle { implicitWidth: 8; radius: 4; color: "#90a4ae"; visible: vbar.size < 1.0 }
         }
 
         Flickable {
@@ -103,8 +104,9 @@ CustomScaffold {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentWidth > width
             ScrollBar.horizontal: ScrollBar {
+                id: hbar
                 policy: cardsArea.contentWidth > cardsArea.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: "#90a4ae" }
+                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: "#90a4ae"; visible: hbar.size < 1.0 }
             }
 
             Row {
