@@ -278,7 +278,8 @@ PosServer::PosServer(ServerOptions options) {
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     svr.set_payload_max_length(kMaxBody);
     svr.set_keep_alive_max_count(100000);
-    svr.set_keep_alive_timeout(30);
+    // Devices poll every 3 seconds; an idle connection gives its thread back after 10.
+    svr.set_keep_alive_timeout(10);
     svr.set_tcp_nodelay(true);
     App* app = app_.get();
     svr.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
