@@ -63,15 +63,6 @@ double ShiftLogs::total(const std::vector<ShiftLog>& logs) {
     return sum;
 }
 
-namespace {
-template <class T>
-Json listJson(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const auto& e : v) a.push_back(e.toJson());
-    return a;
-}
-}  // namespace
-
 CashShift CashShift::fromJson(const Json& j) {
     CashShift c;
     c.id = jr::requiredInteger(j, "id");
@@ -92,13 +83,13 @@ Json CashShift::toJson() const {
     Json j = Json::object();
     j["shopId"] = shopId;
     j["cashierId"] = cashierId;
-    j["shiftLogs"] = listJson(shiftLogs);
+    j["shiftLogs"] = listToJson(shiftLogs);
     j["shiftStatus"] = shiftStatus;
     j["startAmount"] = startAmount;
     j["totalAmount"] = totalAmount;
     j["closeAmount"] = closeAmount;
     j["openTime"] = openTime;
-    j["payLogs"] = listJson(payLogs);
+    j["payLogs"] = listToJson(payLogs);
     j["note"] = note;
     return j;
 }

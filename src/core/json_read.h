@@ -101,6 +101,14 @@ Json parse(std::string_view text);
 
 }  // namespace jr
 
+// Writes a list of records element by element, in list order.
+template <class T>
+Json listToJson(const std::vector<T>& v) {
+    Json a = Json::array();
+    for (const auto& e : v) a.push_back(e.toJson());
+    return a;
+}
+
 // Writes a real the way the server and earlier clients wrote it: always a JSON real.
 inline Json real(double v) {
     return Json(v);

@@ -54,12 +54,6 @@ std::vector<std::size_t> getKitchenItemsIndexByType(const std::vector<KitchenIte
 }
 
 namespace {
-template <class T>
-Json listJson(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const auto& e : v) a.push_back(e.toJson());
-    return a;
-}
 
 // Every element must read, or the whole list is dropped.
 template <class T>
@@ -94,7 +88,7 @@ Json KitchenOrder::toJson() const {
     j["status"] = status;
     j["areaName"] = areaName;
     j["table"] = table.toJson();
-    j["items"] = listJson(items);
+    j["items"] = listToJson(items);
     j["createTS"] = createTS;
     j["updateTS"] = updateTS;
     return j;
@@ -125,7 +119,7 @@ Json Kitchen::toJson() const {
     Json j = Json::object();
     if (id >= 0) j["id"] = id;
     j["shopId"] = shopId;
-    j["orders"] = listJson(orders);
+    j["orders"] = listToJson(orders);
     return j;
 }
 

@@ -101,12 +101,6 @@ std::string readStatus(const Json& j) {
     throw Error("unknown order status " + s);
 }
 
-template <class T>
-Json listJson(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const auto& e : v) a.push_back(e.toJson());
-    return a;
-}
 
 }  // namespace
 
@@ -147,11 +141,11 @@ Json Order::toJson() const {
     j["id"] = id;
     j["areaName"] = areaName;
     j["table"] = table.toJson();
-    j["logs"] = listJson(logs);
+    j["logs"] = listToJson(logs);
     j["items"] = cartItemsToJson(items);
     j["pricing"] = pricing.toJson();
     j["coupon"] = coupon.toJson();
-    j["payment"] = listJson(payment);
+    j["payment"] = listToJson(payment);
     j["change"] = change;
     j["status"] = statusJson();
     j["notebill"] = notebill;
@@ -191,7 +185,7 @@ Json Order::toCustomJson(const std::vector<std::string>& keys) const {
         else if (k == "table")
             j[k] = table.toJson();
         else if (k == "logs")
-            j[k] = listJson(logs);
+            j[k] = listToJson(logs);
         else if (k == "items")
             j[k] = cartItemsToJson(items);
         else if (k == "pricing")
@@ -199,7 +193,7 @@ Json Order::toCustomJson(const std::vector<std::string>& keys) const {
         else if (k == "coupon")
             j[k] = coupon.toJson();
         else if (k == "payment")
-            j[k] = listJson(payment);
+            j[k] = listToJson(payment);
         else if (k == "change")
             j[k] = change;
         else if (k == "status")

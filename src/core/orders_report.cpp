@@ -2,15 +2,6 @@
 
 namespace pos {
 
-namespace {
-template <class T>
-Json listJson(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const auto& e : v) a.push_back(e.toJson());
-    return a;
-}
-}  // namespace
-
 PaymentMethod PaymentMethod::fromJson(const Json& j) {
     PaymentMethod p;
     p.methodName = jr::requiredText(j, "methodName");
@@ -92,9 +83,9 @@ OrdersReport OrdersReport::fromJson(const Json& j, std::string* itemsError) {
 
 Json OrdersReport::toJson() const {
     Json j = Json::object();
-    j["summary"] = listJson(summary);
-    j["notPaid"] = listJson(notPaid);
-    j["itemsSold"] = listJson(itemsSold);
+    j["summary"] = listToJson(summary);
+    j["notPaid"] = listToJson(notPaid);
+    j["itemsSold"] = listToJson(itemsSold);
     j["totalVat"] = totalVat;
     j["totalServiceCharge"] = totalServiceCharge;
     j["discount"] = discount;

@@ -6,18 +6,13 @@
 
 #include "core/cash_shift.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
+using test::J;
+using test::keysOf;
 
 const char* kShift =
     R"({"id":12,"shopId":7,"cashierId":3,"shiftStatus":0,"startAmount":500,"totalAmount":770.5,

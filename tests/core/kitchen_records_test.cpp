@@ -8,18 +8,13 @@
 #include "core/notification.h"
 #include "core/order.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
+using test::J;
+using test::keysOf;
 
 const std::string kItem = R"({"id":1,"status":0,"name":"Pad Thai","qty":2,"productType":0,"note":"",)"
                           R"("createTS":10,"updateTS":11})";

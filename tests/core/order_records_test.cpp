@@ -6,18 +6,13 @@
 
 #include "core/order.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
+using test::J;
+using test::keysOf;
 
 const std::string kTable =
     R"("table":{"id":4,"areaId":2,"name":"T4","status":1,"comment":"","x":10,"y":"20"})";

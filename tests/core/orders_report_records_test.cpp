@@ -6,12 +6,13 @@
 
 #include "core/orders_report.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
+using test::J;
+using test::keysOf;
 
 std::string report(const std::string& extra) {
     return R"({"summary":[{"method":"cash","methodName":"Cash","price":"1,250","totalItem":3,"discount":5},

@@ -9,12 +9,13 @@
 #include "core/qr_payment.h"
 #include "core/tax_invoice.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
+using test::J;
+using test::keysOf;
 
 TEST(AppInfoRecord, KeepsFiveFields) {
     const AppInfo a = AppInfo::fromJson(J(R"({"windowAppCurrentVersion":55,"androidPackageName":"com.q.pos",

@@ -8,12 +8,13 @@
 #include "core/json_read.h"
 #include "core/records.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
+using test::J;
+using test::keysOf;
 
 TEST(JsonRead, ParseToRealAcceptsNumbersAndNumericTexts) {
     struct Case {

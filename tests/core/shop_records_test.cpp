@@ -8,18 +8,13 @@
 #include "core/shop.h"
 #include "core/user.h"
 
+#include "support/json_helpers.h"
+
 namespace pos {
 namespace {
 
-Json J(const std::string& text) {
-    return Json::parse(text);
-}
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
+using test::J;
+using test::keysOf;
 
 const char* kShop = R"({"id":7,"name":"Baan Thai","description":"Family kitchen","address":"1 Soi 2\nBangkok",
     "phone":"02-123","taxId":"0105551234567","currency":"THB","logo":"logo.png","urlSocial":"https://line.me/x",
