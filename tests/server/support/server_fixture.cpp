@@ -32,9 +32,21 @@ fs::path tempDir() {
     return pattern;
 }
 
+namespace {
+// Removes the template's folder when the test program ends.
+struct TemplateFolder {
+    fs::path dir = tempDir();
+    ~TemplateFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+}  // namespace
+
 const fs::path& seededTemplate() {
+    static const TemplateFolder folder;
     static const fs::path path = [] {
-        fs::path d = tempDir();
+        const fs::path& d = folder.dir;
         fs::path db = d / "template.db";
         {
             ServerOptions o;
