@@ -1,8 +1,11 @@
-// Start-up to the login screen, and offline sign-in to the floor plan of a 300-table shop.
+// Start-up to the login screen, and from the sign-in press to the floor plan of a 300-table
+// shop (288 tables in the area shown).
 //
-// A qpos-server runs in this process with the demo shop grown to 300 tables (288 in the first
-// area). One online sign-in fills the local store; every measured sign-in after it runs
-// offline, from the store alone, as a waiter would after the connection dropped.
+// The client runs over a temporary data folder and points at a closed port on 127.0.0.1, so the
+// splash screen's update check fails at once, as it does offline. The sign-in's appInit is
+// replaced by one that fills the session as an offline appInit does (user, shop, areas and
+// tables), so the figure is the user interface's own share; appInit from the local store has
+// its own benchmark in the client library.
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -20,16 +23,10 @@
 #include "app/login_controller.h"
 #include "app/singletons.h"
 #include "client/client.h"
-#include "server/app.h"
-#include "server/db.h"
-#include "server/server.h"
 
 Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
-
-constexpr const char* kEmail = "staff@demo.quorvel.example";
-constexpr const char* kPassword = "bench-password";
 
 bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
@@ -41,58 +38,66 @@ bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
     return true;
 }
 
+// The client's backend, with a sign-in that loads the 300-table shop into the session.
+class BenchBackend : public pos::ClientBackend {
+public:
+    using ClientBackend::ClientBackend;
+    pos::Client* client = nullptr;
+
+    QCoro::Task<bool> appInit(QString, QString, QString) override {
+        pos::Session& s = client->session();
+        pos::User u;
+        u.id = 4;
+        u.shopId = 1;
+        u.name = "Lek";
+        u.role = "staff";
+        u.level = pos::kStaff;
+        s.setCurrentUser(u);
+        pos::Shop shop;
+        shop.id = 1;
+        shop.name = "Baan Thai";
+        s.setCurrentShop(shop);
+        s.setGlobalAreas({pos::Area{1, "Indoor"}, pos::Area{2, "Garden"}});
+        std::vector<pos::ShopTable> indoor, garden;
+        for (int i = 0; i < 300; ++i) {
+            pos::ShopTable t;
+            t.id = 1000 + i;
+            t.areaId = i < 288 ? 1 : 2;
+            t.name = (i < 288 ? "A" : "G") + std::to_string(i + 1);
+            t.status = i % 4 == 0 ? 1 : 0;
+            t.comment = i % 7 == 0 ? "VIP" : "";
+            (i < 288 ? indoor : garden).push_back(t);
+        }
+        s.setTables(1, indoor);
+        s.setTables(2, garden);
+        co_return true;
+    }
+};
+
 struct World {
-    QTemporaryDir serverDir, clientDir;
-    std::unique_ptr<pos::server::PosServer> server;
+    QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<BenchBackend> backend;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
 
     World() {
-        pos::server::ServerOptions o;
-        o.dbPath = (serverDir.path() + QStringLiteral("/bench.sqlite")).toStdString();
-        server = std::make_unique<pos::server::PosServer>(o);
-        server->seedDemo(kPassword);
-        {
-            pos::server::WriteTxn t(server->app().db);
-            for (int i = 0; i < 280; ++i)
-                t->prepare(
-                     "INSERT INTO shop_tables(shop_id, area_id, name, x, y, h, w, position) "
-                     "VALUES(1, 1, ?, 0, 0, 120, 140, ?)")
-                    .args("A" + std::to_string(i + 9), i + 8)
-                    .run();
-            t.commit();
-        }
-        const int port = server->start("127.0.0.1", 0);
-        const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/api/v3/";
-
         pos::ClientOptions co;
         co.dataDir = clientDir.path();
-        co.config.liveApiHost = base;
-        co.config.trainingApiHost = base;
+        co.config.liveApiHost = "http://127.0.0.1:9/api/v3/";
+        co.config.trainingApiHost = co.config.liveApiHost;
         co.secrets = pos::SecretBackend::file;
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
-        backend = std::make_unique<pos::ClientBackend>(*client);
+        backend = std::make_unique<BenchBackend>(*client);
+        backend->client = client.get();
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
         shell->setImmersive(false);
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
-
-        // One online sign-in stores everything the offline one needs.
-        if (!QCoro::waitFor(
-                backend->appInit({}, QString::fromLatin1(kEmail), QString::fromLatin1(kPassword))))
-            qFatal("the online sign-in failed");
-        backend->removePreference(QStringLiteral("apiToken"));
-        client->session().setCurrentUser(std::nullopt);
-        client->session().setApiTimeoutSeconds(0);
     }
-    ~World() {
-        pos::AppSingletons::set(nullptr, nullptr, nullptr);
-        server->stop();
-    }
+    ~World() { pos::AppSingletons::set(nullptr, nullptr, nullptr); }
 };
 
 World* world = nullptr;
@@ -123,7 +128,7 @@ void BM_StartupToLogin(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// From the sign-in press (offline, from the local store) to the floor plan's 288 tiles.
+// From the sign-in press to the floor plan's 288 tiles on display.
 void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
@@ -136,8 +141,8 @@ void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(world->shell.get()));
         login.setBackend(world->backend.get());
-        login.setProperty("email", QString::fromLatin1(kEmail));
-        login.setProperty("password", QString::fromLatin1(kPassword));
+        login.setProperty("email", QStringLiteral("staff@demo.quorvel.example"));
+        login.setProperty("password", QStringLiteral("offline"));
 
         QElapsedTimer t;
         t.start();
