@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <qcoro/qcoroabstractsocket.h>
+#include <qcoro/qcorotimer.h>
 #include <QTcpSocket>
 
 #include "client/printing/print_log.h"
@@ -20,12 +21,16 @@ QByteArray toQByteArray(const Bytes& b) {
 
 QCoro::Task<bool> sendTcp(QString host, quint16 port, QByteArray bytes, int connectTimeoutMs) {
     QTcpSocket socket;
-    if (!co_await qCoro(socket).connectToHost(host, port, QIODevice::ReadWrite,
-                                              QAbstractSocket::AnyIPProtocol,
-                                              std::chrono::milliseconds(connectTimeoutMs))) {
-        qCDebug(lcPrint) << "tcp" << host << port << "not connected:" << socket.errorString();
-        socket.abort();
-        co_return false;
+    socket.connectToHost(host, port);
+    // Connected, refused or unreachable, whichever comes first; time-out after connectTimeoutMs.
+    using namespace std::chrono_literals;
+    for (int waited = 0; socket.state() != QAbstractSocket::ConnectedState; waited += 10) {
+        if (socket.state() == QAbstractSocket::UnconnectedState || waited >= connectTimeoutMs) {
+            qCDebug(lcPrint) << "tcp" << host << port << "not connected:" << socket.errorString();
+            socket.abort();
+            co_return false;
+        }
+        co_await QCoro::sleepFor(10ms);
     }
     if (socket.write(bytes) != bytes.size()) {
         socket.abort();

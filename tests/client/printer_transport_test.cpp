@@ -1,0 +1,341 @@
+// Printer transports and dispatch against a local TCP sink and fake device links.
+#include <chrono>
+#include <map>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "client/pref_store.h"
+#include "client/printing/print_images.h"
+#include "client/printing/printer_dispatch.h"
+#include "client/session.h"
+#include "core/escpos_decoder.h"
+#include "support/client_fixture.h"
+
+namespace pos {
+namespace {
+
+// Accepts connections on 127.0.0.1 and keeps the bytes of each closed one.
+class Sink : public QObject {
+public:
+    Sink() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                auto* buf = new QByteArray;
+                connect(s, &QTcpSocket::readyRead, s, [s, buf] { buf->append(s->readAll()); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s, buf] {
+                    buf->append(s->readAll());
+                    jobs.push_back(*buf);
+                    delete buf;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+    // Lets the event loop run until `n` jobs arrived or two seconds passed.
+    bool waitForJobs(std::size_t n) {
+        QElapsedTimer t;
+        t.start();
+        while (jobs.size() < n && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return jobs.size() >= n;
+    }
+
+    QTcpServer server;
+    std::vector<QByteArray> jobs;
+};
+
+// A port on 127.0.0.1 that nobody listens on.
+quint16 closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+PosPrinter networkPrinter(quint16 port, bool receipt = true, bool ticket = true) {
+    PosPrinter p;
+    p.name = "Kitchen";
+    p.ip = "127.0.0.1";
+    p.port = port;
+    p.printReceipt = receipt;
+    p.printTicket = ticket;
+    return p;
+}
+
+class FakeChannel : public NativeDeviceChannel {
+public:
+    QCoro::Task<QString> print(QByteArray bytes) override {
+        printed.push_back(bytes);
+        if (fail) throw Error("channel broke");
+        co_return answer;
+    }
+    QCoro::Task<QString> openDrawer() override {
+        ++drawers;
+        co_return answer;
+    }
+    QCoro::Task<QString> connectUsb() override { co_return QStringLiteral("usb-1"); }
+
+    std::vector<QByteArray> printed;
+    int drawers = 0;
+    QString answer;
+    bool fail = false;
+};
+
+class FakeLink : public BluetoothPrinterLink {
+public:
+    QCoro::Task<bool> isConnected() override { co_return connected; }
+    QCoro::Task<bool> connect(QString name, QString address) override {
+        connects.push_back(name + "@" + address);
+        if (throws) throw Error("adapter off");
+        connected = canConnect;
+        co_return canConnect;
+    }
+    QCoro::Task<void> printNewLine() override {
+        writes.push_back("\n");
+        co_return;
+    }
+    QCoro::Task<bool> writeBytes(QByteArray bytes) override {
+        writes.push_back(bytes);
+        co_return true;
+    }
+    void disconnect() override { connected = false; }
+
+    bool connected = false, canConnect = true, throws = false;
+    std::vector<QString> connects;
+    std::vector<QByteArray> writes;
+};
+
+class FakeSpooler : public RawSpooler {
+public:
+    bool printDirect(const QByteArray& bytes, const QString& name) override {
+        jobs.push_back({name, bytes});
+        return true;
+    }
+    std::vector<std::pair<QString, QByteArray>> jobs;
+};
+
+const Bytes kDoc = {0x1B, 0x74, 26, 'h', 'i', 0x0A};
+
+TEST(PrinterTransport, NetworkCopiesAreSeparateConnections) {
+    for (int copies : {0, 1, 2}) {
+        SCOPED_TRACE(copies);
+        Sink sink;
+        PrinterTransport t(nullptr, nullptr, nullptr);
+        const auto results = QCoro::waitFor(t.sendByte(networkPrinter(sink.port()), kDoc, copies));
+        EXPECT_EQ(results, std::vector<bool>(std::size_t(copies), true));
+        sink.waitForJobs(std::size_t(copies));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sink.jobs.size(), std::size_t(copies));
+        for (const auto& j : sink.jobs) EXPECT_EQ(j, QByteArray("\x1Bt\x1Ahi\n"));
+    }
+}
+
+TEST(PrinterTransport, RefusedCopyIsFalseAndTheNextIsStillTried) {
+    PrinterTransport t(nullptr, nullptr, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(QCoro::waitFor(t.sendByte(networkPrinter(closedPort()), kDoc, 2)),
+              (std::vector<bool>{false, false}));
+    EXPECT_LT(timer.elapsed(), 1000);  // refused at once, not after the connect time-out
+}
+
+TEST(PrinterTransport, UsbGoesToTheNativeChannelOrTheSpooler) {
+    FakeChannel channel;
+    FakeSpooler spooler;
+    PrinterTransport t(&channel, nullptr, &spooler);
+    PosPrinter vantor;
+    vantor.name = kVantorUsbPrinter;
+    vantor.type = kPrinterUsb;
+    EXPECT_EQ(QCoro::waitFor(t.sendByte(vantor, kDoc, 2)), (std::vector<bool>{true, true}));
+    EXPECT_EQ(channel.printed.size(), 2u);
+    channel.answer = QStringLiteral("paper out");
+    EXPECT_EQ(QCoro::waitFor(t.sendByte(vantor, kDoc, 1)), (std::vector<bool>{false}));
+    // A failing channel is logged and the next copy is still tried; no result for it.
+    channel.fail = true;
+    EXPECT_TRUE(QCoro::waitFor(t.sendByte(vantor, kDoc, 2)).empty());
+    EXPECT_EQ(channel.printed.size(), 5u);
+
+    PosPrinter spooled;
+    spooled.name = "EPSON TM-T82";
+    spooled.type = kPrinterUsb;
+    EXPECT_TRUE(QCoro::waitFor(t.sendByte(spooled, kDoc, 2)).empty());
+    ASSERT_EQ(spooler.jobs.size(), 2u);
+    EXPECT_EQ(spooler.jobs[0].first, QStringLiteral("EPSON TM-T82"));
+
+    // Without a spooler (a system without one) nothing is printed and nothing fails.
+    PrinterTransport bare(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(QCoro::waitFor(bare.sendByte(spooled, kDoc, 1)).empty());
+    PosPrinter other;
+    other.type = 7;
+    EXPECT_TRUE(QCoro::waitFor(t.sendByte(other, kDoc, 1)).empty());
+}
+
+TEST(PrinterTransport, DesktopHasNoNativeChannel) {
+    UnsupportedNativeChannel channel;
+    // Awaited inside a coroutine, as the transport does.
+    auto refuses = [](QCoro::Task<QString> call) -> QCoro::Task<bool> {
+        try {
+            co_await std::move(call);
+        } catch (const Error&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(QCoro::waitFor(refuses(channel.print("x"))));
+    EXPECT_TRUE(QCoro::waitFor(refuses(channel.openDrawer())));
+    EXPECT_TRUE(QCoro::waitFor(refuses(channel.connectUsb())));
+}
+
+TEST(PrinterTransport, BluetoothConnectsWhenNeededAndReportsOnScreen) {
+    struct Case {
+        const char* name;
+        bool connected, canConnect, throws;
+        int connects;
+        std::size_t writes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"already connected", true, true, false, 0, 4, {}},
+        {"connects first", false, true, false, 1, 4, {}},
+        {"cannot connect", false, false, false, 1, 0, QStringLiteral("Printer Error Connection Failed")},
+        {"connect raises", false, true, true, 1, 0, QStringLiteral("Printer Error")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink link;
+        link.connected = c.connected;
+        link.canConnect = c.canConnect;
+        link.throws = c.throws;
+        QString shown;
+        int duration = 0;
+        PrinterTransport t(nullptr, &link, nullptr, [&](const QString& text, int ms) {
+            shown = text;
+            duration = ms;
+        });
+        PosPrinter p;
+        p.name = "BT58";
+        p.ip = "00:11:22:33:44:55";
+        p.type = kPrinterBluetooth;
+        EXPECT_TRUE(QCoro::waitFor(t.sendByte(p, kDoc, 2)).empty());  // started, not awaited
+        QCoreApplication::processEvents();
+        EXPECT_EQ(int(link.connects.size()), c.connects);
+        ASSERT_EQ(link.writes.size(), c.writes);
+        if (c.writes) {
+            EXPECT_EQ(link.writes[0], QByteArray("\n"));
+            EXPECT_EQ(link.writes[1], QByteArray("\x1Bt\x1Ahi\n"));
+        }
+        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(duration, c.message.isEmpty() ? 0 : 5000);
+    }
+}
+
+TEST(PrinterTransport, DrawerPulse) {
+    Sink sink;
+    FakeChannel channel;
+    PrinterTransport t(&channel, nullptr, nullptr);
+    PosPrinter off = networkPrinter(closedPort());
+    EXPECT_TRUE(QCoro::waitFor(t.openDrawer(off)));  // flag off: true without sending
+
+    PosPrinter bt = networkPrinter(sink.port());
+    bt.type = kPrinterBluetooth;  // the pulse goes over TCP whatever the type
+    bt.openDrawer = true;
+    PosPrinter vantor;
+    vantor.name = kVantorUsbPrinter;
+    vantor.openDrawer = true;
+    PosPrinter refused = networkPrinter(closedPort());
+    refused.openDrawer = true;
+    EXPECT_EQ(QCoro::waitFor(t.openDrawers({off, bt, vantor, refused})),
+              (std::vector<bool>{true, true, false}));
+    ASSERT_TRUE(sink.waitForJobs(1));
+    EXPECT_EQ(sink.jobs[0], QByteArray::fromHex("1b70303330"));
+    EXPECT_EQ(channel.drawers, 1);
+}
+
+TEST(PrinterDispatch, EachDocumentGoesToThePrintersThatTakeIt) {
+    Sink receipts, tickets;
+    test::TestClient client;
+    client.openShop(7);
+    const SlipContext ctx = slipContext(client->session(), client.now);
+    PrinterTransport t(nullptr, nullptr, nullptr);
+    const std::vector<PosPrinter> printers = {networkPrinter(receipts.port(), true, false),
+                                              networkPrinter(tickets.port(), false, true)};
+    Order order = Order::init(12, ShopTable{.id = 4, .name = "T4"}, "Hall");
+    CartItem line;
+    line.id = 1;
+    line.name = line.labelname = "Tea";
+    line.qty = 1;
+    line.price = 40;
+    order.items.push_back(line);
+
+    auto wait = [](PrintSends sends) {
+        std::vector<std::vector<bool>> out;
+        for (auto& s : sends) out.push_back(QCoro::waitFor(std::move(s)));
+        return out;
+    };
+    EXPECT_EQ(wait(printReceipt(t, printers, order, 2, ctx)), (std::vector<std::vector<bool>>{{true, true}}));
+    EXPECT_EQ(wait(printTicket(t, printers, order, order.items, ctx)),
+              (std::vector<std::vector<bool>>{{true}}));
+    EXPECT_EQ(wait(printQr(t, printers, "https://example.com/pay", ctx)).size(), 2u);
+    EXPECT_EQ(wait(printSummary(t, printers, SummaryInput{}, ctx)).size(), 2u);
+    ASSERT_TRUE(receipts.waitForJobs(4));
+    ASSERT_TRUE(tickets.waitForJobs(3));
+    const auto text = [](const QByteArray& b) {
+        return decodedText(
+            decodeEscPos(reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())));
+    };
+    EXPECT_NE(text(receipts.jobs[0]).find("This Is Not Tax Invoice"), std::string::npos);
+    EXPECT_EQ(receipts.jobs[0], receipts.jobs[1]);
+    EXPECT_NE(text(tickets.jobs[0]).find("1. Tea"), std::string::npos);
+    EXPECT_NE(text(receipts.jobs[2]).find("[QR https://example.com/pay]"), std::string::npos);
+    EXPECT_NE(text(tickets.jobs[2]).find("Summary"), std::string::npos);
+    // No printers: nothing is built or sent.
+    EXPECT_TRUE(printReceipt(t, {}, order, 1, ctx).empty());
+}
+
+TEST(PrinterDispatch, SavedListAndSessionCopy) {
+    test::TestClient client;
+    PrefStore& prefs = client->prefs();
+    EXPECT_TRUE(loadPrinterFromPref(prefs).empty());  // nothing saved yet
+    std::vector<PosPrinter> list = {networkPrinter(9100), networkPrinter(9101)};
+    list[1].ip = "10.0.0.8";
+    list[1].paperSize = 1;
+    saveToPref(prefs, list);
+    EXPECT_EQ(loadPrinterFromPref(prefs), list);
+    setSessionPrinters(client->session(), list);
+    EXPECT_TRUE(editKeyByIp(client->session(), prefs, "10.0.0.8", "charLen", 32));
+    EXPECT_FALSE(editKeyByIp(client->session(), prefs, "10.0.0.8", "name", 1));
+    EXPECT_EQ(sessionPrinters(client->session())[1].charLen, 32);
+    EXPECT_EQ(loadPrinterFromPref(prefs)[1].charLen, 32);
+    // A broken saved list keeps the printers before the fault.
+    prefs.saveToPref(QStringLiteral("printer"), QStringLiteral(R"([{"ip":"a"},{"port":"x"}])"));
+    ASSERT_EQ(loadPrinterFromPref(prefs).size(), 1u);
+}
+
+TEST(PrintImages, TransparentIsPaperAndDarkPrints) {
+    QImage img(4, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    img.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    img.setPixel(2, 0, qRgba(255, 255, 255, 255));
+    img.setPixel(3, 0, qRgba(100, 100, 100, 255));
+    const GreyImage g = toGreyImage(img);
+    ASSERT_EQ(g.width, 4);
+    EXPECT_EQ(g.pixels[0], 0);
+    EXPECT_EQ(g.pixels[1], 255);
+    EXPECT_EQ(g.pixels[2], 255);
+    EXPECT_LT(g.pixels[3], 128);
+    EXPECT_TRUE(greyImageFromBase64("not base64 !!").empty());
+    EXPECT_TRUE(loadGreyImage(QStringLiteral("/nonexistent.png")).empty());
+    // A folder without pictures keeps the built-in drawings.
+    EXPECT_EQ(loadSlipAssets(QStringLiteral("/nonexistent")).crestGray, builtInSlipAssets().crestGray);
+}
+
+}  // namespace
+}  // namespace pos
