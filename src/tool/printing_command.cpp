@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include "client/printing/print_images.h"
 #include "client/printing/printer_transport.h"
@@ -23,6 +24,13 @@ namespace {
 int qtArgc = 1;
 char qtName[] = "qpos-tool";
 char* qtArgv[] = {qtName, nullptr};
+
+// The transports log every refusal; the tool reports the outcome itself in one line, so their
+// log stays quiet unless asked for with QT_LOGGING_RULES.
+void quietTransportLog() {
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("qpos.print.debug=false\nqpos.print.warning=false"));
+}
 
 Json readJsonFile(const std::string& path) {
     try {
@@ -139,6 +147,7 @@ Command setupSend(CLI::App& app) {
     sub->add_option("FILE", file, "the bytes to send")->required();
     return {sub, [] {
                 QCoreApplication qt(qtArgc, qtArgv);
+                quietTransportLog();
                 const PosPrinter printer = PosPrinter::fromJson(readJsonFile(printerFile));
                 const std::string content = readFile(file);
                 const Bytes bytes(content.begin(), content.end());
@@ -174,6 +183,7 @@ Command setupDrawer(CLI::App& app) {
     sub->add_option("--printer", printerFile, "the printer record (JSON)")->required();
     return {sub, [] {
                 QCoreApplication qt(qtArgc, qtArgv);
+                quietTransportLog();
                 const PosPrinter printer = PosPrinter::fromJson(readJsonFile(printerFile));
                 PrinterTransport transport(&channel, nullptr, nullptr);
                 if (!QCoro::waitFor(transport.openDrawer(printer)))
