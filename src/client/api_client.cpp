@@ -109,10 +109,16 @@ bool ApiClient::writeBack(const Answer& answer, const std::string& key,
     }
 }
 
-QCoro::Task<Answer> ApiClient::fetchApi(QString path, FetchOptions o) {
-    if (o.forceCache) co_return fetchFromCache(o.key, o.query);
+QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& options) {
+    // Held as separate values: GCC 12 miscompiles an aggregate with member initializers kept in
+    // a coroutine frame (its string is freed from the wrong address when the frame goes).
+    const bool forceFetch = options.forceFetch;
+    const bool preferCache = options.preferCache;
+    const std::string key = options.key;
+    const std::optional<std::string> query = options.query;
+    if (options.forceCache) co_return fetchFromCache(key, query);
     const QUrl target = url(path);
-    if (o.forceFetch) {
+    if (forceFetch) {
         if (!session_.currentUser()) throw Error("Failed to load " + path.toStdString() + ": no user");
         auto a = co_await request("GET", target, {}, apiGetHeader(*session_.currentUser()),
                                   session_.apiTimeoutSeconds());
@@ -120,16 +126,15 @@ QCoro::Task<Answer> ApiClient::fetchApi(QString path, FetchOptions o) {
         if (a->status == 403) session_.setTokenRejected(true);
         co_return *a;
     }
-    if (o.preferCache || !session_.online()) {
-        Answer cached = fetchFromCache(o.key, o.query);
+    if (preferCache || !session_.online()) {
+        Answer cached = fetchFromCache(key, query);
         if (cached.status == kFromStore && !cached.body.isEmpty() && cached.body != "[]") co_return cached;
     }
     if (!session_.currentUser()) co_return Answer{kNoAnswer, "[]", {}};
     const User user = *session_.currentUser();
     auto a = co_await request("GET", target, {}, apiGetHeader(user), session_.apiTimeoutSeconds());
     if (!a) {
-        if (user.level != kStaff && session_.online() && !o.preferCache)
-            co_return fetchFromCache(o.key, o.query);
+        if (user.level != kStaff && session_.online() && !preferCache) co_return fetchFromCache(key, query);
         co_return Answer{kNoAnswer, "[]", apiPostHeader(user)};
     }
     if (a->status == 403) session_.setTokenRejected(true);

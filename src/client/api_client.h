@@ -31,6 +31,10 @@ using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 
 // An answer: a status code, the body and the headers.
 struct Answer {
+    // Not an aggregate on purpose (see FetchOptions).
+    Answer(int s = 0, QByteArray b = {}, Headers h = {})
+        : status(s), body(std::move(b)), headers(std::move(h)) {}
+
     int status = 0;
     QByteArray body;
     Headers headers;
@@ -49,7 +53,28 @@ inline constexpr int kFromStore = 900;
 inline constexpr int kNoAnswer = 408;
 inline constexpr int kLoginFailed = 404;
 
+// Built with its setters: FetchOptions("tables").prefer().at("4"). Not an aggregate on purpose:
+// GCC 12 miscompiles braced aggregate temporaries inside co_await expressions.
 struct FetchOptions {
+    FetchOptions() {}
+    explicit FetchOptions(std::string k) : key(std::move(k)) {}
+    FetchOptions& force(bool v = true) {
+        forceCache = v;
+        return *this;
+    }
+    FetchOptions& fetch(bool v = true) {
+        forceFetch = v;
+        return *this;
+    }
+    FetchOptions& prefer(bool v = true) {
+        preferCache = v;
+        return *this;
+    }
+    FetchOptions& at(std::string q) {
+        query = std::move(q);
+        return *this;
+    }
+
     bool forceCache = false;
     bool forceFetch = false;
     bool preferCache = false;
@@ -70,7 +95,7 @@ public:
 
     // The read of `path` (appended to the server base URL) under the fetch policy. Fails
     // only on the forceFetch path when the request gets no answer.
-    QCoro::Task<Answer> fetchApi(QString path, FetchOptions options);
+    QCoro::Task<Answer> fetchApi(QString path, const FetchOptions& options);
     // The answer the local store holds for a cache address: 900 with the stored text, or 408
     // with "[]" when nothing useful is stored.
     Answer fetchFromCache(const std::string& key, const std::optional<std::string>& query);

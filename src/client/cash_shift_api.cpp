@@ -16,7 +16,7 @@ QCoro::Task<std::optional<CashShift>> fetchCashShift(Client& c, bool forceCache)
     const auto& u = c.session().currentUser();
     const QString path =
         QString::number(c.session().shopId()) + "/cashShift/" + QString::number(u ? u->id : 0) + "/0";
-    Answer a = co_await c.api().fetchApi(path, {.forceCache = forceCache, .key = "cashShift"});
+    Answer a = co_await c.api().fetchApi(path, FetchOptions("cashShift").force(forceCache));
     if (!a.accepted()) throw Error("Failed to load cashShift " + std::to_string(a.status));
     if (a.status != kFromStore) c.prefs().saveToPref("cashShift", QString::fromUtf8(a.body));
     if (a.body == "[]") co_return std::nullopt;

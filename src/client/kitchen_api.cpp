@@ -12,7 +12,8 @@ QString kitchenBase(Client& c) {
     return id + "/kitchen";
 }
 
-QCoro::Task<std::optional<Answer>> send(Client& c, QByteArray method, QString path, Json body) {
+QCoro::Task<std::optional<Answer>> send(Client& c, QByteArray method, QString path, const Json& b) {
+    const Json body = b;
     if (!c.session().currentUser()) co_return std::nullopt;
     co_return co_await c.api().request(method, c.api().url(path), QByteArray::fromStdString(body.dump()),
                                        apiPostHeader(*c.session().currentUser()),
@@ -28,7 +29,7 @@ std::optional<std::int64_t> currentShopId(Client& c) {
 QCoro::Task<Kitchen> fetchKitchen(Client& c, bool forceCache) {
     const QString shop = QString::number(c.session().shopId());
     Answer a =
-        co_await c.api().fetchApi(shop + "/kitchen/" + shop, {.forceCache = forceCache, .key = "kitchen"});
+        co_await c.api().fetchApi(shop + "/kitchen/" + shop, FetchOptions("kitchen").force(forceCache));
     if (a.accepted()) {
         Kitchen k = Kitchen::fromJson(a.json());
         c.prefs().saveToPref("kitchen", QString::fromUtf8(a.body));
@@ -54,27 +55,37 @@ Answer offlineUpsertKitchen(Client& c, const Kitchen& kitchen) {
     return Answer{kFromStore, QByteArray::fromStdString(text), {}};
 }
 
-QCoro::Task<Answer> postKitchen(Client& c, Kitchen kitchen) {
+QCoro::Task<Answer> postKitchen(Client& c, const Kitchen& k) {
+    const Kitchen kitchen = k;
     auto a = co_await send(c, "POST", kitchenBase(c), kitchen.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
     if (!a->accepted()) throw Error("Failed to Post Kitchen " + std::to_string(a->status));
     co_return *a;
 }
 
-QCoro::Task<Answer> patchKitchen(Client& c, Kitchen kitchen) {
+QCoro::Task<Answer> patchKitchen(Client& c, const Kitchen& k) {
+    const Kitchen kitchen = k;
     auto a = co_await send(c, "PATCH", kitchenBase(c), kitchen.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
     if (!a->accepted()) throw Error("Failed to patch Kitchen " + std::to_string(a->status));
     co_return *a;
 }
 
-QCoro::Task<Answer> upsertKitchen(Client& c, Kitchen kitchen) {
-    Answer a = kitchen.id < 0 ? co_await postKitchen(c, kitchen) : co_await patchKitchen(c, kitchen);
+QCoro::Task<Answer> upsertKitchen(Client& c, const Kitchen& k) {
+    const Kitchen kitchen = k;
+    // GCC 12 mishandles co_await inside a conditional expression: plain statements only.
+    Answer a;
+    if (kitchen.id < 0)
+        a = co_await postKitchen(c, kitchen);
+    else
+        a = co_await patchKitchen(c, kitchen);
     if (!a.accepted()) throw Error("Failed to upsert Kitchen " + std::to_string(a.status));
     co_return a;
 }
 
-QCoro::Task<Answer> postKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry) {
+QCoro::Task<Answer> postKitchenOrder(Client& c, const Kitchen& k, const KitchenOrder& e) {
+    const Kitchen kitchen = k;
+    const KitchenOrder entry = e;
     const QString shop = QString::number(c.session().shopId());
     auto a = co_await send(c, "POST", shop + "/kitchen/" + shop + "/order/", entry.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
@@ -82,7 +93,9 @@ QCoro::Task<Answer> postKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder en
     co_return *a;
 }
 
-QCoro::Task<Answer> patchKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry) {
+QCoro::Task<Answer> patchKitchenOrder(Client& c, const Kitchen& k, const KitchenOrder& e) {
+    const Kitchen kitchen = k;
+    const KitchenOrder entry = e;
     const QString shop = QString::number(c.session().shopId());
     auto a = co_await send(c, "PATCH", shop + "/kitchen/" + shop + "/order/", entry.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
@@ -90,14 +103,20 @@ QCoro::Task<Answer> patchKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder e
     co_return *a;
 }
 
-QCoro::Task<Answer> upsertKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry, bool isNewOrder) {
-    Answer a = (entry.id < 0 || isNewOrder) ? co_await postKitchenOrder(c, kitchen, entry)
-                                            : co_await patchKitchenOrder(c, kitchen, entry);
+QCoro::Task<Answer> upsertKitchenOrder(Client& c, const Kitchen& k, const KitchenOrder& e, bool isNewOrder) {
+    const Kitchen kitchen = k;
+    const KitchenOrder entry = e;
+    Answer a;
+    if (entry.id < 0 || isNewOrder)
+        a = co_await postKitchenOrder(c, kitchen, entry);
+    else
+        a = co_await patchKitchenOrder(c, kitchen, entry);
     if (!a.accepted()) throw Error("Failed to upsert Kitchen Order " + std::to_string(a.status));
     co_return a;
 }
 
-QCoro::Task<void> upsertToKitchen(Client& c, Order order, bool isNewOrder) {
+QCoro::Task<void> upsertToKitchen(Client& c, const Order& o, bool isNewOrder) {
+    const Order order = o;
     Kitchen k = co_await fetchKitchen(c, true);
     KitchenOrder entry = KitchenOrder::fromOrder(order, c.nowMs());
     k.putOrder(entry);

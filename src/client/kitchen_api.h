@@ -18,16 +18,17 @@ class Client;
 // other refused status, answers from the local copy. A body that does not parse fails.
 QCoro::Task<Kitchen> fetchKitchen(Client& c, bool forceCache = false);
 // POST when the record's id is negative, else PATCH; fails "Failed to upsert Kitchen " + status.
-QCoro::Task<Answer> upsertKitchen(Client& c, Kitchen kitchen);
-QCoro::Task<Answer> postKitchen(Client& c, Kitchen kitchen);
-QCoro::Task<Answer> patchKitchen(Client& c, Kitchen kitchen);
+QCoro::Task<Answer> upsertKitchen(Client& c, const Kitchen& kitchen);
+QCoro::Task<Answer> postKitchen(Client& c, const Kitchen& kitchen);
+QCoro::Task<Answer> patchKitchen(Client& c, const Kitchen& kitchen);
 // `kitchen` already holds `entry`; it is what the offline path stores.
-QCoro::Task<Answer> upsertKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry, bool isNewOrder);
-QCoro::Task<Answer> postKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry);
-QCoro::Task<Answer> patchKitchenOrder(Client& c, Kitchen kitchen, KitchenOrder entry);
+QCoro::Task<Answer> upsertKitchenOrder(Client& c, const Kitchen& kitchen, const KitchenOrder& entry,
+                                       bool isNewOrder);
+QCoro::Task<Answer> postKitchenOrder(Client& c, const Kitchen& kitchen, const KitchenOrder& entry);
+QCoro::Task<Answer> patchKitchenOrder(Client& c, const Kitchen& kitchen, const KitchenOrder& entry);
 // Stores the whole record under "kitchen" and answers 900 with its JSON.
 Answer offlineUpsertKitchen(Client& c, const Kitchen& kitchen);
 // Pushes a saved order into the kitchen record (local copy first, then the server).
-QCoro::Task<void> upsertToKitchen(Client& c, Order order, bool isNewOrder);
+QCoro::Task<void> upsertToKitchen(Client& c, const Order& order, bool isNewOrder);
 
 }  // namespace pos

@@ -14,7 +14,8 @@ QString shopPath(Client& c, const QString& rest) {
 }
 }  // namespace
 
-QCoro::Task<void> postNotification(Client& c, PosNotification n) {
+QCoro::Task<void> postNotification(Client& c, const PosNotification& notification) {
+    const PosNotification n = notification;
     if (!c.session().currentUser()) throw Error("Failed to post notification: no user");
     auto a = co_await c.api().request(
         "POST", c.api().url(shopPath(c, "/notis/")), QByteArray::fromStdString(n.toPostJson().dump()),
@@ -30,7 +31,7 @@ void startPostNotification(Client& c, PosNotification n) {
 
 QCoro::Task<std::vector<PosNotification>> fetchNotificationsPage(Client& c, int page) {
     Answer a = co_await c.api().fetchApi(shopPath(c, "/notis/page/" + QString::number(page)),
-                                         {.key = "notifications"});
+                                         FetchOptions("notifications"));
     if (!a.accepted()) throw Error("Failed to load notification " + std::to_string(a.status));
     auto list = notificationsFromJson(a.json());
     c.prefs().saveToPref("notifications", QString::fromStdString(notificationsToJson(list).dump()));
@@ -41,7 +42,7 @@ QCoro::Task<std::vector<PosNotification>> fetchNotificationsTypeTS(Client& c, st
                                                                    std::int64_t timestamp) {
     const QString path =
         shopPath(c, "/notis/type/" + QString::number(type) + "/ts/" + QString::number(timestamp));
-    Answer a = co_await c.api().fetchApi(path, {.key = "notifications"});
+    Answer a = co_await c.api().fetchApi(path, FetchOptions("notifications"));
     if (!a.accepted())
         throw Error("Failed to load notification : " + path.toStdString() + " " + std::to_string(a.status) +
                     " " + a.text());

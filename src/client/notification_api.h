@@ -23,7 +23,7 @@ class Client;
 
 // POST {shopId}/notis/ with time-out apiTimeoutSeconds. Fails with "Failed to post
 // notification " + status, or when there is no answer; nothing is queued or retried.
-QCoro::Task<void> postNotification(Client& c, PosNotification notification);
+QCoro::Task<void> postNotification(Client& c, const PosNotification& notification);
 // Starts a post nobody waits for; its failure is only logged.
 void startPostNotification(Client& c, PosNotification notification);
 // A page of the list screen; stores the page under "notifications".

@@ -58,7 +58,7 @@ QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId
     const QString code = inStatus == QLatin1String("close") ? QStringLiteral("1") : QStringLiteral("0");
     Answer a = co_await c.api().fetchApi(
         orderPath(c, "/order/status/" + code + "/tableId/" + QString::number(tableId)),
-        {.key = "tableOrders", .query = std::to_string(tableId)});
+        FetchOptions("tableOrders").at(std::to_string(tableId)));
     if (a.status == kNoAnswer) co_return std::vector<Order>{};
     if (!a.accepted()) throw Error("Failed to load orders " + std::to_string(a.status));
     Json arr = a.json();
@@ -148,8 +148,12 @@ QCoro::Task<Order> upsertOrders(Client& c, Order& order) {
     co_return r.saved;
 }
 
-QCoro::Task<bool> patchOrderKeys(Client& c, Order order, std::vector<std::string> keys,
-                                 std::optional<PosNotification> inNoti) {
+QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vector<std::string>& keysIn,
+                                 const std::optional<PosNotification>& notiIn) {
+    // Copied before the first suspension: the caller's values may be temporaries.
+    const Order order = orderIn;
+    const std::vector<std::string> keys = keysIn;
+    const std::optional<PosNotification> inNoti = notiIn;
     const std::string text = order.toJson().dump();
     const QByteArray key = idempotencyKeyFor(c.session().deviceSerialNumber(), text);
     auto sent = co_await c.api().request(
@@ -191,8 +195,8 @@ QCoro::Task<bool> selectTable(Client& c, Order& order, ShopTable table, QString 
     Order copy = Order::reNew(*current, c.readContext());
     copy.areaName = areaName.toStdString();
     copy.table = table;
-    std::vector<std::string> keys{"areaName", "table"};
-    co_return co_await patchOrderKeys(c, copy, std::move(keys));
+    const std::vector<std::string> keys{"areaName", "table"};
+    co_return co_await patchOrderKeys(c, copy, keys);
 }
 
 }  // namespace pos

@@ -34,6 +34,9 @@ QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId
 QCoro::Task<Order> fetchOrder(Client& c, std::int64_t id);
 
 struct UpsertResult {
+    UpsertResult() {}
+    UpsertResult(Order o, bool reached) : saved(std::move(o)), reachedServer(reached) {}
+
     Order saved;
     // False when the request got no answer and the order was kept on this device instead.
     bool reachedServer = false;
@@ -52,8 +55,8 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool from
 
 // PATCH of the given keys of `order`; the answer is applied to currentOrder. A closed bill
 // drops the order's local copies and posts `inNoti`. False when refused.
-QCoro::Task<bool> patchOrderKeys(Client& c, Order order, std::vector<std::string> keys,
-                                 std::optional<PosNotification> inNoti = {});
+QCoro::Task<bool> patchOrderKeys(Client& c, const Order& order, const std::vector<std::string>& keys,
+                                 const std::optional<PosNotification>& inNoti = {});
 // Moves the order to another table: in memory for an order not yet on the server, else a
 // PATCH of "areaName" and "table".
 QCoro::Task<bool> selectTable(Client& c, Order& order, ShopTable table, QString areaName);

@@ -23,7 +23,7 @@ Headers scbHeaders(const ScbSettings& s) {
 }  // namespace
 
 QCoro::Task<std::vector<Payment>> fetchPayments(Client& c) {
-    Answer a = co_await c.api().fetchApi(shopPath(c, "/paymentMethods"), {.key = "payments"});
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/paymentMethods"), FetchOptions("payments"));
     if (!a.accepted()) co_return Payment::builtIn();
     try {
         auto list = paymentsFromJson(a.json());
@@ -38,7 +38,7 @@ QCoro::Task<std::vector<Payment>> fetchPayments(Client& c) {
 
 QCoro::Task<std::vector<Coupon>> fetchCoupons(Client& c, bool forceCache) {
     Answer a = co_await c.api().fetchApi(shopPath(c, "/coupons"),
-                                         {.forceCache = forceCache, .preferCache = true, .key = "coupons"});
+                                         FetchOptions("coupons").force(forceCache).prefer());
     if (!a.accepted()) throw Error("Failed to load Coupons");
     c.prefs().saveToPref("coupons", QString::fromUtf8(a.body));
     co_return couponsFromJson(a.json());
@@ -84,7 +84,8 @@ QCoro::Task<std::optional<SCBQrPayment>> createSCBQR(Client& c, QString amount, 
     co_return SCBQrPayment::fromJson(a->json());
 }
 
-QCoro::Task<bool> callBackSCB(Client& c, Order order, std::optional<QString> token) {
+QCoro::Task<bool> callBackSCB(Client& c, const Order& orderIn, std::optional<QString> token) {
+    const Order order = orderIn;
     if (!token) co_return false;
     const QString shop = QString::number(c.session().shopId());
     const QString id = QString::number(order.id);

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> getToken(Client& c);
 QCoro::Task<std::optional<SCBQrPayment>> createSCBQR(Client& c, QString amount, std::int64_t orderId);
 // Asks the point-of-sale server whether the SCB payment of the order arrived; when it did,
 // drops the order's local copies and posts "Order Closed !".
-QCoro::Task<bool> callBackSCB(Client& c, Order order, std::optional<QString> token);
+QCoro::Task<bool> callBackSCB(Client& c, const Order& order, std::optional<QString> token);
 // None when the shop has no merchant code or the wallet refuses.
 QCoro::Task<std::optional<QVLWalletQR>> createQvlWalletQR(Client& c, QString amount, QString currency);
 

@@ -29,7 +29,7 @@ std::vector<Order> readPage(Client& c, const Answer& a) {
 
 QCoro::Task<OrdersReport> fetchOrdersReport(Client& c, QString from, QString to, QString area) {
     Answer a = co_await c.api().fetchApi(shopPath(c, "/area/" + area + "/report/dt/" + from + "/" + to),
-                                         {.key = "ordersReport"});
+                                         FetchOptions("ordersReport"));
     if (!a.accepted()) throw Error("Failed to load orders " + std::to_string(a.status));
     if (a.status != kFromStore) c.prefs().saveToPref("ordersReport", QString::fromUtf8(a.body));
     std::string itemsError;
@@ -48,8 +48,8 @@ QCoro::Task<std::vector<Order>> fetchHistoryOrders(Client& c, QString area, QStr
 }
 
 QCoro::Task<std::vector<Order>> fetchHistoryOrder(Client& c, std::int64_t orderId) {
-    Answer a =
-        co_await c.api().fetchApi(shopPath(c, "/order/page/1/orderId/" + QString::number(orderId)), {});
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/order/page/1/orderId/" + QString::number(orderId)),
+                                         FetchOptions());
     if (!a.accepted())
         throw Error("Failed to load order " + std::to_string(orderId) + " " + std::to_string(a.status));
     co_return readPage(c, a);

@@ -22,8 +22,8 @@ std::vector<FeedBackReason> readReasons(const Answer& a) {
 }  // namespace
 
 QCoro::Task<std::optional<Shop>> fetchShop(Client& c, std::int64_t shopId, bool forceCache) {
-    Answer a = co_await c.api().fetchApi(QString::number(shopId) + "/shop",
-                                         {.forceCache = forceCache, .key = "shop"});
+    Answer a =
+        co_await c.api().fetchApi(QString::number(shopId) + "/shop", FetchOptions("shop").force(forceCache));
     if (!a.accepted()) co_return std::nullopt;
     qCDebug(lcApi) << "shop:" << a.body.left(200);
     std::string err;
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<Shop>> fetchShop(Client& c, std::int64_t shopId, bool 
 
 QCoro::Task<bool> fetchPosId(Client& c, bool forceFetch) {
     Answer a = co_await c.api().fetchApi(shopPath(c, "/posId/" + c.session().deviceSerialNumber()),
-                                         {.forceFetch = forceFetch, .preferCache = true, .key = "posId"});
+                                         FetchOptions("posId").fetch(forceFetch).prefer());
     if (!a.accepted()) co_return false;
     Json j = a.json();
     if (!j.is_object()) co_return false;
@@ -52,8 +52,8 @@ QCoro::Task<bool> fetchPosId(Client& c, bool forceFetch) {
 }
 
 QCoro::Task<std::vector<FeedBackReason>> fetchRemoveOrderReasons(Client& c, bool forceCache) {
-    Answer a = co_await c.api().fetchApi(
-        "removeOrderReasons", {.forceCache = forceCache, .preferCache = true, .key = "removeOrderReasons"});
+    Answer a = co_await c.api().fetchApi("removeOrderReasons",
+                                         FetchOptions("removeOrderReasons").force(forceCache).prefer());
     if (!a.accepted()) throw Error("Failed to load FeedBackReason " + std::to_string(a.status));
     auto list = readReasons(a);
     c.api().writeBack(a, "removeOrderReasons");
@@ -61,8 +61,7 @@ QCoro::Task<std::vector<FeedBackReason>> fetchRemoveOrderReasons(Client& c, bool
 }
 
 QCoro::Task<std::vector<FeedBackReason>> fetchRemoveItemReasons(Client& c) {
-    Answer a =
-        co_await c.api().fetchApi("removeItemReasons", {.preferCache = true, .key = "removeItemReasons"});
+    Answer a = co_await c.api().fetchApi("removeItemReasons", FetchOptions("removeItemReasons").prefer());
     if (!a.accepted()) throw Error("Failed to load FeedBackReason " + std::to_string(a.status));
     auto list = readReasons(a);
     c.api().writeBack(a, "removeItemReasons");
@@ -70,8 +69,8 @@ QCoro::Task<std::vector<FeedBackReason>> fetchRemoveItemReasons(Client& c) {
 }
 
 QCoro::Task<std::vector<Area>> fetchAreas(Client& c, bool forceCache) {
-    Answer a = co_await c.api().fetchApi(shopPath(c, "/areas"),
-                                         {.forceCache = forceCache, .preferCache = true, .key = "areas"});
+    Answer a =
+        co_await c.api().fetchApi(shopPath(c, "/areas"), FetchOptions("areas").force(forceCache).prefer());
     if (!a.accepted()) co_return std::vector<Area>{};
     auto list = readArray<Area>(a, &Area::fromJson);
     c.api().writeBack(a, "areas");
@@ -81,12 +80,9 @@ QCoro::Task<std::vector<Area>> fetchAreas(Client& c, bool forceCache) {
 QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, bool forceCache,
                                                 bool forceFetch) {
     const std::string query = std::to_string(areaId);
-    Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/" + QString::number(areaId)),
-                                         {.forceCache = forceCache,
-                                          .forceFetch = forceFetch,
-                                          .preferCache = true,
-                                          .key = "tables",
-                                          .query = query});
+    Answer a = co_await c.api().fetchApi(
+        shopPath(c, "/tables/" + QString::number(areaId)),
+        FetchOptions("tables").force(forceCache).fetch(forceFetch).prefer().at(query));
     if (!a.accepted()) {
         qCInfo(lcApi) << "#2002" << a.status;
         co_return std::vector<ShopTable>{};
@@ -111,7 +107,7 @@ QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<Sho
                                                       std::int64_t areaId, bool forceCache) {
     const std::string query = std::to_string(areaId);
     Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/status/" + QString::number(areaId)),
-                                         {.forceCache = forceCache, .key = "tables", .query = query});
+                                         FetchOptions("tables").force(forceCache).at(query));
     if (!a.accepted()) co_return tables;
     try {
         Json arr = a.json();
@@ -139,8 +135,8 @@ QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<Sho
 }
 
 QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache) {
-    Answer a = co_await c.api().fetchApi(
-        shopPath(c, "/categories"), {.forceCache = forceCache, .preferCache = true, .key = "categories"});
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/categories"),
+                                         FetchOptions("categories").force(forceCache).prefer());
     if (!a.accepted()) throw Error("Failed to load categories");
     auto list = readArray<Category>(a, &Category::fromJson);
     c.api().writeBack(a, "categories");
@@ -150,9 +146,8 @@ QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache) {
 QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId,
                                                           bool forceCache) {
     const std::string query = std::to_string(categoryId);
-    Answer a = co_await c.api().fetchApi(
-        shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
-        {.forceCache = forceCache, .preferCache = true, .key = "categoryItems", .query = query});
+    Answer a = co_await c.api().fetchApi(shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
+                                         FetchOptions("categoryItems").force(forceCache).prefer().at(query));
     if (!a.accepted()) co_return std::vector<CategoryItem>{};
     const ReadContext ctx = c.readContext();
     auto list = jr::arrayStrict<CategoryItem>(a.json(),

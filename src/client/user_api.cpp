@@ -94,7 +94,7 @@ QCoro::Task<bool> kickUser(Client& c, std::int64_t id) {
 QCoro::Task<std::vector<User>> fetchUsers(Client& c) {
     try {
         Answer a = co_await c.api().fetchApi(QString::number(c.session().shopId()) + "/user/role/staff",
-                                             {.key = "waiters"});
+                                             FetchOptions("waiters"));
         if (!a.accepted()) co_return std::vector<User>{};
         auto users = usersFromJson(a.json());
         c.prefs().saveToPref("waiters", QString::fromUtf8(a.body));

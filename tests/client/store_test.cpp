@@ -1,0 +1,249 @@
+// The local store: document layout and its refusals, local ids, collection bookkeeping,
+// preferences with their credential rules, the kept-key wipe and the order queue.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "client/local_store.h"
+#include "core/document_store.h"
+#include "support/client_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace pos;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct DocStoreTest : ::testing::Test {
+    QTemporaryDir tmp;
+    fs::path root = fs::path(tmp.path().toStdString()) / "docs";
+    DocumentStore store{root};
+};
+
+}  // namespace
+
+TEST_F(DocStoreTest, DocumentLivesAtCollectionSlashIdAsUtf8Json) {
+    Json doc = {{"id", -1}, {"areaName", "ลานหน้า"}};
+    store.saveDocument("tableOrders/5", doc, -1);
+    const fs::path file = root / "tableOrders" / "5" / "-1";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(slurp(file), doc.dump());
+    EXPECT_EQ(store.loadDocument("tableOrders/5", -1), doc);
+    // The write leaves no temporary file behind.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(root / "tableOrders" / "5")) (void)e, ++files;
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(store.collectionKeys(), std::vector<std::string>{"tableOrders/5"});
+}
+
+TEST_F(DocStoreTest, RewriteReplacesTheWholeDocument) {
+    store.saveDocument("orderQueue", Json{{"id", 3}, {"notebill", std::string(500, 'x')}}, 3);
+    store.saveDocument("orderQueue", Json{{"id", 3}}, 3);
+    EXPECT_EQ(slurp(root / "orderQueue" / "3"), R"({"id":3})");
+}
+
+TEST_F(DocStoreTest, IdsAndCollectionsFromOutsideAreRefused) {
+    struct Case {
+        std::string collection, id;
+    };
+    const std::vector<Case> cases = {
+        {"tableOrders/5", "../../x"},
+        {"tableOrders/5", "1.5"},
+        {"tableOrders/5", "abc"},
+        {"tableOrders/5", ""},
+        {"tableOrders/5", " 1"},
+        {"tableOrders/5", "1/2"},
+        {"tableOrders/5", "--1"},
+        {"../etc", "1"},
+        {"tableOrders/../../x", "1"},
+        {"/abs", "1"},
+        {"a//b", "1"},
+        {"tableOrders/.", "1"},
+        {"tables/5 ", "1"},
+        {"", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.collection + " | " + c.id);
+        EXPECT_THROW(store.saveDocument(c.collection, Json{{"id", 1}}, c.id), Error);
+    }
+    EXPECT_TRUE(store.collectionKeys().empty());
+    EXPECT_FALSE(fs::exists(root.parent_path() / "x"));
+    // A server answer whose element ids are not integers is refused too.
+    EXPECT_THROW(store.saveToListJson(R"([{"id":"../../evil"}])", "tables/1"), Error);
+    EXPECT_THROW(store.saveToListJson(R"([{"id":1.5}])", "tables/1"), Error);
+    EXPECT_FALSE(fs::exists(root / "tables" / "1" / "1.5"));
+}
+
+TEST_F(DocStoreTest, ListJsonRoundTripAndEmptyCases) {
+    EXPECT_EQ(store.getFromListJson("tableOrders/9"), "[]");
+    store.saveToListJson("[]", "tables/2");
+    EXPECT_EQ(store.collectionKeys(), std::vector<std::string>{"tables/2"});
+    EXPECT_EQ(store.getFromListJson("tables/2"), "[]");
+    store.saveToListJson(R"([{"id":2,"name":"B"},{"id":1,"name":"A"}])", "tables/3");
+    EXPECT_EQ(store.getFromListJson("tables/3"), R"([{"id":1,"name":"A"},{"id":2,"name":"B"}])");
+    store.deleteFromListJson({1}, "tables/3");
+    EXPECT_EQ(store.getFromListJson("tables/3"), R"([{"id":2,"name":"B"}])");
+}
+
+TEST_F(DocStoreTest, NonObjectFilesAndStaleTemporariesAreLeftOut) {
+    store.saveDocument("tables/1", Json{{"id", 1}}, 1);
+    std::ofstream(root / "tables" / "1" / "2") << "[1,2]";
+    std::ofstream(root / "tables" / "1" / "3") << "{torn";
+    std::ofstream(root / "tables" / "1" / ".4.tmp99_0") << R"({"id":4})";
+    EXPECT_EQ(store.getFromListJson("tables/1"), R"([{"id":1}])");
+    EXPECT_EQ(store.loadDocument("tables/1", 3), Json::object());
+}
+
+TEST_F(DocStoreTest, NextLocalIdSpansBothFamiliesAndAllTables) {
+    EXPECT_EQ(store.getLastIdFromJson("tableOrders"), 0);
+    store.saveDocument("tableOrders/1", Json{{"id", -1}}, -1);
+    store.saveDocument("tableOrders/1", Json{{"id", -3}}, -3);
+    store.saveDocument("tableOrders/1", Json{{"id", 40}}, 40);
+    store.saveDocument("unSaveOrders/2", Json{{"id", -2}}, -2);
+    EXPECT_EQ(store.getLastIdFromJson("tableOrders"), -3);
+    EXPECT_EQ(store.getLastIdFromJson("unSaveOrders"), -2);
+    EXPECT_EQ(std::min(store.getLastIdFromJson("tableOrders"), store.getLastIdFromJson("unSaveOrders")) - 1,
+              -4);
+    // "tableOrdersX" is another family.
+    store.saveDocument("tableOrdersX/1", Json{{"id", -9}}, -9);
+    EXPECT_EQ(store.getLastIdFromJson("tableOrders"), -3);
+}
+
+TEST_F(DocStoreTest, DeletingOneTableLeavesItsNeighbour) {
+    store.saveDocument("tableOrders/5", Json{{"id", 1}}, 1);
+    store.saveDocument("tableOrders/50", Json{{"id", 2}}, 2);
+    store.deleteCollection("tableOrders/5");
+    EXPECT_FALSE(fs::exists(root / "tableOrders" / "5"));
+    EXPECT_EQ(store.getFromListJson("tableOrders/50"), R"([{"id":2}])");
+    EXPECT_EQ(store.collectionKeys(), std::vector<std::string>{"tableOrders/50"});
+    // Deleting a parent removes the nested collections and their names.
+    store.saveDocument("unSaveOrders/1", Json{{"id", 1}}, 1);
+    store.deleteCollection("unSaveOrders");
+    EXPECT_EQ(store.collectionKeys(), std::vector<std::string>{"tableOrders/50"});
+}
+
+TEST(LocalStoreTest, CollectionKeysSurviveARestart) {
+    QTemporaryDir tmp;
+    {
+        LocalStore s(tmp.path(), SecretBackend::file);
+        s.docs().saveDocument("tables/1", Json{{"id", 1}}, 1);
+        s.docs().saveDocument("unSaveOrders/4", Json{{"id", -1}}, -1);
+    }
+    LocalStore again(tmp.path(), SecretBackend::file);
+    EXPECT_EQ(again.collectionKeys(), (QStringList{"tables/1", "unSaveOrders/4"}));
+    EXPECT_EQ(again.nextLocalOrderId(), -2);
+}
+
+TEST(LocalStoreTest, CredentialsNeverReachTheIniFile) {
+    QTemporaryDir tmp;
+    {
+        LocalStore s(tmp.path(), SecretBackend::file);
+        s.prefs().saveToPref("apiToken", QStringLiteral("tok-abc"));
+        s.prefs().saveToPref("pass", QStringLiteral("pw-123"));
+        s.prefs().saveToPref("email", QStringLiteral("a@b.c"));
+        ASSERT_TRUE(s.prefs().saveLastPass(QStringLiteral("hunter2")));
+        s.prefs().sync();
+    }
+    QFile ini(QDir(tmp.path()).filePath("preferences.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_FALSE(text.contains("tok-abc"));
+    EXPECT_FALSE(text.contains("pw-123"));
+    EXPECT_FALSE(text.contains("hunter2"));
+    EXPECT_TRUE(text.contains("$argon2id$"));
+
+    const std::string secretFile = QDir(tmp.path()).filePath("secrets.json").toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(secretFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    LocalStore again(tmp.path(), SecretBackend::file);
+    EXPECT_EQ(again.prefs().loadText("apiToken"), "tok-abc");
+    EXPECT_EQ(again.prefs().loadText("pass"), "pw-123");
+    EXPECT_TRUE(again.prefs().verifyLastPass("hunter2"));
+    EXPECT_FALSE(again.prefs().verifyLastPass("hunter3"));
+    EXPECT_FALSE(again.prefs().verifyLastPass(""));
+}
+
+TEST(LocalStoreTest, PreferenceDefaults) {
+    QTemporaryDir tmp;
+    LocalStore s(tmp.path(), SecretBackend::file);
+    EXPECT_EQ(s.prefs().loadText("missing"), "");
+    EXPECT_FALSE(s.prefs().loadBool("missing"));
+    EXPECT_EQ(s.prefs().loadInt("missing"), 0);
+    EXPECT_EQ(s.prefs().loadReal("missing"), 0.0);
+    s.prefs().saveToPref("remember", true);
+    s.prefs().saveToPref("selArea", QStringLiteral("x2"));
+    EXPECT_TRUE(s.prefs().loadBool("remember"));
+    EXPECT_EQ(s.prefs().loadInt("selArea"), 0);
+    EXPECT_TRUE(s.prefs().loadFromPrefList().isEmpty());
+}
+
+TEST(LocalStoreTest, ShopWipeKeepsKeptKeysAndWaitingOrders) {
+    QTemporaryDir tmp;
+    LocalStore s(tmp.path(), SecretBackend::file);
+    for (const char* k :
+         {"printer", "serialNumber", "lastShop", "email", "selArea", "language", "categories", "waiters"})
+        s.prefs().saveToPref(k, QStringLiteral("v"));
+    s.prefs().saveToPref("apiToken", QStringLiteral("tok"));
+    s.docs().saveDocument("tableOrders/3", Json{{"id", 9}}, 9);
+    s.docs().saveDocument("unSaveOrders/3", Json{{"id", -1}}, -1);
+    Order queued = Order::init(-2, ShopTable{}, "A");
+    s.addOrderQueue(queued);
+
+    s.wipeShopData();
+    for (const char* k : {"printer", "serialNumber", "lastShop", "email", "apiToken"}) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(s.prefs().contains(k));
+    }
+    for (const char* k : {"selArea", "language", "categories", "waiters"}) {
+        SCOPED_TRACE(k);
+        EXPECT_FALSE(s.prefs().contains(k));
+    }
+    EXPECT_EQ(s.docs().getFromListJson("tableOrders/3"), "[]");
+    EXPECT_EQ(s.docs().getFromListJson("unSaveOrders/3"), "[]");
+    EXPECT_EQ(s.queueSize(), 1);
+    // The queue's name stays registered across a restart, so a later wipe still finds it.
+    LocalStore again(tmp.path(), SecretBackend::file);
+    EXPECT_EQ(again.collectionKeys(), QStringList{"orderQueue"});
+}
+
+TEST(LocalStoreTest, QueueKeepsAnOrderUntilItIsRemoved) {
+    QTemporaryDir tmp;
+    LocalStore s(tmp.path(), SecretBackend::file);
+    int signalled = -1;
+    QObject::connect(&s, &LocalStore::queueChanged, [&](int n) { signalled = n; });
+    EXPECT_FALSE(s.peekOrderQueue());
+    Order a = Order::init(-1, ShopTable{}, "A");
+    a.notebill = "first";
+    s.addOrderQueue(a);
+    a.notebill = "edited";
+    s.addOrderQueue(a);  // the same order queued again replaces its copy
+    s.addOrderQueue(Order::init(12, ShopTable{}, "A"));
+    EXPECT_EQ(s.queueSize(), 2);
+    EXPECT_EQ(signalled, 2);
+    auto first = s.peekOrderQueue();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id, -1);
+    EXPECT_EQ(first->notebill, "edited");
+    EXPECT_EQ(s.queueSize(), 2);  // peeking takes nothing
+    s.removeFromQueue(-1);
+    auto popped = s.popOrderQueue();
+    ASSERT_TRUE(popped);
+    EXPECT_EQ(popped->id, 12);
+    EXPECT_EQ(s.queueSize(), 0);
+    EXPECT_EQ(signalled, 0);
+}
