@@ -7,8 +7,8 @@
 
 #include <QDateTime>
 
-#include <QTimer>
 #include <qcoro/qcorotask.h>
+#include <QTimer>
 
 #include "client/app_init.h"
 #include "client/kitchen_api.h"
@@ -192,7 +192,8 @@ TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
     EXPECT_EQ(w->store().queueSize(), 0);
 
     const QString to = QString::number(QDateTime::currentSecsSinceEpoch() + 60);
-    auto history = run(fetchHistoryOrders(*w, "all", QString::number(from), 1, to));
+    auto cashier = signedIn(kCashierEmail);  // the history is not for waiters
+    auto history = run(fetchHistoryOrders(**cashier, "all", QString::number(from), 1, to));
     EXPECT_EQ(history.size(), 4u);  // the online save and each queued order exactly once
     std::set<std::int64_t> tables;
     for (const auto& o : history) tables.insert(o.table.id);
