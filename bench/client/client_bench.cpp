@@ -1,0 +1,210 @@
+// Client service benchmarks:
+//  - appInit served from the local store (offline) for a shop of 300 tables and 2,000 items;
+//  - one working-copy write (a cart change on currentOrder written to its document), with p99;
+//  - draining 500 queued orders into a local qpos-server (skipped when it is not built).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <qcoro/qcorotask.h>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "client/app_init.h"
+#include "client/client.h"
+#include "client/order_queue.h"
+#include "client/user_api.h"
+#include "client/working_copy.h"
+
+using namespace pos;
+
+namespace {
+
+std::unique_ptr<Client> makeClient(const QString& dir, const std::string& apiBase) {
+    ClientOptions o;
+    o.dataDir = dir;
+    o.config.liveApiHost = apiBase;
+    o.secrets = SecretBackend::file;
+    return std::make_unique<Client>(std::move(o));
+}
+
+// A stored shop of 10 areas x 30 tables and 40 categories x 50 items, as a device keeps it
+// after an online start, and the remembered login of its last user.
+void fillStore(Client& c) {
+    User u;
+    u.id = 3;
+    u.shopId = 1;
+    u.name = "Lek";
+    u.role = "staff";
+    saveUserToPref(c, u, QStringLiteral("lek@shop.th"), QStringLiteral("pw-54"));
+    Shop shop = Shop::placeholder();
+    shop.id = 1;
+    shop.name = "Bench shop";
+    c.prefs().saveToPref("shop", QString::fromStdString(shop.toJson().dump()));
+    c.prefs().saveToPref("lastShop", QString::fromStdString(shop.toJson().dump()));
+    c.prefs().saveToPref("cashShift", QStringLiteral("[]"));
+    c.prefs().saveToPref("coupons", QStringLiteral(R"([{"name":"10%","code":"A","value":10,"distype":1}])"));
+    c.prefs().saveToPref("removeOrderReasons", QStringLiteral(R"([{"reason":"Customer left"}])"));
+    Json areas = Json::array(), categories = Json::array();
+    for (int a = 1; a <= 10; ++a) {
+        areas.push_back({{"id", a}, {"name", "Area " + std::to_string(a)}});
+        Json tables = Json::array();
+        for (int t = 0; t < 30; ++t)
+            tables.push_back({{"id", a * 100 + t},
+                              {"areaId", a},
+                              {"name", "T" + std::to_string(t)},
+                              {"status", 0},
+                              {"comment", ""},
+                              {"x", t * 10.0},
+                              {"y", 5.0},
+                              {"h", 80.0},
+                              {"w", 80.0}});
+        c.docs().saveToListJson(tables.dump(), "tables/" + std::to_string(a));
+    }
+    for (int k = 1; k <= 40; ++k) {
+        categories.push_back(
+            {{"id", k}, {"name", "Cat " + std::to_string(k)}, {"type", "Dishes"}, {"imageUrl", ""}});
+        Json items = Json::array();
+        for (int i = 0; i < 50; ++i)
+            items.push_back({{"id", k * 1000 + i},
+                             {"categoryId", k},
+                             {"name", "ผัดไทย " + std::to_string(i)},
+                             {"labelname", "Pad Thai"},
+                             {"desc", "Rice noodles with shrimp"},
+                             {"imageUrl", "https://img.example/" + std::to_string(i) + ".jpg"},
+                             {"price", 60.0 + i},
+                             {"chkcoupon", 1},
+                             {"productType", 0},
+                             {"options", Json::array({{{"id", 1}, {"name", "Extra egg"}, {"price", 10.0}},
+                                                      {{"id", 2}, {"name", "Spicy"}, {"price", 0.0}}})}});
+        c.docs().saveToListJson(items.dump(), "categoryItems/" + std::to_string(k));
+    }
+    c.prefs().saveToPref("areas", QString::fromStdString(areas.dump()));
+    c.prefs().saveToPref("categories", QString::fromStdString(categories.dump()));
+}
+
+void BM_AppInitFromStore(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto c = makeClient(dir.path(), "http://127.0.0.1:9/api/v3/");
+    fillStore(*c);
+    c->session().setApiTimeoutSeconds(0);  // offline: everything from the store
+    for (auto _ : state) {
+        const bool ok = QCoro::waitFor(appInit(*c, {}, "lek@shop.th", "pw-54"));
+        if (!ok || c->session().globaltables().size() != 10 ||
+            c->session().globalCategoryItem().size() != 40) {
+            state.SkipWithError("appInit did not load the stored shop");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AppInitFromStore)->Unit(benchmark::kMillisecond);
+
+void BM_WorkingCopyWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto c = makeClient(dir.path(), "http://127.0.0.1:9/api/v3/");
+    ShopTable table;
+    table.id = 7;
+    Order order = Order::init(-1, table, "Hall");
+    for (int i = 0; i < 20; ++i) {
+        CategoryItem item;
+        item.id = 100 + i;
+        item.name = "Item " + std::to_string(i);
+        item.price = 50 + i;
+        item.options = {ItemOption{1, "Extra", 10}};
+        order.items.push_back(CartItem::fromCatItem(item, "no ice", 1000 + i));
+    }
+    c->session().setCurrentOrder(order);
+    WorkingCopy wc(*c);
+    const Order reference = order;
+    std::vector<double> ms;
+    bool add = true;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        wc.apply([&](Order& o, const EditContext& ctx) {
+            o.addSubtractQtyHandler(3, add, reference, ctx);
+            o.updateTotal(ctx.shop);
+        });
+        const auto t1 = std::chrono::steady_clock::now();
+        add = !add;
+        const double d = std::chrono::duration<double>(t1 - t0).count();
+        ms.push_back(d * 1000);
+        state.SetIterationTime(d);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["p50_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+}
+BENCHMARK(BM_WorkingCopyWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+#ifdef QPOS_SERVER_EXE
+int freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+void BM_DrainQueue500(benchmark::State& state) {
+    QTemporaryDir dir;
+    const int port = freePort();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(QPOS_SERVER_EXE),
+                 {"--db", dir.filePath("pos.sqlite"), "--listen", "127.0.0.1:" + QString::number(port),
+                  "--seed-demo", "--demo-password", "bench-54"});
+    server.waitForStarted();
+    auto c = makeClient(dir.filePath("client"), "http://127.0.0.1:" + std::to_string(port) + "/api/v3/");
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        up = QCoro::waitFor(appInit(*c, {}, "staff@demo.quorvel.example", "bench-54"));
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!up) {
+        state.SkipWithError("qpos-server did not come up");
+        return;
+    }
+    const Area area = c->session().globalAreas().at(0);
+    const auto& tables = c->session().globaltables().at(area.id);
+    CategoryItem item;
+    for (const auto& [cat, items] : c->session().globalCategoryItem())
+        if (!items.empty()) item = items.front();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 1; i <= 500; ++i) {
+            Order o = Order::init(-i, tables.at(static_cast<std::size_t>(i) % tables.size()), area.name);
+            CartItem line = CartItem::fromCatItem(item, "", QDateTime::currentMSecsSinceEpoch());
+            line.status = "update";  // queued orders were marked saved when they were queued
+            o.items.push_back(line);
+            o.updateTotal(c->session().shopSetting());
+            c->store().addOrderQueue(o);
+        }
+        state.ResumeTiming();
+        QCoro::waitFor(uploadQueue(*c));
+        if (c->store().queueSize() != 0) {
+            state.SkipWithError("the queue did not drain");
+            break;
+        }
+    }
+    server.terminate();
+    server.waitForFinished();
+}
+BENCHMARK(BM_DrainQueue500)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
