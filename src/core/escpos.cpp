@@ -143,31 +143,41 @@ void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
     }
     if (total != 12) throw Error("Total columns width must be equal to 12");
 
-    // Each column as bytes; the row is emitted, then what did not fit, until nothing is left.
-    std::vector<Bytes> pending;
-    pending.reserve(cols.size());
-    for (const auto& c : cols) pending.push_back(c.text.empty() ? c.textEncoded : latin1(c.text));
+    // Each column as a view on its bytes; the row is emitted, then what did not fit, until
+    // nothing is left.
+    struct View {
+        const std::uint8_t* data;
+        std::size_t len;
+    };
+    std::vector<Bytes> latin(cols.size());
+    std::vector<View> pending(cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const auto& c = cols[i];
+        if (c.text.empty()) {
+            pending[i] = {c.textEncoded.data(), c.textEncoded.size()};
+        } else {
+            latin[i] = latin1(c.text);
+            pending[i] = {latin[i].data(), latin[i].size()};
+        }
+    }
     for (;;) {
         bool overflow = false;
-        std::vector<Bytes> next(cols.size());
         int start = 0;
         for (std::size_t i = 0; i < cols.size(); ++i) {
             const auto& c = cols[i];
             const double room = colPos(start + c.width) - 5 - colPos(start);
             const auto capacity = std::size_t(std::max(0.0, std::floor(room / charWidth(c.styles.width))));
-            Bytes& b = pending[i];
-            std::size_t len = b.size();
-            if (len > capacity && capacity > 0) {
-                next[i].assign(b.begin() + std::ptrdiff_t(capacity), b.end());
-                len = capacity;
-                overflow = true;
-            }
-            chunk(b.data(), len, start, c.width, c.styles);
+            View& v = pending[i];
+            std::size_t len = v.len;
+            if (len > capacity && capacity > 0) len = capacity;
+            chunk(v.data, len, start, c.width, c.styles);
+            v.data += len;
+            v.len -= len;
+            overflow = overflow || v.len > 0;
             start += c.width;
         }
         out_.push_back(LF);
         if (!overflow) break;
-        pending = std::move(next);
     }
 }
 
