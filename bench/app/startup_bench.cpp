@@ -2,10 +2,9 @@
 // shop (288 tables in the area shown).
 //
 // The client runs over a temporary data folder and points at a closed port on 127.0.0.1, so the
-// splash screen's update check fails at once, as it does offline. The sign-in's appInit is
-// replaced by one that fills the session as an offline appInit does (user, shop, areas and
-// tables), so the figure is the user interface's own share; appInit from the local store has
-// its own benchmark in the client library.
+// splash screen's update check fails at once, as it does offline. The sign-in is the real
+// offline one: appInit checks the remembered password and loads the shop (300 tables, 2,000
+// items) from the local store, then the floor plan reads its tables from the store.
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +22,7 @@
 #include "app/login_controller.h"
 #include "app/singletons.h"
 #include "client/client.h"
+#include "support/stored_shop.h"
 
 Q_IMPORT_QML_PLUGIN(QposPlugin)
 
@@ -38,46 +38,13 @@ bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
     return true;
 }
 
-// The client's backend, with a sign-in that loads the 300-table shop into the session.
-class BenchBackend : public pos::ClientBackend {
-public:
-    using ClientBackend::ClientBackend;
-    pos::Client* client = nullptr;
-
-    QCoro::Task<bool> appInit(QString, QString, QString) override {
-        pos::Session& s = client->session();
-        pos::User u;
-        u.id = 4;
-        u.shopId = 1;
-        u.name = "Lek";
-        u.role = "staff";
-        u.level = pos::kStaff;
-        s.setCurrentUser(u);
-        pos::Shop shop;
-        shop.id = 1;
-        shop.name = "Baan Thai";
-        s.setCurrentShop(shop);
-        s.setGlobalAreas({pos::Area{1, "Indoor"}, pos::Area{2, "Garden"}});
-        std::vector<pos::ShopTable> indoor, garden;
-        for (int i = 0; i < 300; ++i) {
-            pos::ShopTable t;
-            t.id = 1000 + i;
-            t.areaId = i < 288 ? 1 : 2;
-            t.name = (i < 288 ? "A" : "G") + std::to_string(i + 1);
-            t.status = i % 4 == 0 ? 1 : 0;
-            t.comment = i % 7 == 0 ? "VIP" : "";
-            (i < 288 ? indoor : garden).push_back(t);
-        }
-        s.setTables(1, indoor);
-        s.setTables(2, garden);
-        co_return true;
-    }
-};
+const QString kEmail = QStringLiteral("lek@shop.th");
+const QString kPassword = QStringLiteral("pw-54");
 
 struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<BenchBackend> backend;
+    std::unique_ptr<pos::ClientBackend> backend;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
 
@@ -89,8 +56,8 @@ struct World {
         co.secrets = pos::SecretBackend::file;
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
-        backend = std::make_unique<BenchBackend>(*client);
-        backend->client = client.get();
+        pos::bench::fillStore(*client, {.tablesPerArea = {288, 12}, .email = kEmail, .password = kPassword});
+        backend = std::make_unique<pos::ClientBackend>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
@@ -141,12 +108,17 @@ void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(world->shell.get()));
         login.setBackend(world->backend.get());
-        login.setProperty("email", QStringLiteral("staff@demo.quorvel.example"));
-        login.setProperty("password", QStringLiteral("offline"));
+        login.setProperty("email", kEmail);
+        login.setProperty("password", kPassword);
+        world->client->session().setApiTimeoutSeconds(0);  // offline
 
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(login.runSignIn());
+        if (!world->client->session().currentUser()) {
+            state.SkipWithError("the offline sign-in failed");
+            return;
+        }
         const bool shown = spinUntil([&] {
             auto* grid = findItem(engine, "tableGrid");
             return grid && grid->property("count").toInt() == 288;

@@ -21,6 +21,7 @@
 #include "client/order_queue.h"
 #include "client/user_api.h"
 #include "client/working_copy.h"
+#include "support/stored_shop.h"
 
 using namespace pos;
 
@@ -34,65 +35,10 @@ std::unique_ptr<Client> makeClient(const QString& dir, const std::string& apiBas
     return std::make_unique<Client>(std::move(o));
 }
 
-// A stored shop of 10 areas x 30 tables and 40 categories x 50 items, as a device keeps it
-// after an online start, and the remembered login of its last user.
-void fillStore(Client& c) {
-    User u;
-    u.id = 3;
-    u.shopId = 1;
-    u.name = "Lek";
-    u.role = "staff";
-    saveUserToPref(c, u, QStringLiteral("lek@shop.th"), QStringLiteral("pw-54"));
-    Shop shop = Shop::placeholder();
-    shop.id = 1;
-    shop.name = "Bench shop";
-    c.prefs().saveToPref("shop", QString::fromStdString(shop.toJson().dump()));
-    c.prefs().saveToPref("lastShop", QString::fromStdString(shop.toJson().dump()));
-    c.prefs().saveToPref("cashShift", QStringLiteral("[]"));
-    c.prefs().saveToPref("coupons", QStringLiteral(R"([{"name":"10%","code":"A","value":10,"distype":1}])"));
-    c.prefs().saveToPref("removeOrderReasons", QStringLiteral(R"([{"reason":"Customer left"}])"));
-    Json areas = Json::array(), categories = Json::array();
-    for (int a = 1; a <= 10; ++a) {
-        areas.push_back({{"id", a}, {"name", "Area " + std::to_string(a)}});
-        Json tables = Json::array();
-        for (int t = 0; t < 30; ++t)
-            tables.push_back({{"id", a * 100 + t},
-                              {"areaId", a},
-                              {"name", "T" + std::to_string(t)},
-                              {"status", 0},
-                              {"comment", ""},
-                              {"x", t * 10.0},
-                              {"y", 5.0},
-                              {"h", 80.0},
-                              {"w", 80.0}});
-        c.docs().saveToListJson(tables.dump(), "tables/" + std::to_string(a));
-    }
-    for (int k = 1; k <= 40; ++k) {
-        categories.push_back(
-            {{"id", k}, {"name", "Cat " + std::to_string(k)}, {"type", "Dishes"}, {"imageUrl", ""}});
-        Json items = Json::array();
-        for (int i = 0; i < 50; ++i)
-            items.push_back({{"id", k * 1000 + i},
-                             {"categoryId", k},
-                             {"name", "ผัดไทย " + std::to_string(i)},
-                             {"labelname", "Pad Thai"},
-                             {"desc", "Rice noodles with shrimp"},
-                             {"imageUrl", "https://img.example/" + std::to_string(i) + ".jpg"},
-                             {"price", 60.0 + i},
-                             {"chkcoupon", 1},
-                             {"productType", 0},
-                             {"options", Json::array({{{"id", 1}, {"name", "Extra egg"}, {"price", 10.0}},
-                                                      {{"id", 2}, {"name", "Spicy"}, {"price", 0.0}}})}});
-        c.docs().saveToListJson(items.dump(), "categoryItems/" + std::to_string(k));
-    }
-    c.prefs().saveToPref("areas", QString::fromStdString(areas.dump()));
-    c.prefs().saveToPref("categories", QString::fromStdString(categories.dump()));
-}
-
 void BM_AppInitFromStore(benchmark::State& state) {
     QTemporaryDir dir;
     auto c = makeClient(dir.path(), "http://127.0.0.1:9/api/v3/");
-    fillStore(*c);
+    bench::fillStore(*c, {.tablesPerArea = std::vector<int>(10, 30)});
     c->session().setApiTimeoutSeconds(0);  // offline: everything from the store
     for (auto _ : state) {
         const bool ok = QCoro::waitFor(appInit(*c, {}, "lek@shop.th", "pw-54"));
