@@ -127,6 +127,8 @@ public:
 
     // Demo data (seed.cpp)
     std::string seedDemo(const std::string& password);
+    // A few open orders on the demo floor and in the kitchen; 0 when the shop has orders.
+    int seedDemoOrders();
 };
 
 // The shop's settings block as stored (defaults when unreadable).

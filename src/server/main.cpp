@@ -12,11 +12,13 @@
 int main(int argc, char** argv) {
     CLI::App cli{"qpos-server: the Quorvel point-of-sale server"};
     std::string listen = "127.0.0.1:8080", db, mode = "live", demoPassword, sandbox = "on";
-    bool seed = false;
+    bool seed = false, demoOrders = false;
     int build = 0, threads = 128;
     cli.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
     cli.add_option("--db", db, "SQLite database file (created when missing)")->required();
     cli.add_flag("--seed-demo", seed, "Create the demo Thai restaurant when the database has no shop");
+    cli.add_flag("--demo-orders", demoOrders,
+                 "With --seed-demo: open a few orders on the demo floor and in the kitchen");
     cli.add_option("--mode", mode, "live or training")
         ->check(CLI::IsMember({"live", "training"}))
         ->capture_default_str();
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
                 std::printf("qpos-server: demo shop created; users (e-mail, password):\n%s", created.c_str());
             else
                 std::printf("qpos-server: the database already holds a shop; nothing seeded\n");
+            if (demoOrders) std::printf("qpos-server: %d demo orders opened\n", server.seedDemoOrders());
             std::fflush(stdout);
         }
         if (server.bind(host, port) < 0) {

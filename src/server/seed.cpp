@@ -1,5 +1,7 @@
 // The demo Thai restaurant created by --seed-demo on an empty database.
 
+#include "core/kitchen.h"
+#include "core/order.h"
 #include "core/promptpay.h"
 #include "server/app.h"
 #include "server/auth.h"
@@ -266,6 +268,113 @@ std::string App::seedDemo(const std::string& password) {
         out +=
             std::string(u.email) + " " + (password.empty() ? u.password : password) + " (" + u.role + ")\n";
     return out;
+}
+
+}  // namespace pos::server
+
+namespace pos::server {
+
+namespace {
+
+struct DemoLine {
+    std::size_t dish;  // index among the seeded menu items
+    std::int64_t qty;
+    const char* note;
+    int option = -1;  // the chosen option of a dish priced by its option
+};
+
+struct DemoOrder {
+    const char* table;
+    const char* comment;
+    int minutesAgo;
+    std::vector<DemoLine> lines;
+};
+
+}  // namespace
+
+int App::seedDemoOrders() {
+    const std::int64_t shop = 1;
+    WriteTxn t(db);
+    {
+        auto s = t->prepare("SELECT 1 FROM orders WHERE shop_id = ? LIMIT 1");
+        s.args(shop);
+        if (s.step()) return 0;
+    }
+    std::vector<CategoryItem> menu;
+    {
+        auto s = t->prepare(
+            "SELECT i.doc FROM items i JOIN categories c ON c.id = i.category_id WHERE i.shop_id = ? "
+            "ORDER BY c.position, i.position");
+        s.args(shop);
+        while (s.step()) menu.push_back(CategoryItem::fromJson(jr::parse(s.text(0))));
+    }
+    if (menu.empty()) return 0;
+    Json shopDoc;
+    {
+        auto s = t->prepare("SELECT doc FROM shops WHERE id = ?");
+        s.args(shop);
+        if (!s.step()) return 0;
+        shopDoc = jr::parse(s.text(0));
+    }
+    EditContext ctx;
+    ctx.shop = ShopSetting::fromJson(shopDoc.value("setting", Json::object()));
+    ctx.staff.id = 4;
+    ctx.staff.shopId = shop;
+    ctx.staff.name = "Lek (waiter)";
+    ctx.staff.role = "staff";
+
+    const DemoOrder orders[] = {
+        {"A2", "", 25, {{0, 2, ""}, {4, 1, "ไม่เผ็ด"}, {menu.size() - 5, 2, ""}}},
+        {"A5", "วันเกิด (Birthday)", 12, {{1, 1, ""}, {3, 1, "ไม่ใส่ถั่วฝักยาว", 1}, {7, 1, ""}}},
+        {"G3", "", 3, {{6, 2, "", 0}, {5, 1, ""}}},
+    };
+    const std::int64_t now = nowMs();
+    Kitchen kitchen{shop, shop, {}};
+    int placed = 0;
+    for (const DemoOrder& d : orders) {
+        auto s = t->prepare(
+            "SELECT t.id, t.area_id, t.name, a.name FROM shop_tables t JOIN areas a ON a.id = t.area_id "
+            "WHERE t.shop_id = ? AND t.name = ?");
+        s.args(shop, d.table);
+        if (!s.step()) continue;
+        ShopTable table;
+        table.id = s.i64(0);
+        table.areaId = s.i64(1);
+        table.name = s.text(2);
+        table.comment = d.comment;
+        const std::string areaName = s.text(3);
+        const std::int64_t created = now - std::int64_t(d.minutesAgo) * 60 * 1000;
+        ctx.now = created;
+        Order o = Order::init(-1, table, areaName);
+        for (const DemoLine& l : d.lines) {
+            if (l.dish >= menu.size()) continue;
+            CartItem line = CartItem::fromCatItem(menu[l.dish], l.note, created);
+            line.qty = l.qty;
+            if (l.option >= 0 && std::size_t(l.option) < line.options.size())
+                line.options[std::size_t(l.option)].status = true;
+            o.addCartItem(line, ctx);
+        }
+        for (CartItem& line : o.items) line.status = kLineUpdate;
+        o.updateTotal(ctx.shop);
+        auto ins = t->prepare(
+            "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) "
+            "VALUES(?, ?, ?, 0, ?, NULL, '{}')");
+        ins.args(shop, table.id, table.areaId, created / 1000);
+        ins.run();
+        o.id = t->lastId();
+        Json doc = o.toJson();
+        doc["id"] = o.id;
+        t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(doc.dump(), o.id).run();
+        kitchen.orders.push_back(KitchenOrder::fromOrder(o, created));
+        ++placed;
+    }
+    t->prepare(
+         "INSERT INTO kitchens(shop_id, doc) VALUES(?, ?) ON CONFLICT(shop_id) DO UPDATE SET doc = "
+         "excluded.doc")
+        .args(shop, kitchen.toJson().dump())
+        .run();
+    t.commit();
+    return placed;
 }
 
 }  // namespace pos::server

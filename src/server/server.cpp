@@ -354,6 +354,10 @@ std::string PosServer::seedDemo(const std::string& password) {
     return app_->seedDemo(password);
 }
 
+int PosServer::seedDemoOrders() {
+    return app_->seedDemoOrders();
+}
+
 void PosServer::setAppBuild(int build) {
     app_->setSetting("app_build", std::to_string(build));
 }

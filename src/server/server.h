@@ -46,6 +46,8 @@ public:
     // Creates the demo restaurant when the database holds no shop. Returns the demo users'
     // e-mails and passwords as "email password" lines, or "" when nothing was created.
     std::string seedDemo(const std::string& password = {});
+    // Opens a few orders on the demo floor and in the kitchen when the shop has none yet.
+    int seedDemoOrders();
     // The published client build number answered by "appInfo".
     void setAppBuild(int build);
 

@@ -2,6 +2,9 @@
 // record is merged; old finished orders leave.
 
 #include <chrono>
+#include <map>
+
+#include "core/order.h"
 
 #include "support/server_fixture.h"
 
@@ -146,6 +149,47 @@ TEST_F(KitchenTest, BadRecordsAreRefused) {
     Json k = kitchen();
     ASSERT_EQ(k["orders"].size(), 1u);
     EXPECT_EQ(k["orders"][0]["items"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace pos::server::test
+
+namespace pos::server::test {
+namespace {
+
+// The demo's open orders: occupied tables (one with its comment), orders a device can read
+// and price, and their cards in the kitchen; a second run adds nothing.
+TEST_F(KitchenTest, DemoOrdersFillTheFloorAndTheKitchen) {
+    EXPECT_EQ(server_->seedDemoOrders(), 3);
+    EXPECT_EQ(server_->seedDemoOrders(), 0);
+
+    Json areas = get("/api/v3/1/areas", staff_).json();
+    ASSERT_FALSE(areas.empty());
+    std::map<std::string, Json> tables;
+    for (const auto& a : areas)
+        for (const auto& t : get("/api/v3/1/tables/" + std::to_string(a["id"].get<int>()), staff_).json())
+            tables[t["name"].get<std::string>()] = t;
+    EXPECT_EQ(tables.at("A2")["status"], 1);
+    EXPECT_EQ(tables.at("A5")["status"], 1);
+    EXPECT_EQ(tables.at("A5")["comment"], "วันเกิด (Birthday)");
+    EXPECT_EQ(tables.at("G3")["status"], 1);
+    EXPECT_EQ(tables.at("A1")["status"], 0);
+
+    Json active =
+        get("/api/v3/1/order/status/0/tableId/" + std::to_string(tables.at("A5")["id"].get<int>()), staff_).json();
+    ASSERT_EQ(active.size(), 1u);
+    const Order o = Order::fromJson(active[0]);
+    EXPECT_EQ(o.status, "active");
+    ASSERT_EQ(o.items.size(), 3u);
+    EXPECT_GT(o.pricing.total, 0);
+    for (const auto& line : o.items) EXPECT_GT(line.getTotalPrice(), 0) << line.name;
+
+    Json k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 3u);
+    for (const auto& entry : k["orders"]) {
+        EXPECT_EQ(entry["status"], 0);
+        EXPECT_FALSE(entry["items"].empty());
+    }
 }
 
 }  // namespace
