@@ -150,3 +150,20 @@ TEST_F(LocalizationFileTest, NoLanguageIsSelectedWhenThisLangMatchesNone) {
 
 }  // namespace
 }  // namespace pos::test
+
+namespace pos::test {
+namespace {
+
+// The finished-order chime the client plays is bundled with the application as a PCM WAV.
+TEST(AppAssets, AlertSoundIsBundled) {
+    QFile f(QStringLiteral(":/audios/CookingAlert.wav"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray wav = f.readAll();
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_EQ(wav.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+    EXPECT_EQ(wav.at(20), 1);  // PCM
+}
+
+}  // namespace
+}  // namespace pos::test
