@@ -128,9 +128,12 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool from
         c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
         c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
         order.id = saved.id;
+        // New or changed dishes go to the kitchen. An order kept on this device while offline
+        // was marked saved then, so on its upload from the queue the kitchen gets all its
+        // dishes (the server keeps the marks of lines the kitchen already finished).
         bool toKitchen = false;
         for (const auto& line : before.items)
-            if (line.status != kLineUpdate && line.productType != 1) toKitchen = true;
+            if (line.productType != 1 && (fromQueue || line.status != kLineUpdate)) toKitchen = true;
         if (toKitchen) c.startDetached(upsertToKitchen(c, order, isNew), "kitchen push");
         c.docs().saveDocument(LocalStore::unSaveOrders(tableId), order.toJson(), order.id);
         co_return UpsertResult{saved, reached};

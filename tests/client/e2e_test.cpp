@@ -164,6 +164,7 @@ TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
     const std::int64_t from = QDateTime::currentSecsSinceEpoch() - 60;
     Order first = newOrder(w, 1, 0);
     ASSERT_GT(run(upsertOrders(*w, first)).id, 0);
+    settle();  // its kitchen push goes out after the save
 
     server.stop();
     std::vector<std::int64_t> localIds;
@@ -198,4 +199,11 @@ TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
     std::set<std::int64_t> tables;
     for (const auto& o : history) tables.insert(o.table.id);
     EXPECT_EQ(tables.size(), 4u);
+
+    // The dishes of the orders taken offline reached the kitchen too, once each.
+    auto kitchen = signedIn(kKitchenEmail);
+    const Kitchen k = run(fetchKitchen(**kitchen));
+    std::multiset<std::int64_t> kitchenTables;
+    for (const auto& e : k.orders) kitchenTables.insert(e.table.id);
+    EXPECT_EQ(kitchenTables, std::multiset<std::int64_t>(tables.begin(), tables.end()));
 }
