@@ -86,6 +86,18 @@ Json LocalStore::queuedDocument(std::int64_t orderId) const {
     return docs_.loadDocument(kQueue, orderId);
 }
 
+void LocalStore::setQueuedOrderAside(std::int64_t orderId) {
+    if (!docs_.hasDocument(kQueue, orderId)) return;
+    const Json doc = docs_.loadDocument(kQueue, orderId);
+    // A refused copy of the same id is replaced by the newer one.
+    docs_.saveDocument(refusedCollection(), doc, orderId);
+    removeFromQueue(orderId);
+}
+
+int LocalStore::refusedCount() const {
+    return static_cast<int>(docs_.countDocuments(refusedCollection()));
+}
+
 void LocalStore::wipeShopData() {
     docs_.deleteCollections({kQueue});
     prefs_.removeAllExcept(keptKeys());

@@ -46,6 +46,11 @@ public:
     int queueSize() const;
     // The raw queued document of an order (for the upload's idempotency key); null when none.
     Json queuedDocument(std::int64_t orderId) const;
+    // An order the server refused for good leaves the queue, so the orders behind it can go
+    // up, and is kept as it was under "orderQueue/refused" (wiped only with the queue).
+    void setQueuedOrderAside(std::int64_t orderId);
+    int refusedCount() const;
+    static const char* refusedCollection() { return "orderQueue/refused"; }
 
     // Wipes of the shop change, update-data and all-cache clearing: every collection except
     // the order queue, and every preference outside the kept-key list. Orders waiting for

@@ -93,6 +93,12 @@ QCoro::Task<Order> fetchOrder(Client& c, std::int64_t id) {
     co_return Order::fromJson(a->json(), c.readContext());
 }
 
+bool isDefiniteRefusal(int status) {
+    if (status < 400 || status >= 500) return false;
+    // Not the order's fault: the sign-in, a time-out or the server's load.
+    return status != 401 && status != 403 && status != 408 && status != 425 && status != 429;
+}
+
 QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool fromQueue, QByteArray key) {
     const ReadContext rctx = c.readContext();
     const Order before = order;
@@ -143,7 +149,9 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool from
         c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
         co_return UpsertResult{Order::init(c.store().nextLocalOrderId(), order.table, order.areaName), true};
     }
-    throw Error("Failed to load orders " + std::to_string(a.status));
+    const std::string what = "Failed to load orders " + std::to_string(a.status);
+    if (isDefiniteRefusal(a.status)) throw OrderRefused(a.status, what);
+    throw Error(what);
 }
 
 QCoro::Task<Order> upsertOrders(Client& c, Order& order) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "core/catalog.h"
+#include "core/error.h"
 #include "core/notification.h"
 #include "core/order.h"
 
@@ -33,6 +34,20 @@ QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId
 // GET {shop}/order/{id}, 5 seconds.
 QCoro::Task<Order> fetchOrder(Client& c, std::int64_t id);
 
+// The server read the order and will never take it as sent (a 4xx other than a token,
+// time-out or rate answer); sending it again cannot help.
+class OrderRefused : public Error {
+public:
+    OrderRefused(int status, const std::string& what) : Error(what), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
+// True for the answers OrderRefused stands for.
+bool isDefiniteRefusal(int status);
+
 struct UpsertResult {
     UpsertResult() {}
     UpsertResult(Order o, bool reached) : saved(std::move(o)), reachedServer(reached) {}
@@ -44,7 +59,8 @@ struct UpsertResult {
 
 // Saves the whole order (POST for a local order, PATCH for a known one). Changes `order`: its
 // lines are grouped and marked saved, and it takes the server's id. Returns the saved order,
-// or a fresh local order for the table on 205. Fails "Failed to load orders " + status.
+// or a fresh local order for the table on 205. Fails "Failed to load orders " + status
+// (as OrderRefused when isDefiniteRefusal(status)).
 QCoro::Task<Order> upsertOrders(Client& c, Order& order);
 
 // The same, for the queue and for callers that need to know whether the server has it.

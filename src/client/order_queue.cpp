@@ -27,6 +27,10 @@ QCoro::Task<void> uploadQueue(Client& c) {
             UpsertResult r;
             try {
                 r = co_await upsertOrderDetailed(c, *next, true, key);
+            } catch (const OrderRefused& e) {
+                qCWarning(lcQueue) << "queued order" << queuedId << "refused for good, set aside:" << e.what();
+                c.store().setQueuedOrderAside(queuedId);
+                continue;
             } catch (const std::exception& e) {
                 qCWarning(lcQueue) << "upload of queued order" << queuedId << "refused:" << e.what();
                 break;

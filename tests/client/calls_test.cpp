@@ -498,3 +498,42 @@ TEST_F(CallsTest, NoTokenOrPasswordReachesTheLog) {
         EXPECT_FALSE(l.contains("Bearer"));
     }
 }
+
+TEST_F(CallsTest, AnOrderRefusedForGoodIsSetAsideAndTheQueueGoesOn) {
+    c->session().setApiTimeoutSeconds(0);
+    for (std::int64_t id : {-1, -2, -3}) {
+        Order o = tableOrder(id);
+        run(upsertOrders(*c, o));
+    }
+    ASSERT_EQ(c->store().queueSize(), 3);
+    c->session().setApiTimeoutSeconds(5);
+
+    // The first upload cannot be read by the server, the second meets a server error.
+    int posts = 0;
+    server.onDynamic("POST", "1/order", [&](const Recorded&) {
+        ++posts;
+        if (posts == 1) return Scripted{422, R"({"error":"the order cannot be read"})"};
+        if (posts == 2) return Scripted{503, "{}"};
+        return Scripted{201, savedOrderJson(90 + posts)};
+    });
+    run(uploadQueue(*c));
+    EXPECT_EQ(posts, 2);  // the refused order did not stop the pass; the server error did
+    EXPECT_EQ(c->store().queueSize(), 2);
+    EXPECT_EQ(c->store().refusedCount(), 1);
+    EXPECT_EQ(c->session().queuedOrders(), 2);
+
+    run(uploadQueue(*c));
+    EXPECT_EQ(posts, 4);
+    EXPECT_EQ(c->store().queueSize(), 0);
+    // The refused order is kept as queued, and survives the wipe of a data update.
+    c->store().wipeShopData();
+    ASSERT_EQ(c->store().refusedCount(), 1);
+    const auto kept = c->docs().loadAllFromCollection(LocalStore::refusedCollection());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Order::fromJson(kept[0].second).id, -1);
+}
+
+TEST(OrderRefusal, OnlyTheOrdersOwnFaultsAreFinal) {
+    for (int status : {400, 404, 409, 413, 422}) EXPECT_TRUE(isDefiniteRefusal(status)) << status;
+    for (int status : {200, 205, 401, 403, 408, 429, 500, 503, 900}) EXPECT_FALSE(isDefiniteRefusal(status)) << status;
+}
