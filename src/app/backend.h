@@ -40,6 +40,8 @@ class Backend : public QObject {
     Q_PROPERTY(bool onlineIndicator READ onlineIndicator NOTIFY sessionChanged)
     // Orders saved on this device that the server has not accepted yet.
     Q_PROPERTY(int queuedOrders READ queuedOrders NOTIFY sessionChanged)
+    // Orders the server refused for good; they stay on this device for a manager to look at.
+    Q_PROPERTY(int refusedOrders READ refusedOrders NOTIFY sessionChanged)
     Q_PROPERTY(bool training READ training NOTIFY sessionChanged)
 
 public:
@@ -59,6 +61,7 @@ public:
     virtual void setAppMode(AppMode mode) = 0;
     bool training() const { return appMode() != AppMode::live; }
     virtual int queuedOrders() const = 0;
+    virtual int refusedOrders() const = 0;
     // Links of the last successful update check; empty when it failed.
     virtual QString registerLink() const = 0;
     virtual QString passwordResetLink() const = 0;

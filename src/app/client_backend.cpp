@@ -19,7 +19,7 @@ namespace pos {
 ClientBackend::ClientBackend(Client& client, QObject* parent) : Backend(parent), c_(client) {
     Session& s = c_.session();
     for (auto signal :
-         {&Session::apiTimeoutSecondsChanged, &Session::onlineIndicatorChanged, &Session::queuedOrdersChanged,
+         {&Session::apiTimeoutSecondsChanged, &Session::onlineIndicatorChanged, &Session::queuedOrdersChanged, &Session::refusedOrdersChanged,
           &Session::appModeChanged, &Session::currentUserChanged})
         connect(&s, signal, this, &Backend::sessionChanged);
 }
@@ -50,6 +50,9 @@ AppMode ClientBackend::appMode() const {
 }
 void ClientBackend::setAppMode(AppMode mode) {
     c_.session().setAppMode(mode);
+}
+int ClientBackend::refusedOrders() const {
+    return c_.session().refusedOrders();
 }
 int ClientBackend::queuedOrders() const {
     return c_.session().queuedOrders();

@@ -22,6 +22,7 @@ public:
     AppMode appMode() const override;
     void setAppMode(AppMode mode) override;
     int queuedOrders() const override;
+    int refusedOrders() const override;
     QString registerLink() const override;
     QString passwordResetLink() const override;
     void dropSession() override;

@@ -20,7 +20,11 @@ Client::Client(ClientOptions options, QObject* parent)
     api_ = std::make_unique<ApiClient>(session_, *store_);
     poller_ = std::make_unique<NotificationPoller>(*this);
     session_.setQueuedOrders(store_->queueSize());
-    connect(store_.get(), &LocalStore::queueChanged, &session_, &Session::setQueuedOrders);
+    session_.setRefusedOrders(store_->refusedCount());
+    connect(store_.get(), &LocalStore::queueChanged, this, [this](int size) {
+        session_.setQueuedOrders(size);
+        session_.setRefusedOrders(store_->refusedCount());
+    });
 }
 
 Client::~Client() = default;

@@ -65,6 +65,9 @@ void Session::setQueueUploadRunning(bool v) {
 void Session::setQueuedOrders(int v) {
     if (assign(queuedOrders_, v)) emit queuedOrdersChanged();
 }
+void Session::setRefusedOrders(int v) {
+    if (assign(refusedOrders_, v)) emit refusedOrdersChanged();
+}
 void Session::setShowSpicy(bool v) {
     if (assign(showSpicy_, v)) emit showSpicyChanged();
 }

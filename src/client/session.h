@@ -47,6 +47,8 @@ class Session : public QObject {
     Q_PROPERTY(bool queueUploadRunning READ queueUploadRunning WRITE setQueueUploadRunning NOTIFY
                    queueUploadRunningChanged)
     Q_PROPERTY(int queuedOrders READ queuedOrders WRITE setQueuedOrders NOTIFY queuedOrdersChanged)
+    // Queued orders the server refused for good, kept aside on this device.
+    Q_PROPERTY(int refusedOrders READ refusedOrders WRITE setRefusedOrders NOTIFY refusedOrdersChanged)
     Q_PROPERTY(bool showSpicy READ showSpicy WRITE setShowSpicy NOTIFY showSpicyChanged)
     Q_PROPERTY(bool fullScreenMode READ fullScreenMode WRITE setFullScreenMode NOTIFY fullScreenModeChanged)
     Q_PROPERTY(
@@ -96,6 +98,8 @@ public:
     void setQueueUploadRunning(bool v);
     int queuedOrders() const { return queuedOrders_; }
     void setQueuedOrders(int v);
+    int refusedOrders() const { return refusedOrders_; }
+    void setRefusedOrders(int v);
     bool showSpicy() const { return showSpicy_; }
     void setShowSpicy(bool v);
     bool fullScreenMode() const { return fullScreenMode_; }
@@ -170,6 +174,7 @@ signals:
     void offlineAlertOpenChanged();
     void queueUploadRunningChanged();
     void queuedOrdersChanged();
+    void refusedOrdersChanged();
     void showSpicyChanged();
     void fullScreenModeChanged();
     void printOrderTicketChanged();
@@ -201,6 +206,7 @@ private:
     bool offlineAlertOpen_ = false;
     bool queueUploadRunning_ = false;
     int queuedOrders_ = 0;
+    int refusedOrders_ = 0;
     bool showSpicy_ = false;
     bool fullScreenMode_ = false;
     bool printOrderTicket_ = false;

@@ -36,6 +36,7 @@ void fillShop(FakeBackend& b) {
     b.user = makeUser(kKds);
     b.shop = makeShop();
     b.queued = 2;
+    b.refused = 1;
     b.areaList = {Area{10, "ห้องอาหาร"}, Area{20, "Garden"}, Area{30, "ชั้น 2"}};
     for (int i = 1; i <= 24; ++i)
         b.tables[10].push_back(

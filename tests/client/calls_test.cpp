@@ -521,6 +521,7 @@ TEST_F(CallsTest, AnOrderRefusedForGoodIsSetAsideAndTheQueueGoesOn) {
     EXPECT_EQ(c->store().queueSize(), 2);
     EXPECT_EQ(c->store().refusedCount(), 1);
     EXPECT_EQ(c->session().queuedOrders(), 2);
+    EXPECT_EQ(c->session().refusedOrders(), 1);  // shown beside the queue count
 
     run(uploadQueue(*c));
     EXPECT_EQ(posts, 4);

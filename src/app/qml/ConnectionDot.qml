@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Qpos
 
 // Green while online, black while not; beside it the number of orders saved on this device
-// that have not reached the server yet, whenever there are any.
+// that have not reached the server yet, whenever there are any, and in red the number of
+// orders the server refused for good (a tap says what to do).
 Row {
     spacing: 6
     Rectangle {
@@ -30,6 +31,28 @@ Row {
             color: "white"
             font.pixelSize: 13
             font.bold: true
+        }
+    }
+    Rectangle {
+        objectName: "refusedOrders"
+        anchors.verticalCenter: parent.verticalCenter
+        visible: Backend.refusedOrders > 0
+        height: 22
+        width: Math.max(22, refused.implicitWidth + 12)
+        radius: 11
+        color: Ui.red
+        border.color: "white"
+        border.width: 1
+        Label {
+            id: refused
+            anchors.centerIn: parent
+            text: "! " + Backend.refusedOrders
+            color: "white"
+            font.pixelSize: 13
+            font.bold: true
+        }
+        TapHandler {
+            onTapped: Shell.showScaffoldMessage(Ui.red, Ui.tr("orders_refused_kept"), 4000)
         }
     }
 }

@@ -24,6 +24,7 @@ public:
     std::optional<Order> order;
     AppMode mode = AppMode::live;
     int queued = 0;
+    int refused = 0;
     QString registerAddress, resetAddress;
     bool indicator = true, wasOnline = true, alertOpen = false;
     std::map<QString, QString> prefs;
@@ -59,6 +60,7 @@ public:
         emit sessionChanged();
     }
     int queuedOrders() const override { return queued; }
+    int refusedOrders() const override { return refused; }
     QString registerLink() const override { return registerAddress; }
     QString passwordResetLink() const override { return resetAddress; }
     void dropSession() override {
