@@ -265,10 +265,12 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
 }
 
 // Arguments: durable commits (1, the server's default; 0 syncs nothing, which a killed process
-// cannot lose either, only a power cut), then the rate (0: back to back).
+// cannot lose either, only a power cut), then the rate (0: back to back). The steady rate runs
+// both ways, so the share of the disk flushes in the latency tail shows.
 BENCHMARK(BM_MixedOrderTraffic)
     ->ArgNames({"durable", "rate"})
     ->Args({1, 2000})
+    ->Args({0, 2000})
     ->Args({1, 0})
     ->Args({0, 0})
     ->Iterations(1)
