@@ -20,9 +20,7 @@ CustomScaffold {
     Component.onDestruction: controller.stop()
     StackView.onActivated: controller.refreshTiles()
 
-    header: ToolBar {
-        Material.background: Ui.primary
-        Material.foreground: "white"
+    header: AppBar {
         height: Math.max(48, logo.height + 12)
         RowLayout {
             anchors.fill: parent

@@ -21,8 +21,9 @@ CustomScaffold {
     StackView.onActivated: if (settingsVisited) { settingsVisited = false; controller.clearKitchen() }
     property bool settingsVisited: false
 
-    header: ToolBar {
-        Material.background: "white"
+    header: AppBar {
+        color: "white"
+        foreground: "#dd000000"
         height: 56
         RowLayout {
             anchors.fill: parent

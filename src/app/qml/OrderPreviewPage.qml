@@ -15,9 +15,7 @@ CustomScaffold {
         shell: Shell
     }
 
-    header: ToolBar {
-        Material.background: Ui.primary
-        Material.foreground: "white"
+    header: AppBar {
         RowLayout {
             anchors.fill: parent
             ToolButton {

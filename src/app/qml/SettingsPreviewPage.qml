@@ -8,9 +8,7 @@ import Qpos
 // signing out.
 CustomScaffold {
     id: page
-    header: ToolBar {
-        Material.background: Ui.primary
-        Material.foreground: "white"
+    header: AppBar {
         RowLayout {
             anchors.fill: parent
             ToolButton {
