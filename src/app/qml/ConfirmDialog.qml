@@ -35,12 +35,11 @@ Dialog {
             Material.foreground: Ui.red
             onClicked: { dialog.answer = false; dialog.close() }
         }
-        Button {
+        FilledButton {
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
             text: Ui.tr("confirm").toUpperCase()
-            Material.background: Ui.blue
-            Material.foreground: "white"
+            color: Ui.blue
             onClicked: { dialog.answer = true; dialog.close() }
         }
     }

@@ -225,12 +225,10 @@ CustomScaffold {
             }
         }
         footer: RowLayout {
-            Button {
+            FilledButton {
                 Layout.fillWidth: true
                 Layout.margins: 12
                 text: Ui.tr("new_order").toUpperCase()
-                Material.background: Ui.primary
-                Material.foreground: "white"
                 onClicked: {
                     choice.close()
                     controller.chooseNewOrder()

@@ -57,12 +57,11 @@ CustomScaffold {
                 color: Ui.red
                 font.pixelSize: Ui.base
             }
-            Button {
+            FilledButton {
                 objectName: "viewSwitch"
                 text: Ui.tr("to") + " " + Ui.tr(controller.showFinished ? "kdsActive" : "kdsFinished")
                 font.pixelSize: Ui.base
-                Material.background: controller.showFinished ? Ui.blue : Ui.green
-                Material.foreground: "white"
+                color: controller.showFinished ? Ui.blue : Ui.green
                 onClicked: controller.toggleView()
             }
             ToolButton {

@@ -67,12 +67,10 @@ Dialog {
             Material.foreground: Ui.red
             onClicked: dialog.close()
         }
-        Button {
+        FilledButton {
             Layout.rightMargin: 16
             visible: controller.chosen
             text: Ui.tr("save").toUpperCase()
-            Material.background: Ui.primary
-            Material.foreground: "white"
             onClicked: controller.save()
         }
     }

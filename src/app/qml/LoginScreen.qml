@@ -155,15 +155,14 @@ CustomScaffold {
     }
 
     // The mode switch, top right, while the on-screen keyboard is hidden.
-    Button {
+    FilledButton {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
         visible: !screen.keyboardShown && !controller.loading
-        flat: !controller.training
         text: " " + Ui.tr(controller.training ? "live_mode" : "training_mode")
         font.pixelSize: Ui.base
-        Material.background: controller.training ? Ui.primary : "transparent"
+        color: controller.training ? Ui.primary : "transparent"
         Material.foreground: controller.training ? "white" : "black"
         onClicked: controller.toggleMode()
     }

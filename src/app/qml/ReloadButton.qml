@@ -13,10 +13,15 @@ Item {
     implicitHeight: size + 16
 
     RoundButton {
+        id: round
         anchors.fill: parent
         visible: !root.busy
         padding: 0
-        Material.background: Ui.blue
+        // Drawn as a plain circle, so the software renderer shows it too.
+        background: Rectangle {
+            radius: width / 2
+            color: round.down ? Qt.darker(Ui.blue, 1.25) : Ui.blue
+        }
         icon.source: Ui.icon("refresh")
         icon.color: "white"
         icon.width: root.size
