@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+
+#include <cstdlib>
 
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
@@ -99,6 +102,12 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             const QImage picture = window->grabWindow();
             EXPECT_FALSE(picture.isNull()) << name.toStdString();
             picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+            return picture;
+        };
+        // Offscreen, Qt Quick draws with its software renderer: filled bars and buttons must
+        // show their colour there too (white labels on them would be unreadable otherwise).
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
         };
 
         // The splash screen first; with no saved token it goes on to the login screen.
@@ -123,12 +132,23 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             shoot(QStringLiteral("06-floorplan-") + label);
             shell.push(QStringLiteral("OrderPreviewPage"),
                        {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
-            shoot(QStringLiteral("07-order-") + label);
+            const QImage order = shoot(QStringLiteral("07-order-") + label);
+            if (!small) {
+                const QColor bar = order.pixelColor(order.width() - 3, 3);
+                EXPECT_TRUE(near(bar, QColor(QStringLiteral("#1565c0")))) << bar.name().toStdString();
+            }
             shell.pop();
             shell.push(QStringLiteral("SettingsPreviewPage"));
             shoot(QStringLiteral("08-settings-") + label);
             shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
-            shoot(QStringLiteral("09-kitchen-") + label);
+            const QImage kitchen = shoot(QStringLiteral("09-kitchen-") + label);
+            if (!small) {
+                auto* viewSwitch = window->findChild<QQuickItem*>(QStringLiteral("viewSwitch"));
+                ASSERT_TRUE(viewSwitch);
+                const QPointF inside = viewSwitch->mapToScene(QPointF(6, viewSwitch->height() / 2));
+                const QColor fill = kitchen.pixelColor(inside.toPoint());
+                EXPECT_TRUE(near(fill, viewSwitch->property("color").value<QColor>())) << fill.name().toStdString();
+            }
             shell.alertError(loc.translate(QStringLiteral("please_check_your_internet_connection")),
                              loc.translate(QStringLiteral("cannot_connect_to_internet")),
                              loc.translate("OK"));
