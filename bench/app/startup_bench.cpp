@@ -74,17 +74,19 @@ QQuickItem* findItem(QQmlApplicationEngine& engine, const char* name) {
     return engine.rootObjects().first()->findChild<QQuickItem*>(QString::fromLatin1(name));
 }
 
+// Loads the user interface and waits for the login screen; false when it does not come.
+bool loadToLogin(QQmlApplicationEngine& engine) {
+    engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
+    return spinUntil([&] { return findItem(engine, "signIn") != nullptr; });
+}
+
 // From loading the UI to the login screen on display (the splash screen's checks included).
 void BM_StartupToLogin(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         QQmlApplicationEngine engine;
-        engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
-        if (!spinUntil([&] { return findItem(engine, "signIn") != nullptr; })) {
-            state.SkipWithError("no login screen");
-            return;
-        }
+        if (!loadToLogin(engine)) return state.SkipWithError("no login screen");
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         window->grabWindow();  // one frame drawn
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
@@ -98,11 +100,7 @@ BENCHMARK(BM_StartupToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // From the sign-in press to the floor plan's 288 tiles on display.
 void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
     QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
-    if (!spinUntil([&] { return findItem(engine, "signIn") != nullptr; })) {
-        state.SkipWithError("no login screen");
-        return;
-    }
+    if (!loadToLogin(engine)) return state.SkipWithError("no login screen");
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     for (auto _ : state) {
         pos::LoginController login;

@@ -19,8 +19,8 @@ namespace pos {
 ClientBackend::ClientBackend(Client& client, QObject* parent) : Backend(parent), c_(client) {
     Session& s = c_.session();
     for (auto signal :
-         {&Session::apiTimeoutSecondsChanged, &Session::onlineIndicatorChanged, &Session::queuedOrdersChanged, &Session::refusedOrdersChanged,
-          &Session::appModeChanged, &Session::currentUserChanged})
+         {&Session::apiTimeoutSecondsChanged, &Session::onlineIndicatorChanged, &Session::queuedOrdersChanged,
+          &Session::refusedOrdersChanged, &Session::appModeChanged, &Session::currentUserChanged})
         connect(&s, signal, this, &Backend::sessionChanged);
 }
 

@@ -21,10 +21,8 @@ Client::Client(ClientOptions options, QObject* parent)
     poller_ = std::make_unique<NotificationPoller>(*this);
     session_.setQueuedOrders(store_->queueSize());
     session_.setRefusedOrders(store_->refusedCount());
-    connect(store_.get(), &LocalStore::queueChanged, this, [this](int size) {
-        session_.setQueuedOrders(size);
-        session_.setRefusedOrders(store_->refusedCount());
-    });
+    connect(store_.get(), &LocalStore::queueChanged, &session_, &Session::setQueuedOrders);
+    connect(store_.get(), &LocalStore::refusedChanged, &session_, &Session::setRefusedOrders);
 }
 
 Client::~Client() = default;

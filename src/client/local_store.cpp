@@ -92,6 +92,7 @@ void LocalStore::setQueuedOrderAside(std::int64_t orderId) {
     // A refused copy of the same id is replaced by the newer one.
     docs_.saveDocument(refusedCollection(), doc, orderId);
     removeFromQueue(orderId);
+    emit refusedChanged(refusedCount());
 }
 
 int LocalStore::refusedCount() const {
@@ -109,7 +110,10 @@ void LocalStore::wipeShopData() {
 
 void LocalStore::deleteCollection(const QString& name) {
     docs_.deleteCollection(name.toStdString());
-    if (name == QLatin1String(kQueue)) emit queueChanged(queueSize());
+    if (name == QLatin1String(kQueue)) {
+        emit queueChanged(queueSize());
+        emit refusedChanged(refusedCount());  // the refused orders are kept below the queue
+    }
 }
 
 std::int64_t LocalStore::nextLocalOrderId() const {

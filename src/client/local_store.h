@@ -68,6 +68,7 @@ public:
 
 signals:
     void queueChanged(int size);
+    void refusedChanged(int count);
 
 private:
     QString dataDir_;

@@ -28,7 +28,8 @@ QCoro::Task<void> uploadQueue(Client& c) {
             try {
                 r = co_await upsertOrderDetailed(c, *next, true, key);
             } catch (const OrderRefused& e) {
-                qCWarning(lcQueue) << "queued order" << queuedId << "refused for good, set aside:" << e.what();
+                qCWarning(lcQueue) << "queued order" << queuedId
+                                   << "refused for good, set aside:" << e.what();
                 c.store().setQueuedOrderAside(queuedId);
                 continue;
             } catch (const std::exception& e) {

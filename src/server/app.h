@@ -16,6 +16,10 @@
 #include "server/db.h"
 #include "server/server.h"
 
+namespace pos {
+struct Kitchen;
+}
+
 namespace pos::server {
 
 // Becomes the answer `status` with {"error": message}.
@@ -133,5 +137,9 @@ public:
 
 // The shop's settings block as stored (defaults when unreadable).
 Json shopDoc(Connection& conn, std::int64_t shopId);
+
+// Writes the shop's kitchen record (finished orders older than a day leave it first) and
+// returns the stored text.
+std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now);
 
 }  // namespace pos::server

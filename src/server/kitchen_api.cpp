@@ -28,6 +28,8 @@ void prune(Kitchen& k, std::int64_t now) {
                   [&](const KitchenOrder& o) { return o.status == 1 && o.updateTS < now - kDayMs; });
 }
 
+}  // namespace
+
 std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
     prune(k, now);
     std::string text = k.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -38,6 +40,8 @@ std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
         .run();
     return text;
 }
+
+namespace {
 
 // A kitchen order from a body: every item must read (the lenient reader would empty the
 // list and the kitchen would lose the order's lines).

@@ -132,6 +132,20 @@ const std::vector<DemoCategory>& menu() {
     return m;
 }
 
+struct DemoLine {
+    std::size_t dish;  // index among the seeded menu items
+    std::int64_t qty;
+    const char* note;
+    int option = -1;  // the chosen option of a dish priced by its option
+};
+
+struct DemoOrder {
+    const char* table;
+    const char* comment;
+    int minutesAgo;
+    std::vector<DemoLine> lines;
+};
+
 }  // namespace
 
 std::string App::seedDemo(const std::string& password) {
@@ -270,28 +284,6 @@ std::string App::seedDemo(const std::string& password) {
     return out;
 }
 
-}  // namespace pos::server
-
-namespace pos::server {
-
-namespace {
-
-struct DemoLine {
-    std::size_t dish;  // index among the seeded menu items
-    std::int64_t qty;
-    const char* note;
-    int option = -1;  // the chosen option of a dish priced by its option
-};
-
-struct DemoOrder {
-    const char* table;
-    const char* comment;
-    int minutesAgo;
-    std::vector<DemoLine> lines;
-};
-
-}  // namespace
-
 int App::seedDemoOrders() {
     const std::int64_t shop = 1;
     WriteTxn t(db);
@@ -308,16 +300,9 @@ int App::seedDemoOrders() {
         s.args(shop);
         while (s.step()) menu.push_back(CategoryItem::fromJson(jr::parse(s.text(0))));
     }
-    if (menu.empty()) return 0;
-    Json shopDoc;
-    {
-        auto s = t->prepare("SELECT doc FROM shops WHERE id = ?");
-        s.args(shop);
-        if (!s.step()) return 0;
-        shopDoc = jr::parse(s.text(0));
-    }
+    if (menu.empty()) return 0;  // no demo shop
     EditContext ctx;
-    ctx.shop = ShopSetting::fromJson(shopDoc.value("setting", Json::object()));
+    ctx.shop = ShopSetting::fromJson(shopDoc(t.conn(), shop).value("setting", Json::object()));
     ctx.staff.id = 4;
     ctx.staff.shopId = shop;
     ctx.staff.name = "Lek (waiter)";
@@ -368,11 +353,7 @@ int App::seedDemoOrders() {
         kitchen.orders.push_back(KitchenOrder::fromOrder(o, created));
         ++placed;
     }
-    t->prepare(
-         "INSERT INTO kitchens(shop_id, doc) VALUES(?, ?) ON CONFLICT(shop_id) DO UPDATE SET doc = "
-         "excluded.doc")
-        .args(shop, kitchen.toJson().dump())
-        .run();
+    saveKitchen(t.conn(), kitchen, now);
     t.commit();
     return placed;
 }

@@ -19,9 +19,9 @@
 #include "client/kitchen_api.h"
 #include "client/notification_api.h"
 #include "client/order_api.h"
-#include "client/user_api.h"
 #include "client/support/pos_server.h"
 #include "client/support/run.h"
+#include "client/user_api.h"
 #include "support/fixture.h"
 #include "support/wait.h"
 
@@ -170,7 +170,8 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     auto other = device("cashier-tablet");
     ASSERT_TRUE(other->signIn(kManager));
     const ShopTable second = floor.shownTables().at(1);
-    Order order = Order::init(other->client->store().nextLocalOrderId(), second, names.at(floor.selectedArea()).toStdString());
+    Order order = Order::init(other->client->store().nextLocalOrderId(), second,
+                              names.at(floor.selectedArea()).toStdString());
     const auto menu = other->client->session().globalCategoryItem();
     ASSERT_FALSE(menu.empty());
     const CategoryItem dish = menu.begin()->second.at(0);
@@ -233,7 +234,8 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
     const EditContext ctx = waiter->editContext();
     for (const auto& [category, items] : s.globalCategoryItem())
         for (const CategoryItem& item : items)
-            if (item.productType != 1 && order.items.empty()) order.addCartItem(CartItem::fromCatItem(item, "", ctx.now), ctx);
+            if (item.productType != 1 && order.items.empty())
+                order.addCartItem(CartItem::fromCatItem(item, "", ctx.now), ctx);
     ASSERT_EQ(order.items.size(), 1u);
     order.updateTotal(ctx.shop);
     const Order saved = run(upsertOrders(*waiter->client, order));
@@ -250,7 +252,8 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
         return kitchen.kitchen().orders.at(std::size_t(c.position)).id == saved.id;
     });
     ASSERT_NE(card, cards.end());
-    EXPECT_TRUE(card->tableLine.endsWith(QString::fromStdString(table.name))) << card->tableLine.toStdString();
+    EXPECT_TRUE(card->tableLine.endsWith(QString::fromStdString(table.name)))
+        << card->tableLine.toStdString();
     const int position = card->position;
 
     // Finishing the whole order: the server's record has it done, its card moves to the

@@ -107,7 +107,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
         // Offscreen, Qt Quick draws with its software renderer: filled bars and buttons must
         // show their colour there too (white labels on them would be unreadable otherwise).
         const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   24;
         };
 
         // The splash screen first; with no saved token it goes on to the login screen.
@@ -147,7 +149,8 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 ASSERT_TRUE(viewSwitch);
                 const QPointF inside = viewSwitch->mapToScene(QPointF(6, viewSwitch->height() / 2));
                 const QColor fill = kitchen.pixelColor(inside.toPoint());
-                EXPECT_TRUE(near(fill, viewSwitch->property("color").value<QColor>())) << fill.name().toStdString();
+                EXPECT_TRUE(near(fill, viewSwitch->property("color").value<QColor>()))
+                    << fill.name().toStdString();
             }
             shell.alertError(loc.translate(QStringLiteral("please_check_your_internet_connection")),
                              loc.translate(QStringLiteral("cannot_connect_to_internet")),

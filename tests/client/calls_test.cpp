@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include <QTimer>
 #include <qcoro/qcorotask.h>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include "client/app_init.h"
 #include "client/cash_shift_api.h"
@@ -536,5 +536,6 @@ TEST_F(CallsTest, AnOrderRefusedForGoodIsSetAsideAndTheQueueGoesOn) {
 
 TEST(OrderRefusal, OnlyTheOrdersOwnFaultsAreFinal) {
     for (int status : {400, 404, 409, 413, 422}) EXPECT_TRUE(isDefiniteRefusal(status)) << status;
-    for (int status : {200, 205, 401, 403, 408, 429, 500, 503, 900}) EXPECT_FALSE(isDefiniteRefusal(status)) << status;
+    for (int status : {200, 205, 401, 403, 408, 429, 500, 503, 900})
+        EXPECT_FALSE(isDefiniteRefusal(status)) << status;
 }

@@ -176,7 +176,8 @@ TEST_F(KitchenTest, DemoOrdersFillTheFloorAndTheKitchen) {
     EXPECT_EQ(tables.at("A1")["status"], 0);
 
     Json active =
-        get("/api/v3/1/order/status/0/tableId/" + std::to_string(tables.at("A5")["id"].get<int>()), staff_).json();
+        get("/api/v3/1/order/status/0/tableId/" + std::to_string(tables.at("A5")["id"].get<int>()), staff_)
+            .json();
     ASSERT_EQ(active.size(), 1u);
     const Order o = Order::fromJson(active[0]);
     EXPECT_EQ(o.status, "active");
