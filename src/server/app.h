@@ -14,6 +14,7 @@
 
 #include "core/json_read.h"
 #include "server/db.h"
+#include "server/login_guard.h"
 #include "server/server.h"
 
 namespace pos {
@@ -73,6 +74,7 @@ public:
 
     Database db;
     ServerOptions opts;
+    LoginGuard loginGuard;
 
     // Users and sessions (user_api.cpp)
     void appInfo(Ctx& c);

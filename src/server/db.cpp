@@ -1,10 +1,13 @@
 #include "server/db.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <mutex>
+
+#include "server/limits.h"
 
 namespace pos::server {
 
@@ -271,6 +274,12 @@ void migrate(Connection& c) {
 }
 
 Database::Database(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {
+    // The file holds the password hashes and every order: the server's user only. SQLite gives
+    // its log and shared-memory files the database file's mode.
+    if (!path_.empty() && path_.front() != ':') {
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     auto c = open();
     c->exec("PRAGMA journal_mode = WAL");
     migrate(*c);
@@ -280,12 +289,19 @@ Database::Database(std::string path, bool durable) : path_(std::move(path)), dur
 
 void Database::checkpointLoop() {
     std::unique_ptr<Connection> c;
+    const std::string wal = path_ + "-wal";
     std::unique_lock<std::mutex> l(checkpointMutex_);
-    while (!checkpointWake_.wait_for(l, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+    while (!checkpointWake_.wait_for(l, std::chrono::milliseconds(250), [this] { return stopping_; })) {
         l.unlock();
         try {
             if (!c) c = open();
             c->exec("PRAGMA wal_checkpoint(PASSIVE)");
+            struct stat st {};
+            if (::stat(wal.c_str(), &st) == 0 && st.st_size > limits::kWalTruncateBytes) {
+                // Writers wait while the log is copied and emptied; readers finish first.
+                std::lock_guard<std::mutex> w(writeMutex_);
+                c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            }
         } catch (const DbError&) {
             // Tried again at the next round; the log only grows meanwhile.
         }
@@ -350,6 +366,8 @@ std::unique_ptr<Connection> Database::open() {
     c->exec("PRAGMA foreign_keys = ON");
     c->exec("PRAGMA synchronous = NORMAL");
     c->exec("PRAGMA wal_autocheckpoint = 0");
+    // A log emptied by a checkpoint is cut back to this size when it restarts.
+    c->exec("PRAGMA journal_size_limit = 16777216");
     return c;
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/kitchen.h"
+#include "core/order.h"
 #include "core/user.h"
 #include "server/app.h"
+#include "server/limits.h"
 
 namespace pos::server {
 
@@ -32,7 +34,20 @@ void prune(Kitchen& k, std::int64_t now) {
 
 std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
     prune(k, now);
-    std::string text = k.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+    auto dump = [&] { return k.toJson().dump(-1, ' ', false, Json::error_handler_t::replace); };
+    std::string text = dump();
+    // Every display downloads the whole record every 3 seconds: past its size, finished
+    // orders leave first (oldest first), and what is still to cook must fit.
+    while (text.size() > limits::kMaxKitchenBytes) {
+        auto oldest = k.orders.end();
+        for (auto it = k.orders.begin(); it != k.orders.end(); ++it)
+            if (it->status == 1 && (oldest == k.orders.end() || it->updateTS < oldest->updateTS)) oldest = it;
+        if (oldest == k.orders.end())
+            throw ApiError(422, "orders: the kitchen record would be larger than " +
+                                    std::to_string(limits::kMaxKitchenBytes / (1024 * 1024)) + " MiB");
+        k.orders.erase(oldest);
+        text = dump();
+    }
     conn.prepare(
             "INSERT INTO kitchens(shop_id, doc) VALUES(?, ?) ON CONFLICT(shop_id) DO UPDATE SET doc = "
             "excluded.doc")
@@ -121,9 +136,11 @@ void App::putKitchen(Ctx& c) {
     WriteTxn t(db);
     Kitchen k = loadKitchen(t.conn(), c.shopId);
     for (const auto& o : sent) {
+        // An entry without an order id names nothing on this server (a device's local order).
+        if (o.id <= 0) continue;
         auto it = std::find_if(k.orders.begin(), k.orders.end(),
                                [&](const KitchenOrder& e) { return e.id == o.id; });
-        if (it == k.orders.end() || o.id <= 0) {
+        if (it == k.orders.end()) {
             k.orders.push_back(o);
             markOrderLines(t.conn(), c.shopId, o);
             continue;
@@ -150,12 +167,21 @@ void App::putKitchen(Ctx& c) {
 }
 
 // An order pushed by a save replaces its entry; a line that comes back unchanged keeps
-// the kitchen's finished mark.
+// the kitchen's finished mark. The entry is built from the order as stored: the push only
+// names the order that was saved, so no device can add lines the order does not have (which
+// every display would download every 3 seconds), nor empty or finish an order from here.
 void App::putKitchenOrder(Ctx& c) {
     if (c.num(2) != c.shopId) throw ApiError(404, "no such kitchen");
-    KitchenOrder pushed = readKitchenOrder(c.object());
+    const KitchenOrder sent = readKitchenOrder(c.object());
     const std::int64_t now = nowMs();
     WriteTxn t(db);
+    KitchenOrder pushed;
+    {
+        auto s = t->prepare("SELECT doc FROM orders WHERE id = ? AND shop_id = ?");
+        s.args(sent.id, c.shopId);
+        if (sent.id <= 0 || !s.step()) throw ApiError(422, "id does not name an order of this shop");
+        pushed = KitchenOrder::fromOrder(Order::fromJson(jr::parse(s.text(0))), now);
+    }
     Kitchen k = loadKitchen(t.conn(), c.shopId);
     auto it = std::find_if(k.orders.begin(), k.orders.end(),
                            [&](const KitchenOrder& e) { return e.id == pushed.id; });

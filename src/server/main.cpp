@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     CLI::App cli{"qpos-server: the Quorvel point-of-sale server"};
-    std::string listen = "127.0.0.1:8080", db, mode = "live", demoPassword, sandbox = "on";
+    std::string listen = "127.0.0.1:8080", db, mode = "live", demoPassword, sandbox = "off";
     bool seed = false, demoOrders = false;
     int build = 0, threads = 128;
     cli.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
@@ -25,10 +25,12 @@ int main(int argc, char** argv) {
     cli.add_option("--app-build", build, "Store the published client build number answered by appInfo");
     cli.add_option("--demo-password", demoPassword,
                    "One password for every demo user instead of the documented ones");
-    cli.add_option("--sandbox", sandbox, "Serve the bank and wallet sandboxes under /sandbox/")
+    cli.add_option("--sandbox", sandbox,
+                   "Serve the bank and wallet sandboxes under /sandbox/ (demos and tests only)")
         ->check(CLI::IsMember({"on", "off"}))
         ->capture_default_str();
-    cli.add_option("--threads", threads, "Request threads (one per open connection)")->capture_default_str();
+    cli.add_option("--threads", threads, "Threads that run requests (open connections hold none)")
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     const auto colon = listen.rfind(':');

@@ -7,6 +7,8 @@
 #include "core/order.h"
 #include "core/user.h"
 #include "server/app.h"
+#include "server/limits.h"
+#include "server/validate.h"
 
 namespace pos::server {
 
@@ -129,10 +131,23 @@ const OrderPayment* settling(const Order& o) {
     return o.payment.empty() ? nullptr : &o.payment.front();
 }
 
+// The log entry of a change to a closed bill, naming who made it.
+Json auditEntry(const AuthUser& me, const std::string& note) {
+    User u;
+    u.id = me.id;
+    u.name = me.name;
+    u.role = me.role;
+    u.shopId = me.shopId;
+    u.status = 1;
+    return {{"staff", u.toJson()}, {"note", note}, {"timeStamp", nowMs()}};
+}
+
 }  // namespace
 
 void App::tableOrders(Ctx& c) {
     const std::int64_t status = c.num(3);
+    // Closed bills are history, which is for cashiers and above.
+    if (status != 0) requireLevel(c, kCashier);
     auto conn = db.read();
     // Closed orders of a table pile up: only the newest ones are of use to a device.
     auto s = conn->prepare(
@@ -151,14 +166,16 @@ void App::tableOrders(Ctx& c) {
 
 void App::getOrder(Ctx& c) {
     auto conn = db.read();
-    auto s = conn->prepare("SELECT doc FROM orders WHERE id = ? AND shop_id = ?");
+    auto s = conn->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ?");
     s.args(c.num(2), c.shopId);
     if (!s.step()) throw ApiError(404, "no such order");
+    if (s.i64(1) != 0) requireLevel(c, kCashier);
     c.raw(s.text(0));
 }
 
 void App::postOrder(Ctx& c) {
     Json sent = c.object();
+    checkOrderBody(sent);
     Order o = readOrder(sent);
     const std::string key = c.req.get_header_value("Idempotency-Key");
     if (key.size() > 200) throw ApiError(422, "the Idempotency-Key is longer than 200 characters");
@@ -195,6 +212,7 @@ void App::postOrder(Ctx& c) {
 
 void App::patchOrder(Ctx& c) {
     Json sent = c.object();
+    checkOrderBody(sent);
     const std::int64_t id = c.num(2);
     WriteTxn t(db);
     Json stored;
@@ -213,6 +231,21 @@ void App::patchOrder(Ctx& c) {
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
     Order o = readOrder(merged);
     Json doc = orderDoc(id, merged, o);
+    if (wasClosed) {
+        // A closed bill is the shop's record of a sale: its log only grows, a request that
+        // changes nothing else (a retried close) is answered as it stands, and a change needs
+        // a manager and is written into the log.
+        doc["logs"] = stored["logs"].is_array() ? stored["logs"] : Json::array();
+        std::string changed;
+        for (const char* k : kOrderKeys)
+            if (std::string_view(k) != "logs" && doc[k] != stored.value(k, Json()))
+                changed += (changed.empty() ? "" : ", ") + std::string(k);
+        if (changed.empty()) return c.json(stored);
+        if (c.me().level > kManager) throw ApiError(401, "a closed bill changes only at manager level");
+        const std::string note =
+            o.status == "active" ? "reopened after closing" : "changed after closing: " + changed;
+        doc["logs"].push_back(auditEntry(c.me(), note));
+    }
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
     t.commit();
     c.json(doc);
@@ -227,8 +260,9 @@ void App::historyPage(Ctx& c) {
     if (areaText != "all" && (!jr::parseInteger(areaText, area) || area < 0))
         throw ApiError(422, "the area must be \"all\" or an area id");
     std::int64_t page = 1;
-    if (c.req.has_param("page") && (!jr::parseInteger(c.req.get_param_value("page"), page) || page < 1))
-        throw ApiError(422, "page must be a number from 1");
+    if (c.req.has_param("page") &&
+        (!jr::parseInteger(c.req.get_param_value("page"), page) || page < 1 || page > limits::kMaxPage))
+        throw ApiError(422, "page must be a number from 1 to " + std::to_string(limits::kMaxPage));
     const std::int64_t from = c.num(6), to = c.num(7);
     auto conn = db.read();
     std::int64_t total = 0;

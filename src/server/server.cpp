@@ -9,12 +9,12 @@
 
 #include "core/error.h"
 #include "server/app.h"
+#include "server/http_front.h"
+#include "server/limits.h"
 
 namespace pos::server {
 
 namespace {
-
-constexpr size_t kMaxBody = 1024 * 1024;
 
 enum class Access {
     open,   // no token
@@ -260,7 +260,8 @@ void App::dispatch(const httplib::Request& req, httplib::Response& res) {
 }
 
 struct PosServer::Http {
-    httplib::Server svr;
+    Http(int workers, std::function<void(const std::string&)> log) : svr(workers, std::move(log)) {}
+    FrontServer svr;
     std::thread thread;
 };
 
@@ -272,14 +273,10 @@ PosServer::PosServer(ServerOptions options) {
         };
     }
     app_ = std::make_unique<App>(options);
-    http_ = std::make_unique<Http>();
+    // Connections, timeouts and body sizes are bounded by the front (http_front.h).
+    http_ = std::make_unique<Http>(options.threads, options.log);
     auto& svr = http_->svr;
-    const int threads = options.threads;
-    svr.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    svr.set_payload_max_length(kMaxBody);
-    svr.set_keep_alive_max_count(100000);
-    // Devices poll every 3 seconds; an idle connection gives its thread back after 10.
-    svr.set_keep_alive_timeout(10);
+    svr.set_payload_max_length(limits::kMaxBodyBytes);
     svr.set_tcp_nodelay(true);
     App* app = app_.get();
     svr.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -328,6 +325,7 @@ int PosServer::bind(const std::string& host, int port) {
     } else {
         port_ = http_->svr.bind_to_port(host, port) ? port : -1;
     }
+    if (port_ > 0) http_->svr.deepenBacklog();
     return port_;
 }
 
@@ -348,6 +346,7 @@ void PosServer::stop() {
     if (!http_) return;
     http_->svr.stop();
     if (http_->thread.joinable()) http_->thread.join();
+    http_->svr.shutdownFront();
 }
 
 std::string PosServer::seedDemo(const std::string& password) {

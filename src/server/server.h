@@ -14,13 +14,14 @@ struct ServerOptions {
     std::string dbPath;
     // "training" marks the server of the training mode; the sandboxes answer in both.
     bool training = false;
-    // The bank and wallet sandboxes under "/sandbox/".
-    bool sandbox = true;
+    // The bank and wallet sandboxes under "/sandbox/". Only for demos and tests: with their
+    // published keys anybody could mark an order paid.
+    bool sandbox = false;
     // Every commit reaches the disk before its answer (the WAL is synced, shared by
     // concurrent commits). Off, a killed process still loses nothing; a power cut may.
     bool durable = true;
-    // Request threads. A keep-alive connection holds one thread while it is open, so this
-    // bounds the connections served at once.
+    // Threads that run complete requests. Open connections hold no thread (http_front.h);
+    // writers waiting on the shared disk sync are what use many.
     int threads = 128;
     // One line per request; null writes to standard error.
     std::function<void(const std::string&)> log;

@@ -5,6 +5,8 @@
 #include "core/shop.h"
 #include "core/user.h"
 #include "server/app.h"
+#include "server/limits.h"
+#include "server/validate.h"
 
 namespace pos::server {
 
@@ -93,7 +95,8 @@ void App::postNotification(Ctx& c) {
 
 void App::notificationPage(Ctx& c) {
     const std::int64_t page = c.num(3);
-    if (page < 0) throw ApiError(422, "the page must be 0 or more");
+    if (page < 0 || page > limits::kMaxPage)
+        throw ApiError(422, "the page must be from 0 to " + std::to_string(limits::kMaxPage));
     auto conn = db.read();
     auto s = conn->prepare(
         "SELECT id, type, reciver_id, message, title, status, ts FROM notifications "
@@ -133,6 +136,7 @@ void App::getCashShift(Ctx& c) {
 
 void App::postCashShift(Ctx& c) {
     CashShift shift = readShift(c.object());
+    checkCashShift(shift);
     if (shift.cashierId == 0) shift.cashierId = c.me().id;
     requireShiftAccess(*this, c, shift.cashierId);
     shift.shopId = c.shopId;
@@ -159,6 +163,7 @@ void App::postCashShift(Ctx& c) {
 void App::patchCashShift(Ctx& c) {
     const std::int64_t id = c.num(2);
     CashShift shift = readShift(c.object());
+    checkCashShift(shift);
     WriteTxn t(db);
     CashShift stored;
     {

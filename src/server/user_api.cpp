@@ -1,5 +1,7 @@
 // Log-in, sessions, the staff list and the published build.
 
+#include <cctype>
+
 #include "core/user.h"
 #include "server/app.h"
 #include "server/auth.h"
@@ -91,6 +93,13 @@ void App::login(Ctx& c) {
     const Json* password = jr::field(b, "password");
     if (!email || !password || !email->is_string() || !password->is_string())
         throw ApiError(422, "email and password must be texts");
+    std::string account = email->get<std::string>();
+    for (auto& ch : account) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string& address = c.req.remote_addr;
+    if (const int wait = loginGuard.admit(address, account)) {
+        c.res.set_header("Retry-After", std::to_string(wait));
+        throw ApiError(429, "too many log-in attempts; try again in " + std::to_string(wait) + " s");
+    }
     std::int64_t userId = 0;
     std::string hash;
     {
@@ -102,7 +111,13 @@ void App::login(Ctx& c) {
             hash = s.text(1);
         }
     }
-    const bool ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
+    bool ok = false;
+    {
+        auto slot = loginGuard.checkSlot(address);
+        if (!slot) throw ApiError(503, "the server is busy; try again");
+        ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
+    }
+    loginGuard.record(account, ok && userId);
     if (!userId || !ok) throw ApiError(401, "wrong e-mail or password");
     WriteTxn t(db);
     std::string token = newSession(t.conn(), userId);
@@ -200,9 +215,12 @@ void App::staffList(Ctx& c) {
     Json list = Json::array();
     for (const auto& r : rows) {
         // Never another user's session token: a one-time code that "user/" + code turns
-        // into a new session. Codes only for the less privileged (or oneself).
+        // into a new session. Codes only on the manager's staff screen, and only for the less
+        // privileged (or oneself): a cashier with the kitchen's code would have the kitchen's
+        // rights.
         std::string code;
-        if (User::levelOf(r.role) > c.me().level || r.id == c.me().id) {
+        const bool mayIssue = c.me().level <= kManager;
+        if (mayIssue && (User::levelOf(r.role) > c.me().level || r.id == c.me().id)) {
             code = newToken();
             t->prepare("INSERT INTO login_codes(code_hash, user_id, expires) VALUES(?, ?, ?)")
                 .args(Blob{tokenHash(code)}, r.id, expires)

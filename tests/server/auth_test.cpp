@@ -187,6 +187,7 @@ TEST_F(AuthTest, LevelChecksAnswerUnauthorizedWithAnError) {
         int status;
     };
     const std::string kitchenBody = "{\"id\":1,\"shopId\":1,\"orders\":[]}";
+    const std::string pushed = std::to_string(createOrder(staff, newOrder(2, 1))["id"].get<std::int64_t>());
     const std::vector<Case> cases = {
         {"staff list by staff", staff, "GET", "/api/v3/1/user/role/staff", "", 401},
         {"staff list by cashier", cashier, "GET", "/api/v3/1/user/role/staff", "", 200},
@@ -202,7 +203,7 @@ TEST_F(AuthTest, LevelChecksAnswerUnauthorizedWithAnError) {
         {"kitchen record by kds", kds, "PATCH", "/api/v3/1/kitchen", kitchenBody, 200},
         {"kitchen record by manager", manager, "POST", "/api/v3/1/kitchen", kitchenBody, 200},
         {"kitchen order push by staff", staff, "POST", "/api/v3/1/kitchen/1/order/",
-         "{\"id\":5,\"status\":0,\"table\":{\"id\":1},\"items\":[]}", 200},
+         "{\"id\":" + pushed + ",\"status\":0,\"table\":{\"id\":1},\"items\":[]}", 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,6 +54,33 @@ protected:
         Answer a = post("/api/v3/1/kitchen/1/order/", order.dump(), staff_);
         ASSERT_EQ(a.status, 200) << a.body;
     }
+    // Saves an order with these kitchen lines as its order lines (a new one for id 0) and
+    // pushes it, as a waiter's device does; returns the order's id.
+    std::int64_t save(std::int64_t id, const Json& kitchenItems) {
+        Json lines = Json::array();
+        for (const auto& ki : kitchenItems)
+            lines.push_back({{"id", ki["id"]},
+                             {"categoryId", 1},
+                             {"name", ki["name"]},
+                             {"price", 10.0},
+                             {"qty", ki["qty"]},
+                             {"note", ki["note"]},
+                             {"productType", ki["productType"]},
+                             {"options", Json::array()},
+                             {"status", "create"},
+                             {"createTS", ki["createTS"]},
+                             {"updateTS", ki["updateTS"]}});
+        if (id <= 0) {
+            Json o = newOrder(1, 1);
+            o["items"] = lines;
+            id = createOrder(staff_, o)["id"];
+        } else {
+            Answer a = patch("/api/v3/1/order/" + std::to_string(id), Json{{"items", lines}}.dump(), staff_);
+            EXPECT_EQ(a.status, 200) << a.body;
+        }
+        push(kOrder(id, 0, kitchenItems));
+        return id;
+    }
     void write(const Json& orders) {
         Answer a =
             patch("/api/v3/1/kitchen", Json{{"id", 1}, {"shopId", 1}, {"orders", orders}}.dump(), kds_);
@@ -71,22 +98,21 @@ TEST_F(KitchenTest, EmptyRecordOfTheShop) {
 }
 
 TEST_F(KitchenTest, PushReplacesTheEntryAndKeepsUnchangedFinishedLines) {
-    push(kOrder(7, 0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 2, "", 200)})));
-    push(kOrder(8, 0, Json::array({kItem(1, 0, 1, "", 300)})));
-    // The kitchen finishes both lines of order 7.
-    write(Json::array({kOrder(7, 1, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 2, "", 200)}))}));
+    const std::int64_t seven = save(0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 2, "", 200)}));
+    save(0, Json::array({kItem(1, 0, 1, "", 300)}));
+    // The kitchen finishes both lines of the first order.
+    write(Json::array({kOrder(seven, 1, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 2, "", 200)}))}));
     Json k = kitchen();
     ASSERT_EQ(k["orders"].size(), 2u);
     EXPECT_EQ(k["orders"][0]["status"], 1);
-    EXPECT_EQ(k["orders"][1]["status"], 0);  // order 8 was not in the write and is untouched
+    EXPECT_EQ(k["orders"][1]["status"], 0);  // the second was not in the write and is untouched
 
-    // The waiter saves order 7 again: line 1 unchanged, line 2 with a new quantity, line 3 new.
-    push(kOrder(7, 0,
-                Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    // The waiter saves the first again: line 1 unchanged, line 2 with a new quantity, line 3 new.
+    save(seven, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)}));
     k = kitchen();
     ASSERT_EQ(k["orders"].size(), 2u);
     Json o = k["orders"][0];  // replaced in place
-    EXPECT_EQ(o["id"], 7);
+    EXPECT_EQ(o["id"], seven);
     EXPECT_EQ(o["status"], 0);
     ASSERT_EQ(o["items"].size(), 3u);
     EXPECT_EQ(o["items"][0]["status"], 1);
@@ -94,14 +120,13 @@ TEST_F(KitchenTest, PushReplacesTheEntryAndKeepsUnchangedFinishedLines) {
     EXPECT_EQ(o["items"][2]["status"], 0);
 
     // A change of note is a change too; a push with every line unchanged keeps the order done.
-    write(Json::array({kOrder(
-        7, 1, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 3, "", 200), kItem(3, 1, 1, "", 400)}))}));
-    push(kOrder(7, 0,
-                Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    write(Json::array(
+        {kOrder(seven, 1,
+                Json::array({kItem(1, 1, 1, "", 100), kItem(2, 1, 3, "", 200), kItem(3, 1, 1, "", 400)}))}));
+    save(seven, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)}));
     EXPECT_EQ(kitchen()["orders"][0]["status"], 1);
-    push(kOrder(
-        7, 0,
-        Json::array({kItem(1, 0, 1, "no chilli", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)})));
+    save(seven,
+         Json::array({kItem(1, 0, 1, "no chilli", 100), kItem(2, 0, 3, "", 200), kItem(3, 0, 1, "", 400)}));
     k = kitchen();
     EXPECT_EQ(k["orders"][0]["status"], 0);
     EXPECT_EQ(k["orders"][0]["items"][0]["status"], 0);
@@ -109,10 +134,10 @@ TEST_F(KitchenTest, PushReplacesTheEntryAndKeepsUnchangedFinishedLines) {
 }
 
 TEST_F(KitchenTest, DisplayWriteDoesNotFinishLinesItHasNotSeen) {
-    push(kOrder(9, 0, Json::array({kItem(1, 0, 1, "", 100)})));
+    const std::int64_t id = save(0, Json::array({kItem(1, 0, 1, "", 100)}));
     Json seen = kitchen()["orders"];
     // A waiter adds a line after the display read the record.
-    push(kOrder(9, 0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 1, "", 500)})));
+    save(id, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 1, "", 500)}));
     seen[0]["status"] = 1;
     seen[0]["items"][0]["status"] = 1;
     write(seen);
@@ -136,7 +161,7 @@ TEST_F(KitchenTest, FinishedOrdersOlderThanADayAreDropped) {
 }
 
 TEST_F(KitchenTest, BadRecordsAreRefused) {
-    push(kOrder(7, 0, Json::array({kItem(1, 0, 1, "", 100)})));
+    save(0, Json::array({kItem(1, 0, 1, "", 100)}));
     Json noTable = kOrder(8, 0, Json::array());
     noTable.erase("table");
     Json fractional = kOrder(8, 0, Json::array({kItem(1, 0, 1, "", 100)}));
@@ -191,6 +216,71 @@ TEST_F(KitchenTest, DemoOrdersFillTheFloorAndTheKitchen) {
         EXPECT_EQ(entry["status"], 0);
         EXPECT_FALSE(entry["items"].empty());
     }
+}
+
+}  // namespace
+}  // namespace pos::server::test
+
+namespace pos::server::test {
+namespace {
+
+// A push only names the saved order: its entry comes from the order as stored, so pushes for
+// orders the shop does not have, with lines the order does not have, or finished without
+// lines cannot grow the record or empty an order.
+TEST_F(KitchenTest, PushesTakeTheLinesOfTheStoredOrder) {
+    const std::int64_t id = save(0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 1, "", 200)}));
+    const Json before = kitchen();
+    for (std::int64_t unknown : {0LL, -3LL, 999999LL}) {
+        SCOPED_TRACE(unknown);
+        Answer a = post("/api/v3/1/kitchen/1/order/", kOrder(unknown, 0, Json::array()).dump(), staff_);
+        EXPECT_EQ(a.status, 422) << a.body;
+        EXPECT_NE(a.json()["error"].get<std::string>().find("id"), std::string::npos);
+    }
+    EXPECT_EQ(kitchen(), before);
+
+    Json bloat = Json::array();
+    for (int i = 0; i < 2000; ++i)
+        bloat.push_back(kItem(100 + i, 0, 1, std::string(200, 'x').c_str(), 1000 + i));
+    push(kOrder(id, 0, bloat));
+    push(kOrder(id, 1, Json::array()));
+    const Json k = kitchen();
+    ASSERT_EQ(k["orders"].size(), 1u);
+    EXPECT_EQ(k["orders"][0]["status"], 0);
+    ASSERT_EQ(k["orders"][0]["items"].size(), 2u);
+    EXPECT_EQ(k["orders"][0]["items"][1]["id"], 2);
+    EXPECT_LT(k.dump().size(), 2000u);
+}
+
+// The record every display downloads stays within its size: finished orders leave first, and
+// a write that would take what is still to cook beyond it is refused.
+TEST_F(KitchenTest, RecordSizeIsBounded) {
+    // Seven orders of 400 lines: about 870 KiB in one write.
+    auto entries = [](std::int64_t firstId, std::int64_t status) {
+        Json orders = Json::array();
+        for (std::int64_t i = 0; i < 7; ++i) {
+            Json items = Json::array();
+            for (int l = 0; l < 400; ++l)
+                items.push_back(kItem(l, status, 1, std::string(200, 'n').c_str(), l));
+            orders.push_back(kOrder(firstId + i, status, items));
+        }
+        return orders;
+    };
+    auto count = [](const Json& k, std::int64_t status) {
+        return std::count_if(k["orders"].begin(), k["orders"].end(),
+                             [&](const Json& o) { return o["status"] == status; });
+    };
+    write(entries(1000, 1));
+    for (std::int64_t round = 0; round < 4; ++round) write(entries(2000 + round * 100, 0));
+    Json k = kitchen();
+    EXPECT_LE(k.dump().size(), 4u * 1024 * 1024);
+    EXPECT_EQ(count(k, 0), 28) << "every order still to cook stays";
+    EXPECT_LT(count(k, 1), 7) << "finished orders leave first";
+
+    Answer a =
+        patch("/api/v3/1/kitchen", Json{{"id", 1}, {"shopId", 1}, {"orders", entries(3000, 0)}}.dump(), kds_);
+    EXPECT_EQ(a.status, 422) << a.body;
+    EXPECT_NE(a.body.find("orders"), std::string::npos);
+    EXPECT_EQ(kitchen(), k);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 
 class SandboxTest : public ServerTest {
 protected:
+    void configure(ServerOptions& o) override { o.sandbox = true; }
     std::string bankToken() {
         Answer a = post(
             "/sandbox/scb/v1/oauth/token",
@@ -104,7 +105,7 @@ TEST_F(SandboxTest, PromptPayQrIsARealPngOfThePayloadAndPayingClosesTheOrder) {
                        {{"authorization", "Bearer " + bank}});
     ASSERT_EQ(paid.status, 200) << paid.body;
     EXPECT_EQ(get(check, staff).json()["status"], true);
-    Json closed = get("/api/v3/1/order/" + std::to_string(id), staff).json();
+    Json closed = get("/api/v3/1/order/" + std::to_string(id), token(kCashier)).json();
     EXPECT_EQ(closed["status"], 1);
     EXPECT_EQ(closed["payment"].back()["method"], "PromptPay");
     EXPECT_EQ(closed["payment"].back()["closepay"], "normal");

@@ -71,6 +71,7 @@ void ServerTest::SetUp() {
         std::lock_guard<std::mutex> g(logMutex_);
         log_.push_back(line);
     };
+    configure(o);
     server_ = std::make_unique<PosServer>(o);
     port_ = server_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);

@@ -37,6 +37,8 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Adjusts the server's options before it starts.
+    virtual void configure(ServerOptions&) {}
 
     // Logs in (documented demo password) and returns the session token.
     std::string token(const std::string& email);

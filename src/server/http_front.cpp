@@ -1,0 +1,824 @@
+#include "server/http_front.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/limits.h"
+
+namespace pos::server {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace L = limits;
+
+// Descriptors kept free for the database, the log and the listener.
+constexpr std::size_t kReservedFds = 256;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& ch : out) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool isTokenChar(char ch) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) return true;
+    return std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr && ch != '\0';
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 408:
+            return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 415:
+            return "Unsupported Media Type";
+        case 417:
+            return "Expectation Failed";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
+    }
+}
+
+// A refusal written by the front itself; the connection closes after it.
+std::string refusal(int status, const std::string& message) {
+    std::string body = "{\"error\":\"" + message + "\"}";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+           "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void addressOf(const sockaddr_storage& sa, std::string& ip, int& port) {
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (sa.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&sa);
+        inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf);
+        port = ntohs(a->sin_port);
+    } else if (sa.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&sa);
+        inet_ntop(AF_INET6, &a->sin6_addr, buf, sizeof buf);
+        port = ntohs(a->sin6_port);
+    }
+    ip = buf;
+}
+
+// The request as the library reads it: from memory, with the answer written to memory.
+class MemoryStream : public httplib::Stream {
+public:
+    MemoryStream(const std::string& in, std::string& out, int fd, const std::string& peerIp, int peerPort,
+                 const std::string& localIp, int localPort)
+        : in_(in),
+          out_(out),
+          fd_(fd),
+          peerIp_(peerIp),
+          peerPort_(peerPort),
+          localIp_(localIp),
+          localPort_(localPort) {}
+    bool is_readable() const override { return pos_ < in_.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, in_.size() - pos_);
+        std::memcpy(ptr, in_.data() + pos_, n);
+        pos_ += n;
+        return ssize_t(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        out_.append(ptr, size);
+        return ssize_t(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = peerIp_;
+        port = peerPort_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = localIp_;
+        port = localPort_;
+    }
+    socket_t socket() const override { return fd_; }
+
+private:
+    const std::string& in_;
+    std::string& out_;
+    size_t pos_ = 0;
+    int fd_;
+    const std::string& peerIp_;
+    int peerPort_;
+    const std::string& localIp_;
+    int localPort_;
+};
+
+struct InlineQueue : httplib::TaskQueue {
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+enum class State { reading, working, writing, draining };
+
+struct Conn {
+    int fd = -1;
+    std::string peerIp, localIp;
+    int peerPort = 0, localPort = 0;
+    State state = State::reading;
+    Clock::time_point deadline;
+    std::string in;   // received, not yet taken by a request
+    std::string out;  // answer not yet sent
+    size_t outPos = 0;
+    bool closeAfterWrite = false;
+    bool drainAfterWrite = false;
+    size_t drained = 0;
+    size_t accounted = 0;  // bytes of this connection in the global buffer count
+
+    // The request being read.
+    bool started = false;  // a byte of it has arrived
+    bool headDone = false;
+    size_t headEnd = 0;
+    size_t scanFrom = 0;
+    std::string head;  // normalised, without Content-Length and the blank line
+    bool chunked = false;
+    size_t contentLength = 0;
+    size_t chunkPos = 0;
+    std::string body;
+    bool registered = true;  // in the poller (a connection at work is not)
+
+    void resetRequest() {
+        started = !in.empty();
+        headDone = false;
+        headEnd = scanFrom = chunkPos = contentLength = 0;
+        chunked = false;
+        head.clear();
+        body.clear();
+    }
+};
+
+struct Job {
+    Conn* conn;
+    std::string request;
+    std::string answer;
+    bool close = false;
+};
+
+enum class Parse { needMore, complete, refused };
+
+struct Refusal {
+    int status = 0;
+    std::string message;
+};
+
+}  // namespace
+
+struct FrontServer::Impl {
+    FrontServer& owner;
+    std::function<void(const std::string&)> log;
+    std::size_t maxConnections = L::kMaxConnections;
+
+    int epollFd = -1;
+    int wakeFd = -1;
+    std::thread reactor;
+    std::vector<std::thread> workers;
+    std::atomic<bool> stopping{false};
+    std::once_flag shutdownOnce;
+
+    // Handed from the accept thread to the reactor.
+    std::mutex pendingMutex;
+    std::vector<int> pending;
+
+    // Reactor only.
+    std::unordered_map<int, std::unique_ptr<Conn>> conns;
+    std::unordered_map<std::string, std::size_t> perAddress;
+    std::size_t buffered = 0;
+    std::size_t refusedConnections = 0;
+    Clock::time_point lastRefusalLog{};
+    std::atomic<std::size_t> open{0};
+    std::vector<char> readBuffer = std::vector<char>(kReadChunk);
+
+    // Reactor -> workers -> reactor.
+    std::mutex jobMutex;
+    std::condition_variable jobReady;
+    std::deque<std::unique_ptr<Job>> jobs;
+    std::mutex doneMutex;
+    std::vector<std::unique_ptr<Job>> done;
+
+    Impl(FrontServer& o, int workerCount, std::function<void(const std::string&)> l)
+        : owner(o), log(std::move(l)) {
+        raiseDescriptorLimit();
+        epollFd = epoll_create1(EPOLL_CLOEXEC);
+        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (epollFd < 0 || wakeFd < 0) throw std::runtime_error("cannot create the connection poller");
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = wakeFd;
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev);
+        for (int i = 0; i < std::max(1, workerCount); ++i) workers.emplace_back([this] { workerLoop(); });
+        reactor = std::thread([this] { reactorLoop(); });
+    }
+
+    ~Impl() { shutdown(); }
+
+    void raiseDescriptorLimit() {
+        rlimit rl{};
+        if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return;
+        const rlim_t want = L::kMaxConnections + kReservedFds;
+        if (rl.rlim_cur < want) {
+            rl.rlim_cur = std::min<rlim_t>(want, rl.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &rl);
+            getrlimit(RLIMIT_NOFILE, &rl);
+        }
+        if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want)
+            maxConnections = rl.rlim_cur > 2 * kReservedFds ? std::size_t(rl.rlim_cur) - kReservedFds : 64;
+    }
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void shutdown() {
+        std::call_once(shutdownOnce, [this] {
+            stopping = true;
+            jobReady.notify_all();
+            wake();
+            for (auto& w : workers)
+                if (w.joinable()) w.join();
+            if (reactor.joinable()) reactor.join();
+            for (auto& [fd, c] : conns) ::close(fd);
+            conns.clear();
+            {
+                std::lock_guard<std::mutex> g(pendingMutex);
+                for (int fd : pending) ::close(fd);
+                pending.clear();
+            }
+            if (epollFd >= 0) ::close(epollFd);
+            if (wakeFd >= 0) ::close(wakeFd);
+            epollFd = wakeFd = -1;
+        });
+    }
+
+    // --- accept thread ---------------------------------------------------------------------
+
+    void adopt(int fd) {
+        if (stopping) {
+            ::close(fd);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> g(pendingMutex);
+            pending.push_back(fd);
+        }
+        wake();
+    }
+
+    // --- workers ---------------------------------------------------------------------------
+
+    void workerLoop() {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> l(jobMutex);
+                jobReady.wait(l, [this] { return stopping || !jobs.empty(); });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            Conn& c = *job->conn;
+            MemoryStream s(job->request, job->answer, c.fd, c.peerIp, c.peerPort, c.localIp, c.localPort);
+            bool closed = false;
+            bool ok = false;
+            try {
+                ok = owner.process_request(s, false, closed, nullptr);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            job->close = !ok || closed;
+            {
+                std::lock_guard<std::mutex> g(doneMutex);
+                done.push_back(std::move(job));
+            }
+            wake();
+        }
+    }
+
+    // --- reactor ---------------------------------------------------------------------------
+
+    void watch(Conn& c, std::uint32_t events) {
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.fd = c.fd;
+        epoll_ctl(epollFd, c.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.fd, &ev);
+        c.registered = true;
+    }
+
+    // A connection at work is out of the poller, so a client that hangs up meanwhile does
+    // not wake the loop over and over.
+    void unwatch(Conn& c) {
+        if (c.registered) epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+        c.registered = false;
+    }
+
+    void account(Conn& c) {
+        const std::size_t now = c.in.capacity() + c.out.capacity() + c.body.capacity();
+        buffered = buffered - c.accounted + now;
+        c.accounted = now;
+    }
+
+    void closeConn(Conn& c) {
+        const int fd = c.fd;
+        unwatch(c);
+        ::close(fd);
+        buffered -= c.accounted;
+        auto it = perAddress.find(c.peerIp);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+        conns.erase(fd);
+        open = conns.size();
+    }
+
+    void takePending() {
+        std::vector<int> fds;
+        {
+            std::lock_guard<std::mutex> g(pendingMutex);
+            fds.swap(pending);
+        }
+        const auto now = Clock::now();
+        for (int fd : fds) {
+            sockaddr_storage peer{}, local{};
+            socklen_t pl = sizeof peer, ll = sizeof local;
+            auto c = std::make_unique<Conn>();
+            c->fd = fd;
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) == 0)
+                addressOf(peer, c->peerIp, c->peerPort);
+            if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) == 0)
+                addressOf(local, c->localIp, c->localPort);
+            std::size_t& fromThere = perAddress[c->peerIp];
+            if (conns.size() >= maxConnections || fromThere >= L::kMaxConnectionsPerAddress) {
+                if (fromThere == 0) perAddress.erase(c->peerIp);
+                const std::string r = refusal(503, "too many connections");
+                [[maybe_unused]] auto n = ::send(fd, r.data(), r.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::close(fd);
+                ++refusedConnections;
+                continue;
+            }
+            ++fromThere;
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            c->deadline = now + L::kIdleTimeout;
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLRDHUP;
+            ev.data.fd = fd;
+            epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+            conns[fd] = std::move(c);
+        }
+        open = conns.size();
+        if (refusedConnections && now - lastRefusalLog > std::chrono::seconds(5)) {
+            log("connections refused over the limits: " + std::to_string(refusedConnections));
+            refusedConnections = 0;
+            lastRefusalLog = now;
+        }
+    }
+
+    // Answers with a refusal and closes after it. False when the connection is gone.
+    bool refuse(Conn& c, int status, const std::string& message) {
+        if (log) log("refused " + std::to_string(status) + " from " + c.peerIp + ": " + message);
+        c.in.clear();
+        c.in.shrink_to_fit();
+        c.body.clear();
+        c.body.shrink_to_fit();
+        c.out = refusal(status, message);
+        c.outPos = 0;
+        c.closeAfterWrite = true;
+        c.drainAfterWrite = true;
+        return startWriting(c);
+    }
+
+    // False when the connection is gone.
+    bool startWriting(Conn& c) {
+        c.state = State::writing;
+        c.deadline = Clock::now() + L::kWriteTimeout;
+        account(c);
+        if (!writeSome(c)) return false;
+        if (c.state == State::writing) watch(c, EPOLLOUT);
+        return true;
+    }
+
+    // Sends what the socket takes; returns false when the connection is gone.
+    bool writeSome(Conn& c) {
+        while (c.outPos < c.out.size()) {
+            const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.outPos += size_t(n);
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (n < 0 && errno == EINTR) continue;
+            closeConn(c);
+            return false;
+        }
+        return finishedWriting(c);
+    }
+
+    bool finishedWriting(Conn& c) {
+        c.out.clear();
+        c.out.shrink_to_fit();
+        c.outPos = 0;
+        if (c.drainAfterWrite) {
+            ::shutdown(c.fd, SHUT_WR);
+            c.state = State::draining;
+            c.deadline = Clock::now() + L::kDrainTime;
+            account(c);
+            watch(c, EPOLLIN);
+            return true;
+        }
+        if (c.closeAfterWrite || stopping) {
+            closeConn(c);
+            return false;
+        }
+        c.state = State::reading;
+        c.resetRequest();
+        c.deadline = Clock::now() + (c.started ? L::kHeadTimeout : L::kIdleTimeout);
+        account(c);
+        watch(c, EPOLLIN | EPOLLRDHUP);
+        // A request sent right behind the last one may be complete already.
+        return advance(c);
+    }
+
+    void onReadable(Conn& c) {
+        if (c.state == State::draining) {
+            char buf[16 * 1024];
+            for (;;) {
+                const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+                if (n > 0) {
+                    c.drained += size_t(n);
+                    if (c.drained > L::kMaxDrainBytes) return closeConn(c);
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+                if (n < 0 && errno == EINTR) continue;
+                return closeConn(c);
+            }
+        }
+        if (c.state != State::reading) return;
+        ssize_t n;
+        do {
+            n = ::recv(c.fd, readBuffer.data(), readBuffer.size(), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return closeConn(c);  // closed by the client, or broken
+        }
+        c.in.append(readBuffer.data(), size_t(n));
+        account(c);
+        if (!c.started) {
+            c.started = true;
+            c.deadline = Clock::now() + L::kHeadTimeout;
+        }
+        if (buffered > L::kMaxBufferedBytes) {
+            refuse(c, 503, "the server is busy; try again");
+            return;
+        }
+        advance(c);
+    }
+
+    // Reads as far as the bytes go; dispatches a complete request. False when the connection
+    // has been closed.
+    bool advance(Conn& c) {
+        // Blank lines between requests are allowed.
+        while (!c.headDone && c.in.size() >= 2 && c.in[0] == '\r' && c.in[1] == '\n') c.in.erase(0, 2);
+        if (c.in.empty()) return true;
+        if (!c.started) {
+            c.started = true;
+            c.deadline = Clock::now() + L::kHeadTimeout;
+        }
+        Refusal r;
+        const Parse p = parse(c, r);
+        if (p == Parse::refused) return refuse(c, r.status, r.message);
+        if (p == Parse::needMore) return true;
+        if (c.in.size() < 4096) c.in.shrink_to_fit();
+        auto job = std::make_unique<Job>();
+        job->conn = &c;
+        job->request = std::move(c.head);
+        job->request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n";
+        job->request += c.body;
+        c.body.clear();
+        c.body.shrink_to_fit();
+        c.state = State::working;
+        account(c);
+        unwatch(c);
+        {
+            std::lock_guard<std::mutex> g(jobMutex);
+            jobs.push_back(std::move(job));
+        }
+        jobReady.notify_one();
+        return true;
+    }
+
+    Parse parse(Conn& c, Refusal& r) {
+        if (!c.headDone) {
+            const size_t from = c.scanFrom >= 3 ? c.scanFrom - 3 : 0;
+            const size_t end = c.in.find("\r\n\r\n", from);
+            if (end == std::string::npos) {
+                c.scanFrom = c.in.size();
+                if (c.in.size() > L::kMaxHeadBytes) {
+                    r = {431, "the request headers are larger than 16 KiB"};
+                    return Parse::refused;
+                }
+                return Parse::needMore;
+            }
+            if (end + 4 > L::kMaxHeadBytes) {
+                r = {431, "the request headers are larger than 16 KiB"};
+                return Parse::refused;
+            }
+            if (!readHead(c, std::string_view(c.in).substr(0, end + 2), r)) return Parse::refused;
+            c.headDone = true;
+            c.headEnd = end + 4;
+            c.chunkPos = c.headEnd;
+            c.deadline = Clock::now() + L::kBodyTimeout;
+        }
+        if (!c.chunked) {
+            if (c.in.size() < c.headEnd + c.contentLength) return Parse::needMore;
+            c.body.assign(c.in, c.headEnd, c.contentLength);
+            c.in.erase(0, c.headEnd + c.contentLength);
+            return Parse::complete;
+        }
+        return readChunks(c, r);
+    }
+
+    // Checks the request line and headers (`head` ends with the last header's CRLF) and keeps
+    // their normalised form.
+    bool readHead(Conn& c, std::string_view head, Refusal& r) {
+        size_t eol = head.find("\r\n");
+        const std::string_view line = head.substr(0, eol);
+        const size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+        if (sp1 == line.npos || sp2 == sp1 || sp1 == 0) {
+            r = {400, "bad request line"};
+            return false;
+        }
+        const std::string_view method = line.substr(0, sp1), version = line.substr(sp2 + 1);
+        const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+        if (method.size() > 16 || !std::all_of(method.begin(), method.end(), isTokenChar) || target.empty() ||
+            target.find(' ') != target.npos || (version != "HTTP/1.1" && version != "HTTP/1.0")) {
+            r = {400, "bad request line"};
+            return false;
+        }
+        if (target.size() > 8192) {
+            r = {414, "the request target is too long"};
+            return false;
+        }
+        c.head.assign(line);
+        c.head += "\r\n";
+        bool haveLength = false, expectContinue = false;
+        size_t count = 0;
+        size_t pos = eol + 2;
+        while (pos < head.size()) {
+            eol = head.find("\r\n", pos);
+            const std::string_view h = head.substr(pos, eol - pos);
+            pos = eol + 2;
+            if (++count > L::kMaxHeaderCount) {
+                r = {431, "more than 64 header lines"};
+                return false;
+            }
+            const size_t colon = h.find(':');
+            if (colon == 0 || colon == h.npos ||
+                !std::all_of(h.begin(), h.begin() + long(colon), isTokenChar)) {
+                r = {400, "bad header line"};
+                return false;
+            }
+            const std::string name = lower(h.substr(0, colon));
+            const std::string_view value = trim(h.substr(colon + 1));
+            if (name == "content-length") {
+                std::uint64_t v = 0;
+                if (value.empty() || value.size() > 15 ||
+                    !std::all_of(value.begin(), value.end(),
+                                 [](char ch) { return ch >= '0' && ch <= '9'; })) {
+                    r = {400, "bad Content-Length"};
+                    return false;
+                }
+                for (char ch : value) v = v * 10 + std::uint64_t(ch - '0');
+                if (haveLength && v != c.contentLength) {
+                    r = {400, "conflicting Content-Length"};
+                    return false;
+                }
+                haveLength = true;
+                c.contentLength = size_t(v);
+                continue;
+            }
+            if (name == "transfer-encoding") {
+                if (lower(value) != "chunked" || c.chunked) {
+                    r = {501, "only the chunked transfer encoding is supported"};
+                    return false;
+                }
+                c.chunked = true;
+                continue;
+            }
+            if (name == "expect") {
+                if (lower(value) != "100-continue") {
+                    r = {417, "unsupported expectation"};
+                    return false;
+                }
+                expectContinue = true;
+                continue;
+            }
+            if (name == "content-encoding" && !value.empty() && lower(value) != "identity") {
+                r = {415, "compressed request bodies are not accepted"};
+                return false;
+            }
+            c.head.append(h);
+            c.head += "\r\n";
+        }
+        if (haveLength && c.chunked) {
+            r = {400, "both Content-Length and chunked"};
+            return false;
+        }
+        if (c.contentLength > L::kMaxBodyBytes) {
+            r = {413, "the body is larger than 1 MiB"};
+            return false;
+        }
+        if (expectContinue && (c.chunked || c.contentLength > 0)) {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            [[maybe_unused]] auto n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+        }
+        return true;
+    }
+
+    Parse readChunks(Conn& c, Refusal& r) {
+        if (c.in.size() - c.headEnd > L::kMaxChunkedWireBytes) {
+            r = {413, "the body is larger than 1 MiB"};
+            return Parse::refused;
+        }
+        for (;;) {
+            const size_t eol = c.in.find("\r\n", c.chunkPos);
+            if (eol == std::string::npos) {
+                if (c.in.size() - c.chunkPos > 1024) {
+                    r = {400, "bad chunk"};
+                    return Parse::refused;
+                }
+                return Parse::needMore;
+            }
+            std::string_view sizeText = std::string_view(c.in).substr(c.chunkPos, eol - c.chunkPos);
+            sizeText = trim(sizeText.substr(0, sizeText.find(';')));
+            if (sizeText.empty() || sizeText.size() > 8 ||
+                !std::all_of(sizeText.begin(), sizeText.end(),
+                             [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); })) {
+                r = {400, "bad chunk size"};
+                return Parse::refused;
+            }
+            const size_t size = std::stoul(std::string(sizeText), nullptr, 16);
+            if (size == 0) {
+                // Trailers are read and dropped.
+                size_t end;
+                if (c.in.compare(eol + 2, 2, "\r\n") == 0) {
+                    end = eol + 4;
+                } else {
+                    end = c.in.find("\r\n\r\n", eol + 2);
+                    if (end == std::string::npos) {
+                        if (c.in.size() - eol > L::kMaxHeadBytes) {
+                            r = {431, "the trailers are larger than 16 KiB"};
+                            return Parse::refused;
+                        }
+                        return Parse::needMore;
+                    }
+                    end += 4;
+                }
+                c.in.erase(0, end);
+                return Parse::complete;
+            }
+            if (c.body.size() + size > L::kMaxBodyBytes) {
+                r = {413, "the body is larger than 1 MiB"};
+                return Parse::refused;
+            }
+            if (c.in.size() < eol + 2 + size + 2) return Parse::needMore;
+            if (c.in.compare(eol + 2 + size, 2, "\r\n") != 0) {
+                r = {400, "bad chunk"};
+                return Parse::refused;
+            }
+            c.body.append(c.in, eol + 2, size);
+            c.chunkPos = eol + 2 + size + 2;
+        }
+    }
+
+    void takeDone() {
+        std::vector<std::unique_ptr<Job>> finished;
+        {
+            std::lock_guard<std::mutex> g(doneMutex);
+            finished.swap(done);
+        }
+        for (auto& job : finished) {
+            Conn& c = *job->conn;
+            c.out = std::move(job->answer);
+            c.outPos = 0;
+            c.closeAfterWrite = job->close;
+            startWriting(c);
+        }
+    }
+
+    void sweep() {
+        const auto now = Clock::now();
+        std::vector<Conn*> late;
+        for (auto& [fd, c] : conns)
+            if (c->state != State::working && now >= c->deadline) late.push_back(c.get());
+        for (Conn* c : late) {
+            if (c->state == State::reading && c->started)
+                refuse(*c, 408, "the request took too long to arrive");
+            else
+                closeConn(*c);
+        }
+    }
+
+    void reactorLoop() {
+        std::vector<epoll_event> events(256);
+        auto lastSweep = Clock::now();
+        while (!stopping) {
+            const int n = epoll_wait(epollFd, events.data(), int(events.size()), 100);
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[size_t(i)].data.fd;
+                if (fd == wakeFd) {
+                    std::uint64_t v;
+                    while (::read(wakeFd, &v, sizeof v) > 0) {
+                    }
+                    continue;
+                }
+                auto it = conns.find(fd);
+                if (it == conns.end()) continue;
+                Conn& c = *it->second;
+                const std::uint32_t e = events[size_t(i)].events;
+                if (c.state == State::writing) {
+                    if (e & (EPOLLERR | EPOLLHUP)) {
+                        closeConn(c);
+                        continue;
+                    }
+                    if (e & EPOLLOUT) writeSome(c);
+                    continue;
+                }
+                if (e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) onReadable(c);
+            }
+            takePending();
+            takeDone();
+            const auto now = Clock::now();
+            if (now - lastSweep >= std::chrono::milliseconds(100)) {
+                sweep();
+                lastSweep = now;
+            }
+        }
+    }
+};
+
+FrontServer::FrontServer(int workers, std::function<void(const std::string&)> log) {
+    new_task_queue = [] { return new InlineQueue; };
+    impl_ = std::make_unique<Impl>(*this, workers, std::move(log));
+}
+
+FrontServer::~FrontServer() {
+    shutdownFront();
+}
+
+void FrontServer::deepenBacklog() {
+    const socket_t s = svr_sock_;
+    if (s != INVALID_SOCKET) ::listen(s, L::kListenBacklog);
+}
+
+void FrontServer::shutdownFront() {
+    if (impl_) impl_->shutdown();
+}
+
+std::size_t FrontServer::openConnections() const {
+    return impl_ ? impl_->open.load() : 0;
+}
+
+bool FrontServer::process_and_close_socket(socket_t sock) {
+    impl_->adopt(sock);
+    return true;
+}
+
+}  // namespace pos::server

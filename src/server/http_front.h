@@ -1,0 +1,54 @@
+#pragma once
+
+// The server's connection handling, in front of cpp-httplib's request parser and router.
+//
+// Debian's cpp-httplib (0.11, a compiled library) gives each open connection a pool thread for
+// as long as it stays open, times out single reads only (a header line every few seconds keeps
+// a connection for ever), has no limit on the number of header lines, and applies its body
+// limit to bodies with a length only, not to chunked ones. Its options cannot bound that.
+//
+// So the library keeps its parser, router and answer writer, and the waiting moves here: one
+// thread waits on every connection with epoll and reads each request whole, within the limits
+// of limits.h (head size and lines, body size in any transfer encoding, time to receive head
+// and body, idle time, connections per address and in all, bytes buffered in all). Only a
+// complete request takes a worker thread, which runs it through the library from memory; the
+// answer goes back from memory on the waiting thread. No client holds a thread it does not use.
+//
+// What reaches the library is normalised: one Content-Length (chunked bodies are decoded
+// here), no Transfer-Encoding and no Expect header. Compressed request bodies are refused (the
+// library would inflate them without a bound).
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pos::server {
+
+class FrontServer : public httplib::Server {
+public:
+    // `workers` threads run complete requests; `log` receives one line per refusal.
+    FrontServer(int workers, std::function<void(const std::string&)> log);
+    ~FrontServer() override;
+    FrontServer(const FrontServer&) = delete;
+
+    // After binding: a deeper accept queue than the library's five.
+    void deepenBacklog();
+    // Closes every connection and stops the threads. Call after the library's stop(); a
+    // request already running is finished first. Idempotent.
+    void shutdownFront();
+
+    // Connections open right now (for tests and the log).
+    std::size_t openConnections() const;
+
+private:
+    // Called by the library's accept loop for each new connection: hands it to the waiting
+    // thread and returns at once.
+    bool process_and_close_socket(socket_t sock) override;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pos::server

@@ -1,0 +1,98 @@
+#pragma once
+
+// Every limit the server holds a client to, in one place. A shop's server shares its network
+// with guests' phones and sometimes the internet, so each value bounds what one client (or
+// many) can make the server hold: memory, threads, file descriptors, disk.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace pos::server::limits {
+
+using namespace std::chrono_literals;
+
+// --- Requests -------------------------------------------------------------------------------
+
+// Request body, whatever its transfer encoding (length or chunked). The largest thing a till
+// sends is one order with all its lines (a few KiB; 300 lines with notes stay under 200 KiB).
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+// Chunked bodies on the wire: the chunk framing may add half again (a sane client sends large
+// chunks); a body cut into tiny chunks is refused rather than held.
+inline constexpr std::size_t kMaxChunkedWireBytes = kMaxBodyBytes + kMaxBodyBytes / 2;
+// Request line and headers together. Our clients send about ten headers in under 1 KiB; the
+// longest request line (a history page) is under 200 bytes.
+inline constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+// Header lines of one request: ours send about ten; proxies may add a few.
+inline constexpr std::size_t kMaxHeaderCount = 64;
+// From the first byte of a request to the end of its headers. A device sends its headers in
+// one packet; ten seconds cover a bad Wi-Fi link, not a client that trickles a line at a time.
+inline constexpr auto kHeadTimeout = 10s;
+// From the end of the headers to the end of the body: 1 MiB at 40 KiB/s.
+inline constexpr auto kBodyTimeout = 30s;
+// A kept-alive connection with no request. Devices poll every 3 seconds and keep theirs; an
+// idle one gives its slot back.
+inline constexpr auto kIdleTimeout = 10s;
+// Time for a client to take its answer (answers are written from memory, without a thread).
+inline constexpr auto kWriteTimeout = 30s;
+// After a refusal the server reads and drops what the client still sends for this long, so
+// the client reads the refusal instead of a reset connection.
+inline constexpr auto kDrainTime = 1s;
+inline constexpr std::size_t kMaxDrainBytes = 4 * 1024 * 1024;
+
+// --- Connections ----------------------------------------------------------------------------
+
+// Open connections in all. Waiting connections cost a descriptor and a small buffer, no
+// thread; the cap keeps the descriptors under the process limit (raised to this at start).
+inline constexpr std::size_t kMaxConnections = 2048;
+// Open connections from one address. Qt opens up to six connections per server, and twenty
+// devices behind one NAT address make 120.
+inline constexpr std::size_t kMaxConnectionsPerAddress = 128;
+// Connections the kernel queues before they are accepted: a burst of devices reconnecting
+// after a Wi-Fi drop must not wait a SYN retry (1 s) for a slot.
+inline constexpr int kListenBacklog = 1024;
+// Bytes held in all request and answer buffers together. A connection whose request would go
+// beyond it is answered 503; 64 MiB is sixty full-size bodies at once.
+inline constexpr std::size_t kMaxBufferedBytes = 64 * 1024 * 1024;
+
+// --- Log-ins --------------------------------------------------------------------------------
+
+// Password checks at once. Each argon2id check takes 64 MiB for about 0.1 s; two keep the
+// peak near 130 MiB on top of the server's own, and there are two cores.
+inline constexpr int kPasswordChecks = 2;
+// A log-in that waits longer than this for a check is answered 503 (try again).
+inline constexpr auto kPasswordWait = 5s;
+// Log-in attempts per address: a burst of 20 (a shop's tablets signing in at the start of a
+// shift, behind one NAT address), then one every 3 seconds.
+inline constexpr double kLoginBurstPerAddress = 20;
+inline constexpr auto kLoginRefillPerAddress = 3s;
+// Failed log-ins of one account before it backs off; then each attempt waits twice as long
+// as the last, from 1 second up to 5 minutes. A success clears the count.
+inline constexpr int kLoginFreeFailures = 10;
+inline constexpr auto kLoginMaxBackOff = 5min;
+// Addresses and accounts remembered by the log-in limits; the least recently seen are
+// forgotten first.
+inline constexpr std::size_t kLoginTrackedKeys = 10000;
+
+// --- Stored values --------------------------------------------------------------------------
+
+// Any amount of money in one record (a price, a bill, a drawer): far above what a shop takes
+// in a bill or holds in a drawer, and small enough that years of sums stay exact to the satang.
+inline constexpr double kMaxAmount = 100'000'000;
+// Quantity of one order line.
+inline constexpr std::int64_t kMaxQty = 10'000;
+// The shop's kitchen record, which every kitchen display downloads every 3 seconds: a day of a
+// busy shop (1,000 orders of ten lines, about 2 MiB) fits twice.
+inline constexpr std::size_t kMaxKitchenBytes = 4 * 1024 * 1024;
+// History pages: offsets stay far from overflow and within what a shop has.
+inline constexpr std::int64_t kMaxPage = 1'000'000;
+
+// --- Storage --------------------------------------------------------------------------------
+
+// Write-ahead log size at which the checkpointer stops writers for a moment and empties it.
+// Its passive rounds cannot finish while readers and writers keep coming, and the log then
+// grows without end; at 16 MiB the pause is a few tens of milliseconds and the log stays far
+// under 64 MiB even at thousands of writes a second.
+inline constexpr std::int64_t kWalTruncateBytes = 16 * 1024 * 1024;
+
+}  // namespace pos::server::limits
