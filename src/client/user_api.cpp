@@ -97,7 +97,12 @@ QCoro::Task<std::vector<User>> fetchUsers(Client& c) {
                                              FetchOptions("waiters"));
         if (!a.accepted()) co_return std::vector<User>{};
         auto users = usersFromJson(a.json());
-        c.prefs().saveToPref("waiters", QString::fromUtf8(a.body));
+        // The staff's one-time login codes stay out of the preferences file: they are for the
+        // QR screen now, and of no use later (each expires within minutes).
+        Json kept = a.json();
+        for (auto& u : kept)
+            if (u.is_object() && u.contains("apiToken")) u["apiToken"] = "";
+        c.prefs().saveToPref("waiters", QString::fromStdString(kept.dump()));
         co_return users;
     } catch (const std::exception& e) {
         qCInfo(lcApi) << "staff list not loaded:" << e.what();
