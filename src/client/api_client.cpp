@@ -3,6 +3,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include "client/local_store.h"
 #include "client/log.h"
@@ -48,16 +49,29 @@ QCoro::Task<std::optional<Answer>> ApiClient::request(QByteArray method, QUrl ur
     }
     QNetworkRequest req(url);
     for (const auto& [name, value] : headers) req.setRawHeader(name, value);
-    if (timeoutSeconds > 0) req.setTransferTimeout(timeoutSeconds * 1000);
     QNetworkReply* reply = nullptr;
     if (method == "GET")
         reply = nam_.get(req);
     else
         reply = nam_.sendCustomRequest(req, method, body);
+    // A deadline for the whole request, not an inactivity timer.
+    QTimer deadline;
+    bool expired = false;
+    if (timeoutSeconds > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &expired] {
+            expired = true;
+            reply->abort();
+        });
+        deadline.start(deadlineOverride_.count() > 0 ? deadlineOverride_
+                                                     : std::chrono::milliseconds(timeoutSeconds * 1000));
+    }
     co_await reply;
+    deadline.stop();
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // Cut at the deadline: whatever arrived (the status line included) is not an answer.
+    if (expired || !status.isValid()) {
         qCInfo(lcApi) << method << logPath << "no answer:" << reply->errorString();
         co_return std::nullopt;
     }

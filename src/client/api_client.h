@@ -106,13 +106,19 @@ public:
                    const std::optional<std::string>& query = {});
 
     // One request. No value when it got no answer: failure, time-out, or a time-out of 0
-    // seconds (offline), which fails at once. timeoutSeconds < 0 means no time-out.
+    // seconds (offline), which fails at once. timeoutSeconds < 0 means no time-out. The
+    // time-out is a deadline for the whole request: a server that keeps sending a byte now and
+    // then does not hold the call past it.
     QCoro::Task<std::optional<Answer>> request(QByteArray method, QUrl url, QByteArray body, Headers headers,
                                                int timeoutSeconds);
     // The server base URL + path.
     QUrl url(const QString& path) const;
+    // Replaces the deadline of every request that has one (tests of failure shapes, which
+    // cannot wait whole seconds); zero restores the time-outs given.
+    void setDeadlineOverride(std::chrono::milliseconds d) { deadlineOverride_ = d; }
 
 private:
+    std::chrono::milliseconds deadlineOverride_{0};
     Session& session_;
     LocalStore& store_;
     QNetworkAccessManager nam_;

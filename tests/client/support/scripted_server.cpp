@@ -30,6 +30,16 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
         Scripted s = route ? route(r) : Scripted{404, "{}"};
         if (s.delay.count() > 0) std::this_thread::sleep_for(s.delay);
         res.status = s.status;
+        if (s.trickle.count() > 0) {
+            const std::string body = s.body;
+            const auto pause = s.trickle;
+            res.set_content_provider(body.size(), "application/json",
+                                     [body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(pause);
+                                         return sink.write(body.data() + offset, 1);
+                                     });
+            return;
+        }
         res.set_content(s.body, "application/json");
     };
     server_->Get(".*", handle);

@@ -21,6 +21,8 @@ struct Scripted {
     int status = 200;
     std::string body = "[]";
     std::chrono::milliseconds delay{0};
+    // When set, the body goes out one byte at a time with this pause before each byte.
+    std::chrono::milliseconds trickle{0};
 };
 
 struct Recorded {
