@@ -85,13 +85,11 @@ void DocumentStore::registerCollection(const std::string& collection) {
     if (onKeysChanged) onKeysChanged(keys_);
 }
 
-void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, const std::string& data) {
+void DocumentStore::writeFileAtomically(const fs::path& target, const std::string& data) {
+    const fs::path dir = target.parent_path();
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) throw Error("cannot create " + dir.string() + ": " + ec.message());
-    fs::path target = dir / id;
-    fs::path tmp =
-        dir / ("." + id + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(tempCounter++));
+    fs::path tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                          std::to_string(tempCounter++));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw Error("cannot write " + target.string() + ": " + std::strerror(errno));
     const char* p = data.data();
@@ -121,6 +119,13 @@ void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, 
     syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, const std::string& data) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Error("cannot create " + dir.string() + ": " + ec.message());
+    writeFileAtomically(dir / id, data);
+}
+
 bool DocumentStore::saveDocument(const std::string& collection, const Json& doc, const std::string& id) {
     fs::path dir = dirOf(collection);
     if (!isValidId(id)) throw Error("invalid document id \"" + id + "\"");
@@ -143,7 +148,9 @@ bool DocumentStore::hasDocument(const std::string& collection, std::int64_t id) 
 bool DocumentStore::deleteDocument(const std::string& collection, const std::string& id) {
     if (!isValidId(id)) return true;
     std::error_code ec;
-    fs::remove(dirOf(collection) / id, ec);
+    const fs::path dir = dirOf(collection);
+    // Flushed like a write, so a removal is never undone by a power cut after later writes.
+    if (fs::remove(dir / id, ec)) syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return true;
 }
 

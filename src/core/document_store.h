@@ -46,7 +46,7 @@ public:
         return loadDocument(collection, std::to_string(id));
     }
     bool hasDocument(const std::string& collection, std::int64_t id) const;
-    // Deletes the document when it exists. Returns true.
+    // Deletes the document when it exists (the removal flushed to disk). Returns true.
     bool deleteDocument(const std::string& collection, const std::string& id);
     bool deleteDocument(const std::string& collection, std::int64_t id) {
         return deleteDocument(collection, std::to_string(id));
@@ -80,6 +80,10 @@ public:
     // Deletes every registered collection except those named in `keep` (and what is below
     // them), and leaves only the kept names in the list.
     void deleteCollections(const std::vector<std::string>& keep = {});
+
+    // Writes `data` to `file` the way documents are written: a temporary file beside it,
+    // flushed to disk, renamed over it, and the folder flushed. Fails with pos::Error.
+    static void writeFileAtomically(const std::filesystem::path& file, const std::string& data);
 
     // Validation rules, exposed for callers that build names from outside data.
     static bool isValidId(const std::string& id);
