@@ -106,6 +106,8 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
     Session& s = c.session();
     s.setCurrentUser(std::nullopt);
     s.setCurrentOrder(std::nullopt);
+    // A refused shop change must leave the device as it was, token and remembered login included.
+    const PrefStore::Snapshot stored = c.prefs().snapshot();
 
     if (!apiToken.isEmpty() && s.online()) {
         try {
@@ -140,6 +142,7 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
         if (waiting > 0) {
             // The waiting orders belong to the last shop: keep them and its session data.
             qCWarning(lcSession) << "shop change refused:" << waiting << "orders wait for upload";
+            c.prefs().restore(stored);
             s.setCurrentUser(std::nullopt);
             throw ShopChangeRefused(waiting);
         }

@@ -13,7 +13,8 @@ namespace pos {
 class Client;
 
 // appInit refuses to change the shop while orders of the previous shop wait in the queue:
-// they would be lost with the wipe (or uploaded to the wrong shop). Nothing is wiped then.
+// they would be lost with the wipe (or uploaded to the wrong shop). Nothing is wiped then, and
+// every preference the login wrote (token, remembered login, the new shop's answer) is put back.
 class ShopChangeRefused : public Error {
 public:
     explicit ShopChangeRefused(int waitingOrders);

@@ -89,7 +89,8 @@ QCoro::Task<Answer> postKitchenOrder(Client& c, const Kitchen& k, const KitchenO
     const QString shop = QString::number(c.session().shopId());
     auto a = co_await send(c, "POST", shop + "/kitchen/" + shop + "/order/", entry.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
-    if (!a->accepted()) throw Error("Failed to Post Kitchen Order " + std::to_string(a->status));
+    if (!a->accepted())
+        throw KitchenWriteRefused(a->status, "Failed to Post Kitchen Order " + std::to_string(a->status));
     co_return *a;
 }
 
@@ -99,7 +100,8 @@ QCoro::Task<Answer> patchKitchenOrder(Client& c, const Kitchen& k, const Kitchen
     const QString shop = QString::number(c.session().shopId());
     auto a = co_await send(c, "PATCH", shop + "/kitchen/" + shop + "/order/", entry.toJson());
     if (!a) co_return offlineUpsertKitchen(c, kitchen);
-    if (!a->accepted()) throw Error("Failed to patch Kitchen Order " + std::to_string(a->status));
+    if (!a->accepted())
+        throw KitchenWriteRefused(a->status, "Failed to patch Kitchen Order " + std::to_string(a->status));
     co_return *a;
 }
 
@@ -115,13 +117,21 @@ QCoro::Task<Answer> upsertKitchenOrder(Client& c, const Kitchen& k, const Kitche
     co_return a;
 }
 
-QCoro::Task<void> upsertToKitchen(Client& c, const Order& o, bool isNewOrder) {
+QCoro::Task<bool> upsertToKitchen(Client& c, const Order& o, bool isNewOrder) {
     const Order order = o;
     Kitchen k = co_await fetchKitchen(c, true);
     KitchenOrder entry = KitchenOrder::fromOrder(order, c.nowMs());
     k.putOrder(entry);
     Answer a = co_await upsertKitchenOrder(c, k, entry, isNewOrder);
     qCDebug(lcApi) << "kitchen push of order" << order.id << "answered" << a.status;
+    co_return a.status != kFromStore;
+}
+
+QCoro::Task<void> keepInLocalKitchen(Client& c, const Order& o) {
+    const Order order = o;
+    Kitchen k = co_await fetchKitchen(c, true);
+    k.putOrder(KitchenOrder::fromOrder(order, c.nowMs()));
+    offlineUpsertKitchen(c, k);
 }
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 #include "client/kitchen_api.h"
 #include "client/log.h"
 #include "client/notification_api.h"
+#include "client/order_queue.h"
 
 namespace pos {
 
@@ -20,12 +21,11 @@ const std::vector<std::string> kNewOrderKeys = {"areaName", "table",   "logs",  
 const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",  "items",  "pricing", "coupon",
                                                   "payment",  "change", "status", "notebill"};
 
-// Step 4 of a save: the request got no answer. The order is queued (online or offline) and
-// kept as the table's last known copy; the JSON stands in for the server's answer.
-Answer keepOnDevice(Client& c, const Order& order) {
-    const QString text = c.store().addOrderQueue(order);
-    c.docs().saveDocument(LocalStore::tableOrders(order.table.id), order.toJson(), order.id);
-    return Answer{kFromStore, text.toUtf8(), {}};
+// The table copy of an order kept on this device; its JSON stands in for the server's answer.
+Answer keptAnswer(Client& c, const Order& order) {
+    const Json j = order.toJson();
+    c.docs().saveDocument(LocalStore::tableOrders(order.table.id), j, order.id);
+    return Answer{kFromStore, QByteArray::fromStdString(j.dump()), {}};
 }
 
 Headers writeHeaders(Client& c, const QByteArray& idempotencyKey) {
@@ -34,12 +34,139 @@ Headers writeHeaders(Client& c, const QByteArray& idempotencyKey) {
     return h;
 }
 
-// Without a connection the request is not attempted: it would only fail.
+// The session's time-out as a whole-request deadline; offline (0) no request is attempted.
 int writeTimeout(Client& c) {
-    return c.session().online() ? -1 : 0;
+    return c.session().apiTimeoutSeconds();
+}
+
+// A stored copy as compared with what was uploaded: ids and the queue's version aside.
+Json content(Json j) {
+    if (j.is_object()) {
+        j.erase("id");
+        j.erase("queueVersion");
+    }
+    return j;
+}
+
+QCoro::Task<std::optional<Answer>> requestWrite(Client& c, QByteArray method, QString path, Json body,
+                                                QByteArray key) {
+    auto a = co_await c.api().request(method, c.api().url(path), QByteArray::fromStdString(body.dump()),
+                                      writeHeaders(c, key), writeTimeout(c));
+    co_return a;
+}
+
+// The whole-order request: POST for an order the server does not know yet, else PATCH. A
+// creation answered 200 rather than 201 may be the order an earlier try of the same key made,
+// as it was then: its id is recorded and the content goes up again as a change. `order` takes
+// the server's id then.
+QCoro::Task<std::optional<Answer>> sendWholeOrder(Client& c, Order& order) {
+    const QString serial = c.session().deviceSerialNumber();
+    if (order.id >= 0) {
+        const QByteArray key = idempotencyKeyFor(serial, order.toJson().dump());
+        auto a = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
+                                       order.toCustomJson(kKnownOrderKeys), key);
+        co_return a;
+    }
+    const std::int64_t localId = order.id;
+    const QByteArray key = creationKeyFor(serial, c.store().deviceNonce(), localId);
+    auto a = co_await requestWrite(c, "POST", orderPath(c, "/order"), order.toCustomJson(kNewOrderKeys), key);
+    if (!a || a->status != 200) co_return a;
+    std::int64_t serverId = 0;
+    try {
+        serverId = jr::integer(a->json(), "id", 0);
+    } catch (const std::exception&) {
+        co_return a;
+    }
+    if (serverId <= 0) co_return a;
+    c.store().recordServerId(localId, serverId);
+    order.id = serverId;
+    auto again = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(serverId)),
+                                       order.toCustomJson(kKnownOrderKeys),
+                                       idempotencyKeyFor(serial, order.toJson().dump()));
+    co_return again;
+}
+
+// What an acknowledged upload leaves behind, in an order that keeps the invariants: the
+// server id first, then the owed kitchen push, then the queue entry (only that version),
+// then the local copies move to the server's id (a copy changed since is kept as it is).
+struct Acknowledged {
+    std::int64_t key = 0;      // queue key
+    std::int64_t version = 0;  // the version uploaded
+    std::int64_t localId = 0;  // the local id the order was born with, 0 for none
+    std::int64_t tableId = 0;
+    Json sent;    // content uploaded
+    Json queued;  // content as it was stored before the upload
+    bool fromQueue = false;
+};
+
+void settleAcknowledged(Client& c, const Acknowledged& u, const Order& order, bool isNew, bool toKitchen) {
+    LocalStore& st = c.store();
+    DocumentStore& d = c.docs();
+    if (u.localId < 0) st.recordServerId(u.localId, order.id);
+    if (toKitchen) st.queueKitchenPush(order, isNew);
+    st.removeFromQueueIf(u.key, u.version);
+
+    auto unchanged = [&](const Json& doc) {
+        const Json j = content(doc);
+        return j == u.sent || j == u.queued;
+    };
+    const std::string unsaved = LocalStore::unSaveOrders(u.tableId);
+    const std::string table = LocalStore::tableOrders(u.tableId);
+    const std::int64_t oldId = u.localId < 0 ? u.localId : order.id;
+    Json copy = d.loadDocument(unsaved, oldId);
+    if (copy.empty() && oldId != order.id) copy = d.loadDocument(unsaved, order.id);
+    if (!copy.empty() && !unchanged(copy)) {
+        // Changed on this device during the upload: kept, now under the server's id.
+        copy["id"] = order.id;
+        d.saveDocument(unsaved, copy, order.id);
+    } else if (!u.fromQueue || !copy.empty()) {
+        d.saveDocument(unsaved, order.toJson(), order.id);
+    }
+    if (oldId != order.id) d.deleteDocument(unsaved, oldId);
+
+    Json kept = d.loadDocument(table, oldId);
+    if (!kept.empty()) {
+        if (u.fromQueue && !unchanged(kept)) {
+            kept["id"] = order.id;
+            d.saveDocument(table, kept, order.id);
+        }
+        d.deleteDocument(table, oldId);
+    }
+
+    auto& current = c.session().currentOrderRef();
+    if (current && u.localId < 0 && current->id == u.localId) {
+        current->id = order.id;
+        c.session().notifyCurrentOrderChanged();
+    }
+}
+
+void announceSaved(Client& c, std::int64_t savedId, bool isNew) {
+    const std::string verb = isNew ? "created" : "updated";
+    startPostNotification(
+        c, PosNotification::init(
+               "Order #" + std::to_string(savedId) + " has been " + verb + " by " + c.session().userName(),
+               isNew ? "New Order Created" : "Order Updated", c.nowMs(), 0));
+}
+
+void startKitchenPush(Client& c, std::int64_t orderId) {
+    auto push = c.store().kitchenPushOf(orderId);
+    if (!push) return;
+    c.startDetached(
+        [](Client& cl, KitchenPush p) -> QCoro::Task<void> { co_await pushOwedKitchen(cl, p); }(c, *push),
+        "kitchen push");
+}
+
+// A save or close that waits behind the queue: the queue's pass takes it when it can.
+void startQueuePass(Client& c) {
+    if (c.session().online() && c.session().currentUser()) c.startDetached(uploadQueue(c), "queue upload");
 }
 
 }  // namespace
+
+QByteArray creationKeyFor(const QString& deviceSerial, const QByteArray& deviceNonce, std::int64_t localId) {
+    return idempotencyKeyFor(deviceSerial,
+                             "new order " + deviceNonce.toStdString() + " " + std::to_string(localId));
+}
 
 QByteArray idempotencyKeyFor(const QString& deviceSerial, const std::string& orderJsonText) {
     unsigned char hash[16];
@@ -54,11 +181,13 @@ QByteArray idempotencyKeyFor(const QString& deviceSerial, const std::string& ord
     return "order-" + QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex();
 }
 
-QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId, QString inStatus) {
+QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId, QString inStatus,
+                                                 bool* fromServer) {
     const QString code = inStatus == QLatin1String("close") ? QStringLiteral("1") : QStringLiteral("0");
     Answer a = co_await c.api().fetchApi(
         orderPath(c, "/order/status/" + code + "/tableId/" + QString::number(tableId)),
         FetchOptions("tableOrders").at(std::to_string(tableId)));
+    if (fromServer) *fromServer = a.status != kNoAnswer && a.status != kFromStore;
     if (a.status == kNoAnswer) co_return std::vector<Order>{};
     if (!a.accepted()) throw Error("Failed to load orders " + std::to_string(a.status));
     Json arr = a.json();
@@ -99,55 +228,134 @@ bool isDefiniteRefusal(int status) {
     return status != 401 && status != 403 && status != 408 && status != 425 && status != 429;
 }
 
-QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool fromQueue, QByteArray key) {
+QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
     const ReadContext rctx = c.readContext();
+    LocalStore& st = c.store();
     const Order before = order;
     order.items = CartItemToJson::groupCartItems(order.items, rctx);
     order.setOrderItemsUpdate(c.nowMs());
 
-    const bool isNew = order.id < 0;
     const std::int64_t oldId = order.id;
+    // A local order the queue already brought up is a change of the server's order.
+    order.id = st.resolveOrderId(order.id);
+    const bool isNew = order.id < 0;
     const std::int64_t tableId = order.table.id;
-    if (key.isEmpty()) key = idempotencyKeyFor(c.session().deviceSerialNumber(), order.toJson().dump());
-    const QString path = isNew ? orderPath(c, "/order") : orderPath(c, "/order/" + QString::number(order.id));
-    const Json body = order.toCustomJson(isNew ? kNewOrderKeys : kKnownOrderKeys);
-    auto sent = co_await c.api().request(isNew ? "POST" : "PATCH", c.api().url(path),
-                                         QByteArray::fromStdString(body.dump()), writeHeaders(c, key),
-                                         writeTimeout(c));
-    bool reached = sent.has_value();
+    const std::int64_t key = st.queueKeyFor(order.id);
+
     Answer a;
-    if (sent) {
-        a = *sent;
-    } else if (fromQueue) {
-        co_return UpsertResult{order, false};
+    bool reached = false;
+    std::optional<QueueEntry> entry;
+    const bool behind = st.uploading(key) || st.queueEntryOf(order.id).has_value();
+    if (!c.session().online() || behind) {
+        st.enqueue(order);
+        a = keptAnswer(c, order);
+        if (behind) startQueuePass(c);
     } else {
-        a = keepOnDevice(c, order);
+        entry = st.enqueue(order);  // on disk before the request goes out
+        st.beginUpload(entry->key);
+        std::optional<Answer> sent;
+        try {
+            sent = co_await sendWholeOrder(c, order);
+        } catch (...) {
+            st.endUpload(entry->key);
+            throw;
+        }
+        st.endUpload(entry->key);
+        if (sent) {
+            a = *sent;
+            reached = true;
+        } else {
+            a = keptAnswer(c, order);  // the entry stays queued
+        }
     }
 
     if (a.accepted()) {
         Order saved = Order::fromJson(a.json(), rctx);
-        const std::string verb = isNew ? "created" : "updated";
-        startPostNotification(
-            c, PosNotification::init("Order #" + std::to_string(saved.id) + " has been " + verb + " by " +
-                                         c.session().userName(),
-                                     isNew ? "New Order Created" : "Order Updated", c.nowMs(), 0));
-        c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
-        c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
-        order.id = saved.id;
-        // New or changed dishes go to the kitchen. An order kept on this device while offline
-        // was marked saved then, so on its upload from the queue the kitchen gets all its
-        // dishes (the server keeps the marks of lines the kitchen already finished).
+        announceSaved(c, saved.id, isNew);
         bool toKitchen = false;
         for (const auto& line : before.items)
-            if (line.productType != 1 && (fromQueue || line.status != kLineUpdate)) toKitchen = true;
-        if (toKitchen) c.startDetached(upsertToKitchen(c, order, isNew), "kitchen push");
-        c.docs().saveDocument(LocalStore::unSaveOrders(tableId), order.toJson(), order.id);
+            if (line.productType != 1 && line.status != kLineUpdate) toKitchen = true;
+        if (reached) {
+            order.id = saved.id;
+            Acknowledged u;
+            u.key = entry->key;
+            u.version = entry->version;
+            u.localId = entry->key < 0 ? entry->key : 0;
+            u.tableId = tableId;
+            u.sent = content(order.toJson());
+            u.queued = content(before.toJson());
+            settleAcknowledged(c, u, order, isNew, toKitchen);
+            if (toKitchen) startKitchenPush(c, order.id);
+        } else {
+            c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
+            c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
+            order.id = saved.id;
+            // The kitchen hears of it when the queue uploads it; until then the local copy.
+            if (toKitchen) c.startDetached(keepInLocalKitchen(c, order), "kitchen copy");
+            c.docs().saveDocument(LocalStore::unSaveOrders(tableId), order.toJson(), order.id);
+        }
         co_return UpsertResult{saved, reached};
     }
+    if (entry) st.removeFromQueueIf(entry->key, entry->version);  // the caller sees the refusal
     if (a.status == 205) {
         c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
         c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
-        co_return UpsertResult{Order::init(c.store().nextLocalOrderId(), order.table, order.areaName), true};
+        co_return UpsertResult{Order::init(st.nextLocalOrderId(), order.table, order.areaName), true};
+    }
+    const std::string what = "Failed to load orders " + std::to_string(a.status);
+    if (isDefiniteRefusal(a.status)) throw OrderRefused(a.status, what);
+    throw Error(what);
+}
+
+QCoro::Task<UpsertResult> uploadQueuedOrder(Client& c, QueueEntry entry) {
+    const ReadContext rctx = c.readContext();
+    LocalStore& st = c.store();
+    Order order = entry.order;
+    order.items = CartItemToJson::groupCartItems(order.items, rctx);
+    order.setOrderItemsUpdate(c.nowMs());
+    order.id = st.resolveOrderId(order.id);
+    const bool isNew = order.id < 0;
+    const std::int64_t tableId = order.table.id;
+
+    if (!st.beginUpload(entry.key)) co_return UpsertResult{order, false};
+    std::optional<Answer> sent;
+    try {
+        sent = co_await sendWholeOrder(c, order);
+    } catch (...) {
+        st.endUpload(entry.key);
+        throw;
+    }
+    st.endUpload(entry.key);
+    if (!sent) co_return UpsertResult{order, false};
+    const Answer a = *sent;
+
+    if (a.accepted()) {
+        Order saved = Order::fromJson(a.json(), rctx);
+        announceSaved(c, saved.id, isNew);
+        order.id = saved.id;
+        // A queued order was marked saved when it was kept, so the kitchen gets all its dishes
+        // (the server keeps the marks of lines the kitchen already finished).
+        bool toKitchen = false;
+        for (const auto& line : entry.order.items)
+            if (line.productType != 1) toKitchen = true;
+        Acknowledged u;
+        u.key = entry.key;
+        u.version = entry.version;
+        u.localId = entry.key < 0 ? entry.key : 0;
+        u.tableId = tableId;
+        u.sent = content(order.toJson());
+        u.queued = content(entry.doc);
+        u.fromQueue = true;
+        settleAcknowledged(c, u, order, isNew, toKitchen);
+        if (toKitchen) startKitchenPush(c, order.id);
+        co_return UpsertResult{saved, true};
+    }
+    if (a.status == 205) {
+        // The server no longer has the order: what the device holds is kept, not dropped.
+        qCWarning(lcQueue) << "queued order" << entry.key << "is gone on the server; kept aside";
+        st.keepRefused(entry.doc);
+        st.removeFromQueueIf(entry.key, entry.version);
+        co_return UpsertResult{order, true};
     }
     const std::string what = "Failed to load orders " + std::to_string(a.status);
     if (isDefiniteRefusal(a.status)) throw OrderRefused(a.status, what);
@@ -162,15 +370,42 @@ QCoro::Task<Order> upsertOrders(Client& c, Order& order) {
 QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vector<std::string>& keysIn,
                                  const std::optional<PosNotification>& notiIn) {
     // Copied before the first suspension: the caller's values may be temporaries.
-    const Order order = orderIn;
+    Order order = orderIn;
     const std::vector<std::string> keys = keysIn;
     const std::optional<PosNotification> inNoti = notiIn;
-    const std::string text = order.toJson().dump();
-    const QByteArray key = idempotencyKeyFor(c.session().deviceSerialNumber(), text);
-    auto sent = co_await c.api().request(
-        "PATCH", c.api().url(orderPath(c, "/order/" + QString::number(order.id))),
-        QByteArray::fromStdString(order.toCustomJson(keys).dump()), writeHeaders(c, key), writeTimeout(c));
-    Answer a = sent ? *sent : keepOnDevice(c, order);
+    LocalStore& st = c.store();
+    const std::int64_t shownId = order.id;
+    order.id = st.resolveOrderId(order.id);
+    const std::int64_t key = st.queueKeyFor(order.id);
+
+    Answer a;
+    // An order the server does not have yet, or one waiting in the queue, is changed through
+    // the queue: a PATCH of it could only fail or overtake the waiting upload.
+    const bool behind = order.id < 0 || st.uploading(key) || st.queueEntryOf(order.id).has_value();
+    if (!c.session().online() || behind) {
+        st.enqueue(order);
+        a = keptAnswer(c, order);
+        if (behind) startQueuePass(c);
+    } else {
+        const QueueEntry entry = st.enqueue(order);  // on disk before the request goes out
+        const QByteArray idem = idempotencyKeyFor(c.session().deviceSerialNumber(), order.toJson().dump());
+        st.beginUpload(entry.key);
+        std::optional<Answer> sent;
+        try {
+            sent = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
+                                         order.toCustomJson(keys), idem);
+        } catch (...) {
+            st.endUpload(entry.key);
+            throw;
+        }
+        st.endUpload(entry.key);
+        if (sent) {
+            a = *sent;
+            st.removeFromQueueIf(entry.key, entry.version);
+        } else {
+            a = keptAnswer(c, order);  // the entry stays queued
+        }
+    }
     if (!a.accepted()) co_return false;
     try {
         Json answer = a.json();
@@ -184,8 +419,10 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
         const std::string closepay = jr::text(payments->at(0), "closepay");
         if (!closepay.empty()) {
             const std::int64_t answeredId = jr::integer(answer, "id", order.id);
-            c.docs().deleteDocument(LocalStore::unSaveOrders(order.table.id), answeredId);
-            c.docs().deleteDocument(LocalStore::tableOrders(order.table.id), answeredId);
+            for (std::int64_t id : {answeredId, shownId, key}) {
+                c.docs().deleteDocument(LocalStore::unSaveOrders(order.table.id), id);
+                c.docs().deleteDocument(LocalStore::tableOrders(order.table.id), id);
+            }
             if (inNoti) startPostNotification(c, *inNoti);
         }
     } catch (const std::exception& e) {

@@ -3,10 +3,14 @@
 // The order calls: the orders of a table, one order, the save of a whole order and the
 // partial update of chosen keys. They keep the local copies in step with every answer.
 //
-// A save or a bill close whose request gets no answer is put into the order queue, online or
-// offline, and reported as saved on this device; the queue uploads it later. Every order
-// write carries an "Idempotency-Key" derived from the device and the order's content, so a
-// retried upload of the same content is recognised by the server.
+// A save or a bill close is written to the order queue before its request goes out, and leaves
+// the queue when the server acknowledged that version (the invariants are in local_store.h).
+// One whose request gets no answer, online or offline, stays queued and is reported as saved
+// on this device; the queue uploads it later. A save of an order that already waits in the
+// queue, or whose upload is under way, is queued behind it without a request of its own.
+// Writes end at the session's time-out as a whole-request deadline. A new order is created
+// with an "Idempotency-Key" that stays the same for every try of that order from this device;
+// a creation answered 200 (an earlier try's order) is followed by the content as a change.
 
 #include <cstdint>
 #include <optional>
@@ -25,12 +29,15 @@
 namespace pos {
 
 class Client;
+struct QueueEntry;
 
 // GET {shop}/order/status/{0|1}/tableId/{table} through the fetch policy (key "tableOrders",
 // query the table id). A server answer replaces the stored orders of the table with a
 // positive id and drops working copies of server orders it no longer lists; 408 reads as no
-// orders; other refusals fail "Failed to load orders " + status.
-QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId, QString inStatus = {});
+// orders; other refusals fail "Failed to load orders " + status. `fromServer`, when given,
+// says whether the server itself answered.
+QCoro::Task<std::vector<Order>> fetchTableOrders(Client& c, std::int64_t tableId, QString inStatus = {},
+                                                 bool* fromServer = nullptr);
 // GET {shop}/order/{id}, 5 seconds.
 QCoro::Task<Order> fetchOrder(Client& c, std::int64_t id);
 
@@ -63,11 +70,13 @@ struct UpsertResult {
 // (as OrderRefused when isDefiniteRefusal(status)).
 QCoro::Task<Order> upsertOrders(Client& c, Order& order);
 
-// The same, for the queue and for callers that need to know whether the server has it.
-// With `fromQueue` an unanswered request leaves everything as it was (the order is still
-// queued) instead of queuing it again.
-QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order, bool fromQueue = false,
-                                              QByteArray idempotencyKey = {});
+// The same, for callers that need to know whether the server has it.
+QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order);
+// The upload of one queue entry. Without an answer nothing changes (the entry stays). When
+// the server took it, the entry leaves the queue if it still holds that version, the local
+// copies move to the server's id and the kitchen push is owed. An order the server no longer
+// has (205) is kept aside with the refused ones. Fails like upsertOrders.
+QCoro::Task<UpsertResult> uploadQueuedOrder(Client& c, QueueEntry entry);
 
 // PATCH of the given keys of `order`; the answer is applied to currentOrder. A closed bill
 // drops the order's local copies and posts `inNoti`. False when refused.
@@ -79,5 +88,7 @@ QCoro::Task<bool> selectTable(Client& c, Order& order, ShopTable table, QString 
 
 // The idempotency key of an order write whose queued document text is `orderJsonText`.
 QByteArray idempotencyKeyFor(const QString& deviceSerial, const std::string& orderJsonText);
+// The key of the creation of local order `localId`: the same for every try from this device.
+QByteArray creationKeyFor(const QString& deviceSerial, const QByteArray& deviceNonce, std::int64_t localId);
 
 }  // namespace pos

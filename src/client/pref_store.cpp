@@ -220,4 +220,25 @@ void PrefStore::sync() {
     settings_->sync();
 }
 
+PrefStore::Snapshot PrefStore::snapshot() const {
+    Snapshot s;
+    for (const QString& k : settings_->allKeys()) s.values[k] = settings_->value(k);
+    s.secrets = secrets_;
+    return s;
+}
+
+void PrefStore::restore(const Snapshot& s) {
+    for (const QString& k : settings_->allKeys())
+        if (!s.values.count(k)) settings_->remove(k);
+    for (const auto& [k, v] : s.values)
+        if (settings_->value(k) != v) settings_->setValue(k, v);
+    std::vector<QString> gone;
+    for (const auto& [k, v] : secrets_)
+        if (!s.secrets.count(k)) gone.push_back(k);
+    for (const QString& k : gone) remove(k);
+    for (const auto& [k, v] : s.secrets)
+        if (loadText(k) != v) saveToPref(k, v);
+    settings_->sync();
+}
+
 }  // namespace pos

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace pos {
 
@@ -63,6 +64,16 @@ public:
     bool verifyLastPass(const QString& password) const;
 
     void sync();
+
+    // Every stored value, credentials included, to be put back with restore() when a step that
+    // wrote some of them is undone.
+    struct Snapshot {
+        std::map<QString, QVariant> values;
+        std::map<QString, QString> secrets;
+    };
+    Snapshot snapshot() const;
+    // Writes back the values of `s` and removes every key it did not hold.
+    void restore(const Snapshot& s);
 
 private:
     void writeSecretFile() const;

@@ -24,11 +24,17 @@ void WorkingCopy::apply(const Operation& op) {
 }
 
 void WorkingCopy::save(const Order& order) {
-    client_.docs().saveDocument(LocalStore::unSaveOrders(order.table.id), order.toJson(), order.id);
+    // A local order the server took meanwhile keeps one working copy, under the server's id.
+    const std::int64_t id = client_.store().resolveOrderId(order.id);
+    Json doc = order.toJson();
+    doc["id"] = id;
+    client_.docs().saveDocument(LocalStore::unSaveOrders(order.table.id), doc, id);
 }
 
 QCoro::Task<int> WorkingCopy::mergeFromCache(Order& order) {
-    const Json stored = client_.docs().loadDocument(LocalStore::unSaveOrders(order.table.id), order.id);
+    const std::string collection = LocalStore::unSaveOrders(order.table.id);
+    Json stored = client_.docs().loadDocument(collection, client_.store().resolveOrderId(order.id));
+    if (stored.empty()) stored = client_.docs().loadDocument(collection, order.id);
     try {
         for (const auto& line : order.mergeFromCache(stored, editContext(), client_.readContext()))
             qCDebug(lcStore) << QString::fromStdString(line);

@@ -27,7 +27,7 @@ public:
     // operation fails (pos::Error) nothing is written and the error reaches the caller.
     // Fails when there is no current order.
     void apply(const Operation& op);
-    // Writes the order document of `order`.
+    // Writes the order document of `order` (under the server's id once a local order was taken).
     void save(const Order& order);
     // Merges the stored copy of `order` into it (a line edited later on this device wins, a
     // line made offline is added back). Completes with 0; a stored copy that cannot be read
