@@ -117,11 +117,15 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
             s.setTokenRejected(true);
         }
     } else {
+        bool unreachable = false;
         try {
             co_await userLoginWithEmailPass(c, email, password);
+        } catch (const ServerUnreachable&) {
+            unreachable = true;
         } catch (const std::exception& e) {
             qCInfo(lcSession) << "login failed:" << e.what();
         }
+        if (unreachable) throw ServerUnreachable();
     }
     if (!s.currentUser()) co_return false;
     const User user = *s.currentUser();

@@ -27,7 +27,8 @@ private:
 // Logs in (with the token while online, else with e-mail and password) and loads the shop,
 // the cash shift, the catalogues, areas, tables and printers. True when a user and a shop are
 // loaded and the shop has at least one area. Offline everything comes from the local store.
-// Fails with the error of a load it waits for, or with ShopChangeRefused.
+// Fails with the error of a load it waits for, with ShopChangeRefused, or with
+// ServerUnreachable when the server did not answer a sign-in this device could not serve.
 QCoro::Task<bool> appInit(Client& c, QString apiToken = {}, QString email = {}, QString password = {});
 // The published build number ("appInfo"); the answer also becomes the session's AppInfo.
 QCoro::Task<int> getStoreVersion(Client& c);

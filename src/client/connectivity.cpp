@@ -1,7 +1,12 @@
 #include "client/connectivity.h"
 
+#include <algorithm>
+
+#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 #include <QHostInfo>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 #include "client/client.h"
 #include "client/log.h"
@@ -33,15 +38,34 @@ QCoro::Task<bool> checkInternetConnection(QString host) {
     co_return online;
 }
 
+QCoro::Task<bool> checkServerAnswers(QNetworkAccessManager& nam, QUrl base, int timeoutMs) {
+    if (!base.isValid() || base.isEmpty()) co_return false;
+    QNetworkRequest req(base);
+    req.setTransferTimeout(std::max(1, timeoutMs));
+    QNetworkReply* reply = nam.get(req);
+    co_await reply;
+    reply->deleteLater();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!answered) qCDebug(lcSession) << "server probe: no answer:" << reply->errorString();
+    co_return answered;
+}
+
+QCoro::Task<bool> probeConnection(Client& c, int timeoutMs) {
+    const QUrl base(c.session().apiHost());
+    const std::string publicHost = c.config().probeHost;
+    if (!co_await checkServerAnswers(c.api().nam(), base, timeoutMs)) co_return false;
+    if (publicHost.empty()) co_return true;
+    co_return co_await checkInternetConnection(QString::fromStdString(publicHost));
+}
+
 ConnectivityTick::ConnectivityTick(Client& client, int intervalMs, QObject* parent)
     : QObject(parent), client_(client) {
     timer_.setInterval(intervalMs);
     timer_.setSingleShot(false);
     connect(&timer_, &QTimer::timeout, this,
             [this] { client_.startDetached(tickGuarded(), "connectivity tick"); });
-    probe_ = [this]() {
-        return checkInternetConnection(QString::fromStdString(client_.config().effectiveProbeHost()));
-    };
+    const int probeTimeoutMs = std::clamp(intervalMs * 2 / 3, 1, 2000);
+    probe_ = [this, probeTimeoutMs]() { return probeConnection(client_, probeTimeoutMs); };
 }
 
 void ConnectivityTick::start() {
@@ -69,6 +93,8 @@ QCoro::Task<void> ConnectivityTick::tick() {
     ++ticks_;
     const bool online = co_await probe_();
     Session& s = client_.session();
+    if (online != s.online())
+        qCWarning(lcSession) << (online ? "the server answers again" : "the server cannot be reached");
     if (online) {
         s.setApiTimeoutSeconds(10);
         if (s.currentUser()) client_.startDetached(uploadQueue(client_), "queue upload");

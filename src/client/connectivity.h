@@ -8,26 +8,36 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
 
 namespace pos {
 
 class Client;
 class Session;
 
-// Looks up the probe host with the system resolver: true when it yields at least one
-// address. The host is AppConfig::effectiveProbeHost() (the server's own host by default,
-// so a shop whose server is on its LAN works without internet).
+// Looks up a host with the system resolver: true when it yields at least one address.
 QCoro::Task<bool> checkInternetConnection(QString host);
 
+// A cheap GET of the server base address with a short time-out: true when the server answered
+// with any HTTP status. A resolvable host name says nothing about a server that is down.
+QCoro::Task<bool> checkServerAnswers(QNetworkAccessManager& nam, QUrl base, int timeoutMs);
+
+// The tick's probe: the server of the current mode answers within `timeoutMs` and, when a
+// public probe host is configured, that host resolves too.
+QCoro::Task<bool> probeConnection(Client& c, int timeoutMs);
+
 // Every `interval` (first tick one interval after start): probe, set apiTimeoutSeconds to 10
-// (online) or 0, and while online with a user logged in start an upload pass of the order
-// queue without waiting for it. A failure inside a tick is logged and the next tick runs as
-// usual; a tick that finds the previous one still probing is skipped.
+// (online: the server answered) or 0, and while online with a user logged in start an upload
+// pass of the order queue without waiting for it. A failure inside a tick is logged and the
+// next tick runs as usual; a tick that finds the previous one still probing is skipped.
 class ConnectivityTick : public QObject {
     Q_OBJECT
 public:
     using Probe = std::function<QCoro::Task<bool>()>;
 
+    // The probe's time-out stays under the interval, so a server that hangs costs no tick.
     explicit ConnectivityTick(Client& client, int intervalMs = 3000, QObject* parent = nullptr);
 
     // Replaces the probe (tests).

@@ -104,10 +104,11 @@ QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, 
 }
 
 QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<ShopTable> tables,
-                                                      std::int64_t areaId, bool forceCache) {
+                                                      std::int64_t areaId, bool forceCache, bool* fromServer) {
     const std::string query = std::to_string(areaId);
     Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/status/" + QString::number(areaId)),
                                          FetchOptions("tables").force(forceCache).at(query));
+    if (fromServer) *fromServer = a.status != kNoAnswer && a.status != kFromStore;
     if (!a.accepted()) co_return tables;
     try {
         Json arr = a.json();

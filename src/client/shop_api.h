@@ -31,9 +31,11 @@ QCoro::Task<std::vector<Area>> fetchAreas(Client& c, bool forceCache = false);
 QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, bool forceCache = false,
                                                 bool forceFetch = false);
 // The given tables with the status and comment of the answer applied (the later entry wins
-// for a table listed twice); the updated list is stored under "tables/" + area.
+// for a table listed twice); the updated list is stored under "tables/" + area. `fromServer`,
+// when given, says whether the server itself answered.
 QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<ShopTable> tables,
-                                                      std::int64_t areaId, bool forceCache = false);
+                                                      std::int64_t areaId, bool forceCache = false,
+                                                      bool* fromServer = nullptr);
 // Fails "Failed to load categories" when refused.
 QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache = false);
 // Empty when refused.

@@ -37,17 +37,22 @@ QCoro::Task<bool> userLoginWithEmailPass(Client& c, QString email, QString passw
         auto a =
             co_await c.api().request("POST", c.api().url("user/login"),
                                      QByteArray::fromStdString(body.dump()), headers, s.apiTimeoutSeconds());
-        Answer answer = a ? *a : Answer{kLoginFailed, "[]", {}};
-        if (answer.status != 200) co_return false;
-        User u = User::fromJson(answer.json());
-        s.setTokenRejected(false);
-        s.setCurrentUser(u);
-        saveUserToPref(c, u, email, password);
-        co_return true;
+        if (a) {
+            if (a->status != 200) co_return false;
+            User u = User::fromJson(a->json());
+            s.setTokenRejected(false);
+            s.setCurrentUser(u);
+            saveUserToPref(c, u, email, password);
+            co_return true;
+        }
+        // No answer is not a refusal: staff must still get in during an outage, and the loads
+        // after the sign-in should come from the store at once instead of each timing out.
+        qCWarning(lcSession) << "sign-in: the server did not answer; trying the offline sign-in";
+        s.setApiTimeoutSeconds(0);
     }
     auto last = getLastUserFromPref(c);
-    if (!last || c.prefs().loadText("lastEmail") != email || !c.prefs().verifyLastPass(password))
-        co_return false;
+    if (!last || c.prefs().loadText("lastEmail") != email) throw ServerUnreachable();
+    if (!c.prefs().verifyLastPass(password)) co_return false;
     last->apiToken.clear();
     s.setTokenRejected(false);
     s.setCurrentUser(*last);

@@ -8,16 +8,25 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
+#include "core/error.h"
 #include "core/user.h"
 
 namespace pos {
 
 class Client;
 
+// A sign-in the server did not answer and this device could not serve from what it remembers.
+class ServerUnreachable : public Error {
+public:
+    ServerUnreachable() : Error("the server cannot be reached") {}
+};
+
 // Online: POST "user/login"; on 200 the user becomes currentUser and is saved with the
-// remembered e-mail and password (its argon2id hash). A failed request counts as 404.
-// Offline: compares with the last online login of this device ("lastUser", "lastEmail" and
-// the hash of "lastPass"); the user then has an empty token.
+// remembered e-mail and password (its argon2id hash); any other status returns false.
+// Offline, and when the request got no answer (the session is then marked offline): compares
+// with the last online login of this device ("lastUser", "lastEmail" and the hash of
+// "lastPass"); the user then has an empty token. False when the device remembers this e-mail
+// with another password; fails with ServerUnreachable when it remembers no sign-in for it.
 QCoro::Task<bool> userLoginWithEmailPass(Client& c, QString email, QString password);
 // GET "user/" + token; a failed request counts as 408.
 QCoro::Task<bool> userLoginWithToken(Client& c, QString token);

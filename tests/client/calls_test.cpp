@@ -333,18 +333,26 @@ TEST_F(CallsTest, OnlineLoginRemembersAHashAndOfflineLoginChecksIt) {
     EXPECT_EQ(c->session().currentUser()->level, kManager);
     EXPECT_EQ(c->prefs().loadText("apiToken"), "tok-9");
     EXPECT_NE(c->prefs().loadText("lastPass"), "pw1");
+    enum Outcome { signedIn, refused, unreachable };
     struct Case {
         const char* email;
         const char* pass;
-        bool ok;
+        Outcome outcome;
     };
     c->session().setApiTimeoutSeconds(0);
-    for (const Case& k : {Case{"bee@x.th", "pw1", true}, Case{"bee@x.th", "pw2", false},
-                          Case{"other@x.th", "pw1", false}, Case{"bee@x.th", "", false}}) {
+    // The device remembers bee only: another password is refused; for another e-mail it cannot
+    // tell, so the server's absence is what the user hears about.
+    for (const Case& k : {Case{"bee@x.th", "pw1", signedIn}, Case{"bee@x.th", "pw2", refused},
+                          Case{"other@x.th", "pw1", unreachable}, Case{"bee@x.th", "", refused}}) {
         SCOPED_TRACE(std::string(k.email) + "/" + k.pass);
         c->session().setCurrentUser(std::nullopt);
-        EXPECT_EQ(run(userLoginWithEmailPass(*c, k.email, k.pass)), k.ok);
-        if (k.ok) {
+        if (k.outcome == unreachable) {
+            EXPECT_THROW(run(userLoginWithEmailPass(*c, k.email, k.pass)), ServerUnreachable);
+        } else {
+            EXPECT_EQ(run(userLoginWithEmailPass(*c, k.email, k.pass)), k.outcome == signedIn);
+        }
+        EXPECT_EQ(c->session().currentUser().has_value(), k.outcome == signedIn);
+        if (k.outcome == signedIn) {
             EXPECT_EQ(c->session().currentUser()->name, "Bee");
             EXPECT_EQ(c->session().currentUser()->apiToken, "");
         }
@@ -356,9 +364,13 @@ TEST_F(CallsTest, OnlineLoginRemembersAHashAndOfflineLoginChecksIt) {
     EXPECT_EQ(c->prefs().loadText("lastEmail"), "bee@x.th");
 }
 
-TEST_F(CallsTest, LoginRequestWithoutAnAnswerFails) {
+TEST_F(CallsTest, LoginRequestWithoutAnAnswerIsNotAWrongPassword) {
     TestClient down{"http://127.0.0.1:" + std::to_string(ScriptedServer::deadPort()) + "/api/v3/"};
-    EXPECT_FALSE(run(userLoginWithEmailPass(*down, "a@b.c", "x")));
+    EXPECT_THROW(run(userLoginWithEmailPass(*down, "a@b.c", "x")), ServerUnreachable);
+    // The silence marks the session offline, so what follows the sign-in reads the store.
+    EXPECT_FALSE(down->session().online());
+    EXPECT_FALSE(down->session().currentUser());
+    down->session().setApiTimeoutSeconds(10);
     EXPECT_FALSE(run(userLoginWithToken(*down, "tok")));
 }
 

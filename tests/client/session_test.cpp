@@ -3,8 +3,11 @@
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "client/client.h"
 #include "client/connectivity.h"
 #include "support/client_fixture.h"
 #include "support/run.h"
@@ -79,6 +82,46 @@ TEST(ConnectivityTickTest, ProbeResolvesTheServersOwnHost) {
     EXPECT_TRUE(run(checkInternetConnection("localhost")));
     EXPECT_FALSE(run(checkInternetConnection("")));
     EXPECT_FALSE(run(checkInternetConnection("no-such-host.invalid")));
+}
+
+// Online means the server answered; a host name that resolves says nothing about a server that
+// is down or hangs.
+TEST(ConnectivityTickTest, TheTickAsksTheServerItself) {
+    ScriptedServer answering;  // unscripted paths get 404: still an answer
+    ScriptedServer hanging;    // answers, but after the probe gave up
+    hanging.on("GET", "", {200, "{}", 1500ms});
+    const std::string dead = "http://127.0.0.1:" + std::to_string(ScriptedServer::deadPort()) + "/api/v3/";
+    struct Case {
+        const char* name;
+        std::string apiBase;
+        std::string probeHost;
+        bool online;
+    };
+    const Case cases[] = {
+        {"server answers", answering.apiBase(), "", true},
+        {"server down, its host resolves", dead, "", false},
+        {"server hangs", hanging.apiBase(), "", false},
+        {"server answers, public probe resolves", answering.apiBase(), "localhost", true},
+        {"server answers, public probe does not", answering.apiBase(), "no-such-host.invalid", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir dir;
+        ClientOptions o;
+        o.dataDir = dir.path();
+        o.config.liveApiHost = k.apiBase;
+        o.config.trainingApiHost = k.apiBase;
+        o.config.probeHost = k.probeHost;
+        o.secrets = SecretBackend::file;
+        Client c(std::move(o));
+        c.session().setApiTimeoutSeconds(k.online ? 0 : 10);  // the tick has to change it
+        ConnectivityTick tick(c, 450);                        // the probe gives up after 300 ms
+        QElapsedTimer t;
+        t.start();
+        run(tick.tick());
+        EXPECT_LT(t.elapsed(), 1200);
+        EXPECT_EQ(c.session().apiTimeoutSeconds(), k.online ? 10 : 0);
+    }
 }
 
 TEST(ConnectionWatchTest, EachChangeIsAnnouncedOnceWithOneAlertAtATime) {
