@@ -64,15 +64,17 @@ void LoginGuard::record(const std::string& account, bool ok, Clock::time_point n
     }
 }
 
-std::optional<LoginGuard::Slot> LoginGuard::checkSlot(const std::string& address) {
+std::optional<LoginGuard::Slot> LoginGuard::checkSlot(const std::string& address, bool& addressBusy) {
     std::unique_lock<std::mutex> l(slotMutex_);
-    const bool got = slotFree_.wait_for(l, L::kPasswordWait, [&] {
-        auto it = checkingFrom_.find(address);
-        return checking_ < L::kPasswordChecks && (it == checkingFrom_.end() || it->second == 0);
-    });
-    if (!got) return std::nullopt;
+    int& mine = checkingFrom_[address];
+    addressBusy = mine > 0;
+    if (addressBusy) return std::nullopt;
+    mine = 1;  // waiting counts: the slot is this address's from now on
+    if (!slotFree_.wait_for(l, L::kPasswordWait, [&] { return checking_ < L::kPasswordChecks; })) {
+        checkingFrom_.erase(address);
+        return std::nullopt;
+    }
     ++checking_;
-    ++checkingFrom_[address];
     return Slot(*this, address);
 }
 
@@ -81,8 +83,7 @@ LoginGuard::Slot::~Slot() {
     {
         std::lock_guard<std::mutex> l(g_->slotMutex_);
         --g_->checking_;
-        auto it = g_->checkingFrom_.find(address_);
-        if (it != g_->checkingFrom_.end() && --it->second <= 0) g_->checkingFrom_.erase(it);
+        g_->checkingFrom_.erase(address_);
     }
     g_->slotFree_.notify_all();
 }

@@ -38,8 +38,10 @@ public:
         LoginGuard* g_;
         std::string address_;
     };
-    // Waits for a check slot (none when none came free in time).
-    std::optional<Slot> checkSlot(const std::string& address);
+    // Waits for a check slot. None when this address already has a check running or waiting
+    // (`addressBusy`: one device never signs in twice at once, and a flood then holds one
+    // request thread, not dozens), or when no slot came free in time.
+    std::optional<Slot> checkSlot(const std::string& address, bool& addressBusy);
 
 private:
     struct Bucket {

@@ -113,7 +113,12 @@ void App::login(Ctx& c) {
     }
     bool ok = false;
     {
-        auto slot = loginGuard.checkSlot(address);
+        bool addressBusy = false;
+        auto slot = loginGuard.checkSlot(address, addressBusy);
+        if (!slot && addressBusy) {
+            c.res.set_header("Retry-After", "1");
+            throw ApiError(429, "a log-in from this address is being checked; try again in 1 s");
+        }
         if (!slot) throw ApiError(503, "the server is busy; try again");
         ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
     }
