@@ -1,12 +1,13 @@
 #include "tool/job_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <qrencode.h>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
+
+#include "tool/slip_text.h"
 
 namespace pos::tool {
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kLineHeight = 30;  // default line spacing in dots
 constexpr int kTopMargin = 8;
+constexpr int kInkLevel = 170;  // grey below this prints
 
 int lineHeight(const DecodedLine& l) {
     int h = 1;
@@ -47,18 +49,6 @@ int alignedX(PosAlign a, int canvas, int width) {
     if (a == PosAlign::center) return std::max(0, (canvas - width) / 2);
     if (a == PosAlign::right) return std::max(0, canvas - width);
     return 0;
-}
-
-QFont slipFont(const PosStyles& s) {
-    QFont f(QStringLiteral("Tlwg Mono"));
-    f.setStyleHint(QFont::Monospace);
-    f.setPixelSize(22 * s.height);
-    f.setBold(s.bold);
-    // Stretch the font so one cell is exactly the printer's character width.
-    const double want = 558.0 / 48.0 * s.width;
-    const double have = QFontMetricsF(f).horizontalAdvance(QLatin1Char('M'));
-    if (have > 0) f.setStretch(std::clamp(int(100 * want / have), 1, 4000));
-    return f;
 }
 
 }  // namespace
@@ -96,16 +86,14 @@ QImage renderJobPicture(const DecodedJob& job, PaperSize paper) {
     p.setRenderHint(QPainter::TextAntialiasing, false);
     int y = kTopMargin;
     std::size_t qrIndex = 0;
+    std::vector<int> cuts;
+    SlipTextPainter text(double(paperWidthDots(paper)) / paperChars(paper));
     for (const auto& b : job.blocks) {
         if (const auto* l = std::get_if<DecodedLine>(&b)) {
             const int h = lineHeight(*l);
             for (const auto& c : l->chunks) {
                 if (c.text.empty()) continue;
-                const QFont f = slipFont(c.style);
-                p.setFont(f);
-                p.setPen(Qt::black);
-                const QFontMetricsF fm(f);
-                p.drawText(QPointF(c.x, y + h - 6 - fm.descent()), QString::fromStdString(c.text));
+                text.draw(p, c.text, c.style, c.x, std::round(y + h - 6 - text.descent(c.style)));
             }
             y += h;
         } else if (const auto* bm = std::get_if<DecodedBitmap>(&b)) {
@@ -131,11 +119,22 @@ QImage renderJobPicture(const DecodedJob& job, PaperSize paper) {
         } else if (const auto* f = std::get_if<DecodedFeed>(&b)) {
             y += f->lines * kLineHeight;
         } else if (std::holds_alternative<DecodedCut>(b)) {
-            p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-            p.drawLine(0, y + 6, width, y + 6);
+            cuts.push_back(y + 6);
             y += 12;
         }
     }
+    p.end();
+    // Text is drawn smooth, then every dot the glyph covers by a third or more prints: a hair
+    // stroke of the font still makes a dot, as on the printer's own font, where a plain
+    // aliased fill would drop it.
+    for (int yy = 0; yy < img.height(); ++yy) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(yy));
+        for (int xx = 0; xx < img.width(); ++xx)
+            row[xx] = qGray(row[xx]) < kInkLevel ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    p.begin(&img);
+    p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+    for (const int cut : cuts) p.drawLine(0, cut, width, cut);
     p.end();
     return img;
 }

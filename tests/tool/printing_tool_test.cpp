@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string printingData(const std::string& name) {
-    return (fs::path(__FILE__).parent_path().parent_path() / "core" / "data" / name).string();
+    // Not __FILE__: it is relative to the build folder, and the tests run elsewhere.
+    return (fs::path(QPOS_TEST_DATA_DIR).parent_path().parent_path() / "core" / "data" / name).string();
 }
 
 std::string slurp(const fs::path& p) {
