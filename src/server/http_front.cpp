@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "server/limits.h"
+#include "server/request_reader.h"
 
 namespace pos::server {
 
@@ -33,23 +34,6 @@ namespace L = limits;
 // Descriptors kept free for the database, the log and the listener.
 constexpr std::size_t kReservedFds = 256;
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& ch : out) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool isTokenChar(char ch) {
-    if (std::isalnum(static_cast<unsigned char>(ch))) return true;
-    return std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr && ch != '\0';
-}
 
 const char* reasonPhrase(int status) {
     switch (status) {
@@ -166,23 +150,12 @@ struct Conn {
 
     // The request being read.
     bool started = false;  // a byte of it has arrived
-    bool headDone = false;
-    size_t headEnd = 0;
-    size_t scanFrom = 0;
-    std::string head;  // normalised, without Content-Length and the blank line
-    bool chunked = false;
-    size_t contentLength = 0;
-    size_t chunkPos = 0;
-    std::string body;
+    RequestReader reader;
     bool registered = true;  // in the poller (a connection at work is not)
 
     void resetRequest() {
         started = !in.empty();
-        headDone = false;
-        headEnd = scanFrom = chunkPos = contentLength = 0;
-        chunked = false;
-        head.clear();
-        body.clear();
+        reader = RequestReader();
     }
 };
 
@@ -191,13 +164,6 @@ struct Job {
     std::string request;
     std::string answer;
     bool close = false;
-};
-
-enum class Parse { needMore, complete, refused };
-
-struct Refusal {
-    int status = 0;
-    std::string message;
 };
 
 }  // namespace
@@ -351,7 +317,7 @@ struct FrontServer::Impl {
     }
 
     void account(Conn& c) {
-        const std::size_t now = c.in.capacity() + c.out.capacity() + c.body.capacity();
+        const std::size_t now = c.in.capacity() + c.out.capacity() + c.reader.held();
         buffered = buffered - c.accounted + now;
         c.accounted = now;
     }
@@ -414,8 +380,7 @@ struct FrontServer::Impl {
         if (log) log("refused " + std::to_string(status) + " from " + c.peerIp + ": " + message);
         c.in.clear();
         c.in.shrink_to_fit();
-        c.body.clear();
-        c.body.shrink_to_fit();
+        c.reader = RequestReader();
         c.out = refusal(status, message);
         c.outPos = 0;
         c.closeAfterWrite = true;
@@ -514,25 +479,27 @@ struct FrontServer::Impl {
     // Reads as far as the bytes go; dispatches a complete request. False when the connection
     // has been closed.
     bool advance(Conn& c) {
-        // Blank lines between requests are allowed.
-        while (!c.headDone && c.in.size() >= 2 && c.in[0] == '\r' && c.in[1] == '\n') c.in.erase(0, 2);
-        if (c.in.empty()) return true;
+        if (c.in.empty() && !c.reader.headDone()) return true;
         if (!c.started) {
             c.started = true;
             c.deadline = Clock::now() + L::kHeadTimeout;
         }
-        Refusal r;
-        const Parse p = parse(c, r);
-        if (p == Parse::refused) return refuse(c, r.status, r.message);
-        if (p == Parse::needMore) return true;
+        const bool hadHead = c.reader.headDone();
+        const auto state = c.reader.read(c.in);
+        if (state == RequestReader::State::refused) return refuse(c, c.reader.status(), c.reader.message());
+        if (c.reader.takeContinue()) {
+            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            [[maybe_unused]] auto n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
+        }
+        if (state == RequestReader::State::needMore) {
+            if (!hadHead && c.reader.headDone()) c.deadline = Clock::now() + L::kBodyTimeout;
+            account(c);
+            return true;
+        }
         if (c.in.size() < 4096) c.in.shrink_to_fit();
         auto job = std::make_unique<Job>();
         job->conn = &c;
-        job->request = std::move(c.head);
-        job->request += "Content-Length: " + std::to_string(c.body.size()) + "\r\n\r\n";
-        job->request += c.body;
-        c.body.clear();
-        c.body.shrink_to_fit();
+        job->request = c.reader.takeRequest();
         c.state = State::working;
         account(c);
         unwatch(c);
@@ -542,190 +509,6 @@ struct FrontServer::Impl {
         }
         jobReady.notify_one();
         return true;
-    }
-
-    Parse parse(Conn& c, Refusal& r) {
-        if (!c.headDone) {
-            const size_t from = c.scanFrom >= 3 ? c.scanFrom - 3 : 0;
-            const size_t end = c.in.find("\r\n\r\n", from);
-            if (end == std::string::npos) {
-                c.scanFrom = c.in.size();
-                if (c.in.size() > L::kMaxHeadBytes) {
-                    r = {431, "the request headers are larger than 16 KiB"};
-                    return Parse::refused;
-                }
-                return Parse::needMore;
-            }
-            if (end + 4 > L::kMaxHeadBytes) {
-                r = {431, "the request headers are larger than 16 KiB"};
-                return Parse::refused;
-            }
-            if (!readHead(c, std::string_view(c.in).substr(0, end + 2), r)) return Parse::refused;
-            c.headDone = true;
-            c.headEnd = end + 4;
-            c.chunkPos = c.headEnd;
-            c.deadline = Clock::now() + L::kBodyTimeout;
-        }
-        if (!c.chunked) {
-            if (c.in.size() < c.headEnd + c.contentLength) return Parse::needMore;
-            c.body.assign(c.in, c.headEnd, c.contentLength);
-            c.in.erase(0, c.headEnd + c.contentLength);
-            return Parse::complete;
-        }
-        return readChunks(c, r);
-    }
-
-    // Checks the request line and headers (`head` ends with the last header's CRLF) and keeps
-    // their normalised form.
-    bool readHead(Conn& c, std::string_view head, Refusal& r) {
-        size_t eol = head.find("\r\n");
-        const std::string_view line = head.substr(0, eol);
-        const size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
-        if (sp1 == line.npos || sp2 == sp1 || sp1 == 0) {
-            r = {400, "bad request line"};
-            return false;
-        }
-        const std::string_view method = line.substr(0, sp1), version = line.substr(sp2 + 1);
-        const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-        if (method.size() > 16 || !std::all_of(method.begin(), method.end(), isTokenChar) || target.empty() ||
-            target.find(' ') != target.npos || (version != "HTTP/1.1" && version != "HTTP/1.0")) {
-            r = {400, "bad request line"};
-            return false;
-        }
-        if (target.size() > 8192) {
-            r = {414, "the request target is too long"};
-            return false;
-        }
-        c.head.assign(line);
-        c.head += "\r\n";
-        bool haveLength = false, expectContinue = false;
-        size_t count = 0;
-        size_t pos = eol + 2;
-        while (pos < head.size()) {
-            eol = head.find("\r\n", pos);
-            const std::string_view h = head.substr(pos, eol - pos);
-            pos = eol + 2;
-            if (++count > L::kMaxHeaderCount) {
-                r = {431, "more than 64 header lines"};
-                return false;
-            }
-            const size_t colon = h.find(':');
-            if (colon == 0 || colon == h.npos ||
-                !std::all_of(h.begin(), h.begin() + long(colon), isTokenChar)) {
-                r = {400, "bad header line"};
-                return false;
-            }
-            const std::string name = lower(h.substr(0, colon));
-            const std::string_view value = trim(h.substr(colon + 1));
-            if (name == "content-length") {
-                std::uint64_t v = 0;
-                if (value.empty() || value.size() > 15 ||
-                    !std::all_of(value.begin(), value.end(),
-                                 [](char ch) { return ch >= '0' && ch <= '9'; })) {
-                    r = {400, "bad Content-Length"};
-                    return false;
-                }
-                for (char ch : value) v = v * 10 + std::uint64_t(ch - '0');
-                if (haveLength && v != c.contentLength) {
-                    r = {400, "conflicting Content-Length"};
-                    return false;
-                }
-                haveLength = true;
-                c.contentLength = size_t(v);
-                continue;
-            }
-            if (name == "transfer-encoding") {
-                if (lower(value) != "chunked" || c.chunked) {
-                    r = {501, "only the chunked transfer encoding is supported"};
-                    return false;
-                }
-                c.chunked = true;
-                continue;
-            }
-            if (name == "expect") {
-                if (lower(value) != "100-continue") {
-                    r = {417, "unsupported expectation"};
-                    return false;
-                }
-                expectContinue = true;
-                continue;
-            }
-            if (name == "content-encoding" && !value.empty() && lower(value) != "identity") {
-                r = {415, "compressed request bodies are not accepted"};
-                return false;
-            }
-            c.head.append(h);
-            c.head += "\r\n";
-        }
-        if (haveLength && c.chunked) {
-            r = {400, "both Content-Length and chunked"};
-            return false;
-        }
-        if (c.contentLength > L::kMaxBodyBytes) {
-            r = {413, "the body is larger than 1 MiB"};
-            return false;
-        }
-        if (expectContinue && (c.chunked || c.contentLength > 0)) {
-            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            [[maybe_unused]] auto n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
-        }
-        return true;
-    }
-
-    Parse readChunks(Conn& c, Refusal& r) {
-        if (c.in.size() - c.headEnd > L::kMaxChunkedWireBytes) {
-            r = {413, "the body is larger than 1 MiB"};
-            return Parse::refused;
-        }
-        for (;;) {
-            const size_t eol = c.in.find("\r\n", c.chunkPos);
-            if (eol == std::string::npos) {
-                if (c.in.size() - c.chunkPos > 1024) {
-                    r = {400, "bad chunk"};
-                    return Parse::refused;
-                }
-                return Parse::needMore;
-            }
-            std::string_view sizeText = std::string_view(c.in).substr(c.chunkPos, eol - c.chunkPos);
-            sizeText = trim(sizeText.substr(0, sizeText.find(';')));
-            if (sizeText.empty() || sizeText.size() > 8 ||
-                !std::all_of(sizeText.begin(), sizeText.end(),
-                             [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); })) {
-                r = {400, "bad chunk size"};
-                return Parse::refused;
-            }
-            const size_t size = std::stoul(std::string(sizeText), nullptr, 16);
-            if (size == 0) {
-                // Trailers are read and dropped.
-                size_t end;
-                if (c.in.compare(eol + 2, 2, "\r\n") == 0) {
-                    end = eol + 4;
-                } else {
-                    end = c.in.find("\r\n\r\n", eol + 2);
-                    if (end == std::string::npos) {
-                        if (c.in.size() - eol > L::kMaxHeadBytes) {
-                            r = {431, "the trailers are larger than 16 KiB"};
-                            return Parse::refused;
-                        }
-                        return Parse::needMore;
-                    }
-                    end += 4;
-                }
-                c.in.erase(0, end);
-                return Parse::complete;
-            }
-            if (c.body.size() + size > L::kMaxBodyBytes) {
-                r = {413, "the body is larger than 1 MiB"};
-                return Parse::refused;
-            }
-            if (c.in.size() < eol + 2 + size + 2) return Parse::needMore;
-            if (c.in.compare(eol + 2 + size, 2, "\r\n") != 0) {
-                r = {400, "bad chunk"};
-                return Parse::refused;
-            }
-            c.body.append(c.in, eol + 2, size);
-            c.chunkPos = eol + 2 + size + 2;
-        }
     }
 
     void takeDone() {
