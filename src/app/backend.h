@@ -29,6 +29,12 @@ public:
     using Error::Error;
 };
 
+// The server did not answer and nothing on this device could stand in for it.
+class ServerUnreachableError : public Error {
+public:
+    using Error::Error;
+};
+
 // What a screen timer's connection watch has to announce after applying the rule once.
 enum class ConnectionNews { none, cameOnline, wentOffline };
 
@@ -89,7 +95,9 @@ public:
     virtual bool preferenceFlag(const QString& key) const = 0;  // false when missing
     virtual void setPreferenceFlag(const QString& key, bool value) = 0;
 
-    // Start-up and login. appInit throws pos::Error when a load it waits for fails.
+    // Start-up and login. appInit throws pos::Error when a load it waits for fails, and
+    // ServerUnreachableError when the server did not answer a sign-in that the device could
+    // not serve offline.
     virtual QCoro::Task<bool> checkNewVersion() = 0;
     virtual QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) = 0;
 
@@ -98,8 +106,12 @@ public:
     // The tables stored for an area; nullopt when the shared map holds nothing at all.
     virtual std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const = 0;
     virtual void setTables(std::int64_t areaId, std::vector<ShopTable> tables) = 0;
-    // Active orders of a table; throws pos::Error when the server cannot be asked.
+    // Active orders of a table as the server answers them; throws ServerUnreachableError when
+    // the server did not answer (storedTableOrders then holds what this device knows) and
+    // pos::Error when it refused.
     virtual QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) = 0;
+    // The copies of a table's server orders this device kept from its last answer.
+    virtual std::vector<Order> storedTableOrders(std::int64_t tableId) const = 0;
     virtual QCoro::Task<Order> fetchOrder(std::int64_t orderId) = 0;
     // Orders kept on this device for a table and not saved yet.
     virtual std::vector<Order> unsavedOrders(std::int64_t tableId) const = 0;
@@ -107,7 +119,8 @@ public:
     virtual void deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) = 0;
     // The id for a new local order: one below the smallest stored local id, so -1, -2, ...
     virtual std::int64_t nextLocalOrderId() const = 0;
-    // The shown tables with the server's status and comment applied (the local copy offline).
+    // The shown tables with the server's status and comment applied; throws
+    // ServerUnreachableError when the server did not answer (the tiles then stay as they are).
     virtual QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> tables,
                                                                  std::int64_t areaId) = 0;
     virtual QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) = 0;

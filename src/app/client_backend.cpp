@@ -131,6 +131,8 @@ QCoro::Task<bool> ClientBackend::appInit(QString apiToken, QString email, QStrin
         co_return co_await pos::appInit(c_, apiToken, email, password);
     } catch (const ShopChangeRefused& e) {
         throw UserFacingError(e.what());
+    } catch (const ServerUnreachable& e) {
+        throw ServerUnreachableError(e.what());
     }
 }
 
@@ -147,7 +149,22 @@ void ClientBackend::setTables(std::int64_t areaId, std::vector<ShopTable> tables
     c_.session().setTables(areaId, std::move(tables));
 }
 QCoro::Task<std::vector<Order>> ClientBackend::fetchTableOrders(std::int64_t tableId) {
-    co_return co_await pos::fetchTableOrders(c_, tableId, QStringLiteral("active"));
+    bool fromServer = false;
+    std::vector<Order> orders =
+        co_await pos::fetchTableOrders(c_, tableId, QStringLiteral("active"), &fromServer);
+    if (!fromServer) throw ServerUnreachableError("the server cannot be reached");
+    co_return orders;
+}
+std::vector<Order> ClientBackend::storedTableOrders(std::int64_t tableId) const {
+    std::vector<Order> orders;
+    for (const auto& [id, doc] : c_.docs().loadAllFromCollection(LocalStore::tableOrders(tableId))) {
+        try {
+            orders.push_back(Order::fromJson(doc, c_.readContext()));
+        } catch (const std::exception& e) {
+            qCWarning(lcBackend) << "stored order" << QString::fromStdString(id) << "not read:" << e.what();
+        }
+    }
+    return orders;
 }
 QCoro::Task<Order> ClientBackend::fetchOrder(std::int64_t orderId) {
     co_return co_await pos::fetchOrder(c_, orderId);
@@ -169,7 +186,11 @@ std::int64_t ClientBackend::nextLocalOrderId() const {
 }
 QCoro::Task<std::vector<ShopTable>> ClientBackend::fetchTableStatus(std::vector<ShopTable> tables,
                                                                     std::int64_t areaId) {
-    co_return co_await pos::fetchTablesStatus(c_, std::move(tables), areaId);
+    bool fromServer = false;
+    std::vector<ShopTable> updated =
+        co_await pos::fetchTablesStatus(c_, std::move(tables), areaId, false, &fromServer);
+    if (!fromServer) throw ServerUnreachableError("the server cannot be reached");
+    co_return updated;
 }
 QCoro::Task<std::vector<ShopTable>> ClientBackend::fetchTables(std::int64_t areaId) {
     co_return co_await pos::fetchTables(c_, areaId, false, true);

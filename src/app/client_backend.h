@@ -47,6 +47,7 @@ public:
     std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const override;
     void setTables(std::int64_t areaId, std::vector<ShopTable> tables) override;
     QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) override;
+    std::vector<Order> storedTableOrders(std::int64_t tableId) const override;
     QCoro::Task<Order> fetchOrder(std::int64_t orderId) override;
     std::vector<Order> unsavedOrders(std::int64_t tableId) const override;
     bool hasUnsavedOrder(std::int64_t tableId) const override;

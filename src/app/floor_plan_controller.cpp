@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include "app/connection_watch.h"
@@ -55,6 +56,20 @@ QString FloorPlanController::movingTableName() const {
     return order ? QString::fromStdString(order->table.name) : QString();
 }
 
+QString FloorPlanController::tablesAsOf() const {
+    return QDateTime::fromMSecsSinceEpoch(lastServerPollMs_).toString(QStringLiteral("HH:mm"));
+}
+
+void FloorPlanController::updateBanner() {
+    if (!backend_) return;
+    // Two periods: one missed answer is a hiccup, two mean the tiles can no longer be trusted.
+    const bool stale = backend_->nowMs() - lastServerPollMs_ > 2 * std::int64_t(poll_.interval());
+    if (stale == serverUnreachable_) return;
+    serverUnreachable_ = stale;
+    if (stale) qCWarning(lcFloor) << "tables not refreshed since" << tablesAsOf();
+    emit bannerChanged();
+}
+
 QString FloorPlanController::areaName() const {
     return selectedArea_ < int(areas_.size())
                ? QString::fromStdString(areas_[std::size_t(selectedArea_)].name)
@@ -75,6 +90,8 @@ void FloorPlanController::setFlags(bool busy, bool fetching, bool loaded) {
 
 void FloorPlanController::start() {
     if (!backend_ || !shell_ || resourcesReady_) return;
+    // The tables were loaded with the sign-in just before.
+    lastServerPollMs_ = backend_->nowMs();
     try {
         areas_ = backend_->areas();
         bool ok = false;
@@ -214,19 +231,26 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     if (user && user->level == kStaff) backend->setConnectionWasOnline(true);
 
     std::vector<Order> server;
+    bool reached = true;
     try {
         server = co_await backend->fetchTableOrders(table.id);
+    } catch (const ServerUnreachableError&) {
+        reached = false;
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << e.what();
         if (self) setFlags(busy_, false, loaded_);
         co_return;
     }
     if (!self) co_return;
+    // Without the server the table's orders are the copies this device kept; an empty answer
+    // would otherwise open an occupied table as a new bill.
+    if (!reached) server = backend->storedTableOrders(table.id);
 
     std::vector<Order> kept;
     try {
         for (Order& local : backend->unsavedOrders(table.id)) {
-            if (local.id < 1) {
+            // Whether a kept copy was closed elsewhere can only be asked of the server.
+            if (local.id < 1 || !reached) {
                 kept.push_back(std::move(local));
                 continue;
             }
@@ -246,6 +270,9 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     }
     if (!self) co_return;
 
+    if (!reached && (!server.empty() || !kept.empty()) && shell_)
+        shell_->showScaffoldMessage(AppShell::orange(),
+                                    shell_->tr(QStringLiteral("server_cannot_be_reached")), 2000);
     if (server.size() == 1) {
         backend->setCurrentOrder(std::move(server.front()));
         openMenu();
@@ -267,10 +294,22 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
         CartItemToJson::setAllCache(order.items);
         backend->setCurrentOrder(std::move(order));
         openMenu();
+    } else if (!reached && table.id != quickBillTable().id && makeTile(table, false).inUse) {
+        pendingNewBill_ = table;
+        setFlags(busy_, false, true);
+        emit newBillConfirmRequested(QString::fromStdString(table.name));
+        co_return;
     } else {
         startNewOrder(table);
     }
     setFlags(busy_, false, true);
+}
+
+void FloorPlanController::confirmNewBill(bool start) {
+    if (!pendingNewBill_) return;
+    const ShopTable table = *pendingNewBill_;
+    pendingNewBill_.reset();
+    if (start) startNewOrder(table);
 }
 
 void FloorPlanController::chooseOrder(int index) {
@@ -351,6 +390,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     if (!backend->online()) {
         qCDebug(lcFloor) << "#CHT is Stop";
         watch();
+        updateBanner();
         co_return;
     }
     if (backend->tokenRejected()) {
@@ -360,12 +400,22 @@ QCoro::Task<> FloorPlanController::pollTick() {
         co_return;
     }
     watch();
-    if (!resourcesReady_ || areas_.empty() || polling_) co_return;
+    if (!resourcesReady_ || areas_.empty()) {
+        // Nothing to poll, so nothing can be stale.
+        lastServerPollMs_ = backend->nowMs();
+        updateBanner();
+        co_return;
+    }
+    if (polling_) {
+        updateBanner();
+        co_return;
+    }
     polling_ = true;
     try {
         const std::int64_t id = areaId();
         std::vector<ShopTable> updated = co_await backend->fetchTableStatus(shown_, id);
         if (!self) co_return;
+        lastServerPollMs_ = backend->nowMs();
         // An area change while the answer was on its way makes it stale.
         if (id == areaId() && !stopped_) {
             shown_ = std::move(updated);
@@ -375,7 +425,9 @@ QCoro::Task<> FloorPlanController::pollTick() {
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << e.what();
     }
-    if (self) polling_ = false;
+    if (!self) co_return;
+    polling_ = false;
+    updateBanner();
 }
 
 void FloorPlanController::stop() {

@@ -5,6 +5,8 @@
 // edit (the table's open order, a choice among several, the kept local order or a new one).
 // With currentOrder set it picks the table an order moves to.
 
+#include <optional>
+
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 #include <QObject>
@@ -34,6 +36,10 @@ class FloorPlanController : public QObject {
     // An order is being moved: the area bar shows its current table.
     Q_PROPERTY(bool moving READ moving NOTIFY stateChanged)
     Q_PROPERTY(QString movingTableName READ movingTableName NOTIFY stateChanged)
+    // The last status poll the server answered is older than two poll periods: the tiles may
+    // be stale. tablesAsOf is the time of that poll ("HH:mm").
+    Q_PROPERTY(bool serverUnreachable READ serverUnreachable NOTIFY bannerChanged)
+    Q_PROPERTY(QString tablesAsOf READ tablesAsOf NOTIFY bannerChanged)
 
 public:
     explicit FloorPlanController(QObject* parent = nullptr);
@@ -51,6 +57,8 @@ public:
     bool tableListShown() const { return listShown_; }
     bool moving() const;
     QString movingTableName() const;
+    bool serverUnreachable() const { return serverUnreachable_; }
+    QString tablesAsOf() const;
 
     // The start sequence; starts the poll.
     Q_INVOKABLE void start();
@@ -66,6 +74,8 @@ public:
     Q_INVOKABLE void chooseOrder(int index);
     Q_INVOKABLE void chooseNewOrder();
     Q_INVOKABLE void cancelChoice();
+    // Answer to newBillConfirmRequested: true starts the new bill, false leaves the table.
+    Q_INVOKABLE void confirmNewBill(bool start);
     // The screen is going away: the poll stops and the connection watch starts afresh.
     Q_INVOKABLE void stop();
 
@@ -85,6 +95,10 @@ signals:
     // Several open orders on the table: the screen shows the labels (highest id first) with
     // a "new_order" button under them.
     void orderChoiceRequested(const QStringList& labels);
+    // The server cannot be reached, the floor plan last saw the table occupied and this device
+    // holds no copy of its orders: a new bill could double one the server has.
+    void newBillConfirmRequested(const QString& tableName);
+    void bannerChanged();
 
 private:
     void setFlags(bool busy, bool fetching, bool loaded);
@@ -96,6 +110,7 @@ private:
     std::int64_t areaId() const;
     QCoro::Task<> openForOrder(ShopTable table);
     QCoro::Task<> moveOrder(ShopTable table);
+    void updateBanner();
 
     QPointer<Backend> backend_;
     QPointer<AppShell> shell_;
@@ -104,6 +119,9 @@ private:
     std::vector<ShopTable> shown_;
     std::vector<Order> choices_;
     ShopTable choiceTable_;
+    std::optional<ShopTable> pendingNewBill_;
+    std::int64_t lastServerPollMs_ = 0;
+    bool serverUnreachable_ = false;
     int selectedArea_ = 0;
     bool busy_ = true;
     bool fetching_ = false;

@@ -292,15 +292,20 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
 void KitchenController::sendNotification(std::size_t position, int itemIndex) {
     if (!backend_ || position >= kitchen_.orders.size()) return;
     const KitchenOrder& order = kitchen_.orders[position];
+    // Waiters find an order by its number and its table, not by where its card stood.
+    const QString name =
+        QStringLiteral("#%1 - %2").arg(order.id).arg(QString::fromStdString(order.table.name));
+    // Only a finish is news, and only once: a restore and a second finish of the same order
+    // (or line) would send waiters to pick up food twice.
     if (itemIndex < 0) {
-        const QString first =
-            order.items.empty() ? QString() : QString::fromStdString(order.items.front().name);
-        backend_->postNotification(QStringLiteral("Orders #%1 Finish!").arg(position),
-                                   QStringLiteral("Orders #%1 is ready").arg(first));
+        if (order.status != 1 || !announced_.insert({order.id, -1}).second) return;
+        backend_->postNotification(QStringLiteral("Orders %1 Finish!").arg(name),
+                                   QStringLiteral("Orders %1 is ready").arg(name));
     } else if (itemIndex < int(order.items.size())) {
-        backend_->postNotification(
-            QString::fromStdString(order.items[std::size_t(itemIndex)].name) + QStringLiteral(" is ready!"),
-            QStringLiteral("Order from #%1 is ready").arg(order.id));
+        const KitchenItem& item = order.items[std::size_t(itemIndex)];
+        if ((item.status & 1) == 0 || !announced_.insert({order.id, itemIndex}).second) return;
+        backend_->postNotification(QString::fromStdString(item.name) + QStringLiteral(" is ready!"),
+                                   QStringLiteral("Order from %1 is ready").arg(name));
     }
 }
 

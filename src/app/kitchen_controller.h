@@ -1,8 +1,11 @@
 #pragma once
 
 // The kitchen display: the shop's kitchen record as order cards, polled every 3 seconds,
-// with taps that finish (or reopen) whole orders and single lines. Every accepted write is
-// announced to the waiters.
+// with taps that finish (or reopen) whole orders and single lines. Each finish of an order or
+// a line that the server accepted is announced to the waiters once, by order id and table.
+
+#include <set>
+#include <utility>
 
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -120,6 +123,8 @@ private:
     // Bumped by every tap, so a poll answer that left before a write is dropped even when it
     // arrives after the write ended.
     int writes_ = 0;
+    // Finishes already announced: (order id, item index), -1 for the whole order.
+    std::set<std::pair<std::int64_t, int>> announced_;
     QString clockText_;
     QTimer poll_, clock_;
 };

@@ -108,6 +108,12 @@ QCoro::Task<> LoginController::runSignIn() {
         setLoading(false);
         shell->showScaffoldMessage(AppShell::red(), QString::fromUtf8(e.what()), 4000);
         co_return;
+    } catch (const ServerUnreachableError&) {
+        if (!self) co_return;
+        setLoading(false);
+        shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("server_cannot_be_reached")),
+                                   3000);
+        co_return;
     } catch (const std::exception& e) {
         qCDebug(lcLogin) << "sign-in failed:" << e.what();
         if (!self) co_return;

@@ -91,10 +91,30 @@ TEST_F(KitchenTest, FinishingAnOrderMovesItToTheEndOfTheFinishedView) {
     ASSERT_EQ(backend.upserts.size(), 1u);
     EXPECT_EQ(backend.upserts[0].orders[0].status, 1);
     ASSERT_EQ(backend.notifications.size(), 1u);
-    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #0 Finish!"));
-    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Orders #Pad Thai is ready"));
+    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
+    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Orders #11 - T5 is ready"));
     kitchen.toggleView();
     EXPECT_EQ(cardPositions(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(KitchenTest, AFinishIsAnnouncedOnceHoweverOftenItIsPosted) {
+    runTask(kitchen.initResource());
+    // finish, restore (from the finished view), finish again: the waiters hear of it once
+    runTask(kitchen.runTapOrder(0));
+    kitchen.toggleView();
+    runTask(kitchen.runTapOrder(0));
+    EXPECT_EQ(kitchen.kitchen().orders[0].status, 0);
+    kitchen.toggleView();
+    runTask(kitchen.runTapOrder(0));
+    EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
+    EXPECT_EQ(backend.upserts.size(), 3u);
+    ASSERT_EQ(backend.notifications.size(), 1u);
+    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
+
+    // Another order is news of its own.
+    runTask(kitchen.runTapOrder(5));
+    ASSERT_EQ(backend.notifications.size(), 2u);
+    EXPECT_EQ(backend.notifications[1].second, QStringLiteral("Orders #16 - T1 is ready"));
 }
 
 TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
@@ -104,9 +124,7 @@ TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
     EXPECT_TRUE(kitchen.cardList().empty());
     EXPECT_EQ(kitchen.kitchen().orders[1].status, 0);
     EXPECT_EQ(kitchen.kitchen().orders[1].items[0].status, 0);
-    ASSERT_EQ(backend.notifications.size(), 1u);
-    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Som Tam is ready!"));
-    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Order from #12 is ready"));
+    EXPECT_TRUE(backend.notifications.empty());  // reopening is no news for the waiters
     kitchen.toggleView();
     EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5, 1}));
 }
@@ -118,7 +136,12 @@ TEST_F(KitchenTest, TogglingALineInTheActiveViewRedrawsOnlyItsCard) {
     EXPECT_TRUE(kitchen.cardList()[1].items[1].toMap()[QStringLiteral("done")].toBool());
     runTask(kitchen.runTapOrderItem(1, 5, 1));
     EXPECT_FALSE(kitchen.cardList()[1].items[1].toMap()[QStringLiteral("done")].toBool());
-    EXPECT_EQ(backend.notifications.size(), 2u);  // every accepted write, whichever way
+    runTask(kitchen.runTapOrderItem(1, 5, 1));
+    EXPECT_EQ(backend.upserts.size(), 3u);
+    // done, undone, done: one announcement, naming the line, the order and its table
+    ASSERT_EQ(backend.notifications.size(), 1u);
+    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Rice is ready!"));
+    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Order from #16 - T1 is ready"));
 }
 
 TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Qpos
 
-// Green while online, black while not; beside it the number of orders saved on this device
-// that have not reached the server yet, whenever there are any, and in red the number of
+// Green while the server answers, red while it does not; beside it the number of orders saved
+// on this device that have not reached the server yet, whenever there are any, and in red the number of
 // orders the server refused for good (a tap says what to do).
 Row {
     spacing: 6
@@ -12,7 +12,8 @@ Row {
         width: 14
         height: 14
         radius: 7
-        color: Backend.onlineIndicator ? "#43a047" : "black"
+        objectName: "connectionDot"
+        color: Backend.onlineIndicator ? "#43a047" : Ui.red
         border.color: "white"
         border.width: 2
     }

@@ -15,6 +15,7 @@ CustomScaffold {
             choice.labels = labels
             choice.open()
         }
+        onNewBillConfirmRequested: newBill.open()
     }
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.stop()
@@ -122,6 +123,26 @@ CustomScaffold {
             color: "#cfd8dc"
         }
 
+        // The tiles are only as fresh as the last poll the server answered.
+        Rectangle {
+            objectName: "serverUnreachableBanner"
+            Layout.fillWidth: true
+            Layout.preferredHeight: bannerText.implicitHeight + 16
+            visible: controller.serverUnreachable
+            color: Ui.red
+            Label {
+                id: bannerText
+                anchors.fill: parent
+                anchors.margins: 8
+                verticalAlignment: Text.AlignVCenter
+                text: Ui.tr("server_unreachable_tables_as_of").arg(controller.tablesAsOf)
+                color: "white"
+                font.pixelSize: Ui.base + 2
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+        }
+
         // Heading.
         RowLayout {
             Layout.fillWidth: true
@@ -197,6 +218,13 @@ CustomScaffold {
     }
 
     LanguageDialog { id: languageDialog }
+
+    // The server cannot be reached and this device holds no copy of an occupied table's bill.
+    ConfirmDialog {
+        id: newBill
+        key: "table_occupied_no_copy"
+        onFinished: result => controller.confirmNewBill(result === true)
+    }
 
     // Several open orders on one table: which one, or a new one.
     Dialog {

@@ -47,8 +47,14 @@ std::optional<std::vector<ShopTable>> FakeBackend::tablesOf(std::int64_t areaId)
 QCoro::Task<std::vector<Order>> FakeBackend::fetchTableOrders(std::int64_t tableId) {
     calls << QStringLiteral("fetchTableOrders %1").arg(tableId);
     if (tableOrdersThrow) throw Error("Failed to load orders 500");
+    if (unreachable) throw ServerUnreachableError("the server cannot be reached");
     auto it = serverTableOrders.find(tableId);
     co_return it == serverTableOrders.end() ? std::vector<Order>{} : std::vector<Order>(it->second);
+}
+
+std::vector<Order> FakeBackend::storedTableOrders(std::int64_t tableId) const {
+    auto it = storedOrders.find(tableId);
+    return it == storedOrders.end() ? std::vector<Order>{} : it->second;
 }
 
 QCoro::Task<Order> FakeBackend::fetchOrder(std::int64_t orderId) {
@@ -77,6 +83,7 @@ void FakeBackend::deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId)
 QCoro::Task<std::vector<ShopTable>> FakeBackend::fetchTableStatus(std::vector<ShopTable> shown,
                                                                   std::int64_t areaId) {
     calls << QStringLiteral("fetchTableStatus %1").arg(areaId);
+    if (unreachable) throw ServerUnreachableError("the server cannot be reached");
     auto it = statusAnswers.find(areaId);
     co_return it == statusAnswers.end() ? shown : std::vector<ShopTable>(it->second);
 }

@@ -37,6 +37,9 @@ public:
     std::map<std::int64_t, std::vector<ShopTable>> tables;
     std::map<std::int64_t, std::vector<Order>> serverTableOrders;
     bool tableOrdersThrow = false;
+    // The server does not answer: table orders and table statuses throw ServerUnreachableError.
+    bool unreachable = false;
+    std::map<std::int64_t, std::vector<Order>> storedOrders;
     std::map<std::int64_t, Order> serverOrders;
     std::map<std::int64_t, std::vector<Order>> unsaved;
     std::int64_t smallestLocalId = 0;
@@ -98,6 +101,7 @@ public:
         tables[areaId] = std::move(list);
     }
     QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) override;
+    std::vector<Order> storedTableOrders(std::int64_t tableId) const override;
     QCoro::Task<Order> fetchOrder(std::int64_t orderId) override;
     std::vector<Order> unsavedOrders(std::int64_t tableId) const override;
     bool hasUnsavedOrder(std::int64_t tableId) const override;
