@@ -61,7 +61,8 @@ QCoro::Task<std::optional<Answer>> ApiClient::request(QByteArray method, QUrl ur
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &expired] {
             expired = true;
-            reply->abort();
+            // A reply that already failed finishes on its own.
+            if (reply->isRunning() && reply->error() == QNetworkReply::NoError) reply->abort();
         });
         deadline.start(deadlineOverride_.count() > 0 ? deadlineOverride_
                                                      : std::chrono::milliseconds(timeoutSeconds * 1000));

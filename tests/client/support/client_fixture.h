@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "client/client.h"
@@ -14,7 +15,19 @@
 namespace pos::test {
 
 struct TestClient {
-    explicit TestClient(const std::string& apiBase = "http://127.0.0.1:9/api/v3/") {
+    explicit TestClient(const std::string& apiBase = "http://127.0.0.1:9/api/v3/") { init(apiBase); }
+    // With the data folder made from `dirTemplate` (see QTemporaryDir).
+    TestClient(const std::string& apiBase, const QString& dirTemplate) : dir(dirTemplate) { init(apiBase); }
+
+    // A data folder template in memory (/dev/shm) where the machine has one: long randomized
+    // runs test the store's logic, and would otherwise spend their time waiting for flushes.
+    static QString memoryDirTemplate() {
+        const QString base =
+            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        return base + QStringLiteral("/qpos-test-XXXXXX");
+    }
+
+    void init(const std::string& apiBase) {
         ClientOptions o;
         o.dataDir = dir.path();
         o.config.liveApiHost = apiBase;
