@@ -10,6 +10,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     pos::AppRuntime runtime(app);
     QQmlApplicationEngine engine;
+    runtime.prepare(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
     return runtime.exec(engine);
 }

@@ -5,11 +5,15 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
 #include "app/client_backend.h"
+#include "app/client_services.h"
+#include "app/picture_cache.h"
+#include "app/services.h"
 #include "app/singletons.h"
 #include "client/client.h"
 #include "client/connectivity.h"
@@ -44,6 +48,12 @@ struct AppRuntime::Parts {
     std::unique_ptr<AppLocalizations> localizations;
     std::unique_ptr<AppShell> shell;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<PictureCache> pictures;
+    std::unique_ptr<ClientCartService> cart;
+    std::unique_ptr<ClientCatalogService> catalog;
+    std::unique_ptr<ClientOrderSender> sender;
+    std::unique_ptr<ClientPrinterService> printers;
+    std::unique_ptr<OrderingServices> services;
     bool selfTest = false;
 };
 
@@ -92,6 +102,19 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->shell->setDownloadPage(QString::fromStdString(parts_->client->config().downloadPage));
     parts_->backend = std::make_unique<ClientBackend>(*parts_->client);
     AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
+    parts_->pictures = std::make_unique<PictureCache>(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures"));
+    Client& client = *parts_->client;
+    AppShell* shell = parts_->shell.get();
+    parts_->cart = std::make_unique<ClientCartService>(client, parts_->pictures.get());
+    parts_->catalog = std::make_unique<ClientCatalogService>(client);
+    parts_->sender = std::make_unique<ClientOrderSender>(client);
+    parts_->printers = std::make_unique<ClientPrinterService>(client, [shell](const QString& text, int ms) {
+        shell->showScaffoldMessage(AppShell::red(), text, ms);
+    });
+    parts_->services = std::make_unique<OrderingServices>(parts_->cart.get(), parts_->catalog.get(),
+                                                          parts_->sender.get(), parts_->printers.get());
+    OrderingServices::set(parts_->services.get());
 
     // The first tick runs one interval after start, so the splash screen's checks run with
     // the initial time-out of 10 seconds.
@@ -103,6 +126,11 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
 
 AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
+    OrderingServices::set(nullptr);
+}
+
+void AppRuntime::prepare(QQmlApplicationEngine& engine) {
+    engine.setNetworkAccessManagerFactory(parts_->pictures.get());
 }
 
 int AppRuntime::exec(QQmlApplicationEngine& engine) {

@@ -21,6 +21,8 @@ public:
     explicit AppRuntime(QGuiApplication& app);
     ~AppRuntime();
 
+    // Gives the engine what it needs before it loads Main.qml (the picture cache).
+    void prepare(QQmlApplicationEngine& engine);
     // Runs the application once `engine` has loaded Main.qml.
     int exec(QQmlApplicationEngine& engine);
 

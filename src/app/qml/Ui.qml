@@ -18,6 +18,26 @@ QtObject {
     readonly property color tableInUse: "#448aff"
     readonly property color tableFree: "#78909c"
 
+    // Ordering: category tiles by type, cart lines by status, coupon eligibility.
+    readonly property color dishTile: "#ff8f00"
+    readonly property color productTile: "#00897b"
+    readonly property color unsaved: "#0d47a1"
+    readonly property color saved: "#212121"
+    readonly property color noCoupon: orange
+    readonly property color couponBadge: blue
+    readonly property color selectedRow: "#eeeeee"
+    readonly property color divider: "#e0e0e0"
+    readonly property color panel: "#fafafa"
+    readonly property color online: "#43a047"
+    readonly property color total: "#2e7d32"
+    readonly property color shade: "#33000000"
+
+    // Sizes: spacing steps, corner radius, and the smallest touch target.
+    readonly property real spacing: 8
+    readonly property real spacingLarge: 16
+    readonly property real radius: 8
+    readonly property real touch: 48
+
     function icon(name) { return "qrc:/Qpos/assets/images/icons/" + name + ".svg" }
     function image(name) { return "qrc:/Qpos/assets/images/" + name + ".svg" }
 
