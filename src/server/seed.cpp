@@ -203,9 +203,10 @@ std::string App::seedDemo(const std::string& password) {
         const std::int64_t areaId = t->lastId();
         for (int i = 0; i < a.tables; ++i) {
             const double x = 40 + (i % 4) * 180, y = 40 + (i / 4) * 160;
+            // Table id 1 is the client's quick bill: a real table with that id would share its orders.
             t->prepare(
-                 "INSERT INTO shop_tables(shop_id, area_id, name, x, y, h, w, position) VALUES(?, ?, ?, ?, "
-                 "?, ?, ?, ?)")
+                 "INSERT INTO shop_tables(id, shop_id, area_id, name, x, y, h, w, position) "
+                 "VALUES((SELECT MAX(2, IFNULL(MAX(id), 0) + 1) FROM shop_tables), ?, ?, ?, ?, ?, ?, ?, ?)")
                 .args(shop, areaId, a.prefix + std::to_string(i + 1), x, y, 120.0, 140.0, i)
                 .run();
         }

@@ -63,7 +63,8 @@ TEST_F(OrderTest, CreateReadUpdateAndTableStatus) {
     EXPECT_EQ(tableStatus(3)["status"], 0);
     Json tables = get("/api/v3/1/tables/1", staff_).json();
     ASSERT_EQ(tables.size(), 8u);
-    EXPECT_EQ(tables[1]["status"], 1);
+    EXPECT_EQ(tables[0]["id"], 2);  // id 1 belongs to the client's quick bill
+    EXPECT_EQ(tables[0]["status"], 1);
     EXPECT_GT(tables[1]["w"].get<double>(), 0);
 
     Json active = get("/api/v3/1/order/status/0/tableId/2", staff_).json();
@@ -176,7 +177,7 @@ TEST_F(OrderTest, KitchenMarksSurviveAnUpdateFromAnOlderCopy) {
 
 TEST_F(OrderTest, HistoryPagesOfFifteen) {
     const std::string cashier = token(kCashier);
-    for (int i = 0; i < 20; ++i) createOrder(staff_, newOrder(1 + i % 2 * 9, i % 2 ? 2 : 1));
+    for (int i = 0; i < 20; ++i) createOrder(staff_, newOrder(2 + i % 2 * 8, i % 2 ? 2 : 1));
     auto page = [&](const std::string& area, int n) {
         Answer a =
             get("/api/v3/1/order/page/15/" + area + "/dt/0/4000000000?page=" + std::to_string(n), cashier);
@@ -207,7 +208,7 @@ TEST_F(OrderTest, HistoryPagesOfFifteen) {
     EXPECT_TRUE(page("all", 3)["data"].empty());
     EXPECT_EQ(page("2", 1)["total"], 10);
     // The area comes from the shop's table, not from what the device wrote.
-    createOrder(staff_, newOrder(1, 2));
+    createOrder(staff_, newOrder(2, 2));  // table 2 stands in area 1
     EXPECT_EQ(page("1", 1)["total"], 11);
     EXPECT_EQ(page("2", 1)["total"], 10);
     for (const auto& o : page("2", 1)["data"]) EXPECT_EQ(o["table"]["areaId"], 2);

@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         staff_ = token(kStaff);
-        // Category ids of the demo menu: 1 curries, 2 stir-fries, 6 drinks.
+        // Category ids of the demo menu: 1 curries, 2 stir-fries, 6 drinks. Tables 2-9 stand in
+        // area 1, 10-17 in area 2.
         closed(1, 1, Json::array({item("A", 1, 100, 2), item("Tea", 6, 45, 1)}),
                pricing(245, 270, 17.66, 22.9),
                {{"name", "Member"}, {"code", "MEMBER10"}, {"value", 10}, {"distype", 1}}, paid("Cash", 300));
@@ -48,7 +49,7 @@ protected:
                paid("PromptPay", 58));
         closed(3, 1, Json::array({item("Tea", 6, 45, 2)}), pricing(90, 106, 6.93, 9.0), nullptr,
                Json::array({{{"method", "Cash"}, {"recvAmount", 0}, {"closepay", "Staff meal"}}}));
-        closed(9, 2, Json::array({item("B", 2, 80, 1)}), pricing(80, 80, 5.23, 7.48), nullptr,
+        closed(10, 2, Json::array({item("B", 2, 80, 1)}), pricing(80, 80, 5.23, 7.48), nullptr,
                paid("Cash", 100));
         // Still open: not in any report.
         Json open = newOrder(4, 1);
