@@ -599,6 +599,14 @@ std::size_t FrontServer::openConnections() const {
     return impl_ ? impl_->open.load() : 0;
 }
 
+std::string FrontServer::serve(const std::string& request, const std::string& peerIp) {
+    std::string answer;
+    MemoryStream s(request, answer, -1, peerIp, 40000, "127.0.0.1", 8080);
+    bool closed = false;
+    process_request(s, false, closed, nullptr);
+    return answer;
+}
+
 bool FrontServer::process_and_close_socket(socket_t sock) {
     impl_->adopt(sock);
     return true;

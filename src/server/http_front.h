@@ -42,6 +42,10 @@ public:
     // Connections open right now (for tests and the log).
     std::size_t openConnections() const;
 
+    // Runs one request, normalised as RequestReader gives it, through the library without a
+    // socket, and returns the answer's bytes (fuzzing and tests).
+    std::string serve(const std::string& request, const std::string& peerIp = "127.0.0.1");
+
 private:
     // Called by the library's accept loop for each new connection: hands it to the waiting
     // thread and returns at once.

@@ -357,6 +357,10 @@ int PosServer::seedDemoOrders() {
     return app_->seedDemoOrders();
 }
 
+std::string PosServer::answerFromMemory(const std::string& request) {
+    return http_->svr.serve(request);
+}
+
 void PosServer::setAppBuild(int build) {
     app_->setSetting("app_build", std::to_string(build));
 }

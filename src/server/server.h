@@ -52,6 +52,10 @@ public:
     // The published client build number answered by "appInfo".
     void setAppBuild(int build);
 
+    // One request as bytes (normalised as RequestReader gives it) answered without a socket;
+    // returns the answer's bytes. For fuzzing and tests.
+    std::string answerFromMemory(const std::string& request);
+
     App& app() { return *app_; }
 
 private:
