@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include "crash_child.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (pos::test::isCrashChild()) return pos::test::crashChildMain();
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
