@@ -168,42 +168,87 @@ TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
 
     server.stop();
     std::vector<std::int64_t> localIds;
+    std::vector<Order> kept;
     for (std::size_t t = 1; t <= 3; ++t) {
         Order o = newOrder(w, 2, t);
-        Order kept = run(upsertOrders(*w, o));
-        EXPECT_LT(kept.id, 0);  // reported as saved on this device
-        localIds.push_back(kept.id);
+        Order saved = run(upsertOrders(*w, o));
+        EXPECT_LT(saved.id, 0);  // reported as saved on this device
+        localIds.push_back(saved.id);
+        kept.push_back(o);
     }
     EXPECT_EQ(w->store().queueSize(), 3);
     EXPECT_EQ(w->session().queuedOrders(), 3);
+
+    // Still without the server: the first order gets one more dish and is saved again, the
+    // second bill is paid in cash, and a new order takes the freed table.
+    Session& s = w->session();
+    s.setCurrentOrder(kept[0]);
+    WorkingCopy wc(*w);
+    CategoryItem extra;
+    for (const auto& [cat, items] : s.globalCategoryItem())
+        for (const auto& i : items)
+            if (i.productType != 1) extra = i;
+    wc.apply([&](Order& o, const EditContext& ctx) {
+        o.addCartItem(CartItem::fromCatItem(extra, "", ctx.now), ctx);
+        o.updateTotal(ctx.shop);
+    });
+    Order resaved = *s.currentOrder();
+    const std::size_t resavedLines = CartItemToJson::groupCartItems(resaved.items, w->readContext()).size();
+    EXPECT_EQ(run(upsertOrders(*w, resaved)).id, localIds[0]);
+    Order bill = kept[1];
+    bill.updateTotal(s.shopSetting());
+    bill.payment = {OrderPayment{.method = "Cash", .recvAmount = bill.pricing.total, .closepay = "normal"}};
+    bill.status = "close";
+    s.setCurrentOrder(bill);
+    EXPECT_TRUE(
+        run(patchOrderKeys(*w, bill, {"payment", "change", "status", "logs", "table", "delivery_method"})));
+    Order next = newOrder(w, 1, 2);
+    EXPECT_TRUE(std::find(localIds.begin(), localIds.end(), next.id) == localIds.end());
+    localIds.push_back(run(upsertOrders(*w, next)).id);
+    EXPECT_EQ(w->store().queueSize(), 4);
+
     run(uploadQueue(*w));  // the server is still down: the pass stops at once
-    EXPECT_EQ(w->store().queueSize(), 3);
+    EXPECT_EQ(w->store().queueSize(), 4);
     EXPECT_FALSE(w->session().queueUploadRunning());
 
     ASSERT_TRUE(server.start());
     // Keep a copy of one queued document, as a crash between the upload and its removal would.
-    const Json crashed = w->store().queuedDocument(localIds[0]);
+    const Json crashed = w->store().queuedDocument(localIds[2]);
     ASSERT_FALSE(crashed.is_null());
     run(uploadQueue(*w));
     settle();
     EXPECT_EQ(w->store().queueSize(), 0);
     EXPECT_EQ(w->session().queuedOrders(), 0);
-    w->docs().saveDocument("orderQueue", crashed, localIds[0]);
+    w->docs().saveDocument("orderQueue", crashed, localIds[2]);
     run(uploadQueue(*w));
+    settle();
     EXPECT_EQ(w->store().queueSize(), 0);
 
     const QString to = QString::number(QDateTime::currentSecsSinceEpoch() + 60);
     auto cashier = signedIn(kCashierEmail);  // the history is not for waiters
     auto history = run(fetchHistoryOrders(**cashier, "all", QString::number(from), 1, to));
-    EXPECT_EQ(history.size(), 4u);  // the online save and each queued order exactly once
-    std::set<std::int64_t> tables;
+    EXPECT_EQ(history.size(), 5u);  // the online save and each order taken offline exactly once
+    std::multiset<std::int64_t> tables;
     for (const auto& o : history) tables.insert(o.table.id);
-    EXPECT_EQ(tables.size(), 4u);
+    EXPECT_EQ(tables.size(), 5u);
+    EXPECT_EQ(tables.count(kept[1].table.id), 2u);  // the paid bill and the new order after it
+    int closed = 0;
+    for (const auto& o : history) {
+        if (o.table.id == kept[0].table.id) {
+            EXPECT_EQ(o.items.size(), resavedLines);  // the re-save won
+        }
+        if (o.status == "close") {
+            ++closed;
+            EXPECT_EQ(o.table.id, kept[1].table.id);
+            EXPECT_EQ(o.payment.at(0).method, "Cash");
+        }
+    }
+    EXPECT_EQ(closed, 1);
 
     // The dishes of the orders taken offline reached the kitchen too, once each.
     auto kitchen = signedIn(kKitchenEmail);
     const Kitchen k = run(fetchKitchen(**kitchen));
     std::multiset<std::int64_t> kitchenTables;
     for (const auto& e : k.orders) kitchenTables.insert(e.table.id);
-    EXPECT_EQ(kitchenTables, std::multiset<std::int64_t>(tables.begin(), tables.end()));
+    EXPECT_EQ(kitchenTables, tables);
 }
