@@ -121,9 +121,9 @@ private:
     std::string& out_;
     size_t pos_ = 0;
     int fd_;
-    const std::string& peerIp_;
+    std::string peerIp_;
     int peerPort_;
-    const std::string& localIp_;
+    std::string localIp_;
     int localPort_;
 };
 
