@@ -6,7 +6,8 @@
 // from the moment each request was due, so a stalled server cannot hide its queue), and the
 // connections sending back to back (the most the server answers).
 // The load generator is one epoll thread with plain HTTP/1.1 requests, so it leaves the cores
-// to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors.
+// to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors, and wal_max_mb, the
+// largest the write-ahead log grew while the load ran.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +95,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
 
     httplib::Client setup("127.0.0.1", port);
     auto login = setup.Post("/api/v3/user/login",
-                            R"({"email":"staff@demo.quorvel.example","password":"staff-demo-54"})",
+                            R"({"email":"cashier@demo.quorvel.example","password":"cashier-demo-54"})",
                             "application/json");
     if (!login || login->status != 200) return state.SkipWithError("cannot log in");
     const std::string token = pos::jr::parse(login->body)["apiToken"];
@@ -117,6 +119,18 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
         return r + "\r\n" + body;
     };
+    // The write-ahead log's size, sampled while the load runs.
+    std::atomic<bool> sampling{true};
+    std::atomic<std::uintmax_t> walMax{0};
+    std::thread walSampler([&] {
+        const fs::path wal = dir / "pos.db-wal";
+        while (sampling) {
+            std::error_code ec;
+            const auto size = fs::file_size(wal, ec);
+            if (!ec && size > walMax) walMax = size;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     for (auto _ : state) {
         // One thread drives every connection through epoll, so the load generator takes as
         // little of the machine as it can: each connection has one request in flight.
@@ -156,20 +170,40 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         lat.reserve(64 * 1024);
         long errors = 0;
         int n = 0;
+        // Edits and closes go to open bills (a closed bill changes only at manager level);
+        // reads go to any order.
+        std::vector<std::int64_t> open = ids;
         auto next = [&](Conn& k) {
-            const int pick = int(k.rng() % 100);
+            int pick = int(k.rng() % 100);
             const std::int64_t id = ids[k.rng() % ids.size()];
             const int table = 1 + int(k.rng() % kTables);
             ++n;
+            if (pick >= 75 && pick < 92 && open.empty()) pick = 0;
             if (pick < 45) return request("GET", "/api/v3/1/order/" + std::to_string(id));
             if (pick < 65) return request("GET", "/api/v3/1/tables/status/" + std::to_string(1 + table % 3));
             if (pick < 75) return request("GET", "/api/v3/1/order/status/0/tableId/" + std::to_string(table));
+            const size_t at = k.rng() % std::max<size_t>(1, open.size());
             if (pick < 84)
-                return request("PATCH", "/api/v3/1/order/" + std::to_string(id),
+                return request("PATCH", "/api/v3/1/order/" + std::to_string(open[at]),
                                Json{{"notebill", "note " + std::to_string(n)}}.dump());
             // Bills close about as fast as new ones open, as in a shop.
-            if (pick < 92) return request("PATCH", "/api/v3/1/order/" + std::to_string(id), closing.dump());
+            if (pick < 92) {
+                const std::int64_t closed = open[at];
+                open[at] = open.back();
+                open.pop_back();
+                return request("PATCH", "/api/v3/1/order/" + std::to_string(closed), closing.dump());
+            }
             return request("POST", "/api/v3/1/order", order(table, 1, n).dump());
+        };
+        // A created order joins the open ones (its id leads the answer's body).
+        auto created = [&](const std::string& in) {
+            const size_t body = in.find("\r\n\r\n{\"id\":");
+            if (body == std::string::npos) return;
+            const std::int64_t id = std::strtoll(in.c_str() + body + 10, nullptr, 10);
+            if (id > 0) {
+                open.push_back(id);
+                ids.push_back(id);
+            }
         };
         auto pump = [&](Conn& k) {
             while (k.sent < k.out.size()) {
@@ -236,6 +270,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                         std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
                     (k.write ? writeLat : readLat).push_back(lat.back());
                     if (status != 200 && status != 201) errors++;
+                    if (status == 201) created(k.in);
                     k.busy = false;
                 }
             }
@@ -258,6 +293,9 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         state.counters["max_ms"] = lat.empty() ? 0 : lat.back();
         state.counters["errors"] = double(errors);
     }
+    sampling = false;
+    walSampler.join();
+    state.counters["wal_max_mb"] = double(walMax.load()) / (1024.0 * 1024.0);
     server.stop();
     std::fclose(logFile);
     std::error_code ec;
