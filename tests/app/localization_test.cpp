@@ -15,13 +15,6 @@ namespace {
 
 const QString kLangDir = QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang");
 
-QSet<QString> keysOf(const QString& code) {
-    AppLocalizations l(kLangDir);
-    l.setlang(code);
-    const QStringList keys = l.keys();
-    return {keys.begin(), keys.end()};
-}
-
 QString readAll(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -53,14 +46,71 @@ QSet<QString> keysUsedByTheCode() {
     return keys;
 }
 
-TEST(LocalizationTest, TheThreeLanguagesHoldTheSameKeys) {
-    const QSet<QString> en = keysOf(QStringLiteral("en"));
-    for (const char* code : {"th", "kh"}) {
-        SCOPED_TRACE(code);
-        const QSet<QString> other = keysOf(QString::fromLatin1(code));
-        EXPECT_EQ(QStringList(QSet(en).subtract(other).values()), QStringList()) << "missing in " << code;
-        EXPECT_EQ(QStringList(QSet(other).subtract(en).values()), QStringList()) << "only in " << code;
+// The numbered places (%1, %2, ...) a text leaves for what the code fills in, each once.
+QStringList placeholdersOf(const QString& text) {
+    static const QRegularExpression place(QStringLiteral("%[0-9]+"));
+    QStringList out;
+    for (auto m = place.globalMatch(text); m.hasNext();) out << m.next().captured(0);
+    out.sort();
+    out.removeDuplicates();
+    return out;
+}
+
+// Keys whose text the code completes with .arg(...), so each language must leave a place.
+QSet<QString> keysFilledInByTheCode() {
+    QSet<QString> keys;
+    const auto collect = [&](const QString& text, const QRegularExpression& call) {
+        for (auto m = call.globalMatch(text); m.hasNext();) keys.insert(m.next().captured(1));
+    };
+    const QDir qml(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml"));
+    for (const QString& f : qml.entryList({QStringLiteral("*.qml")}))
+        collect(readAll(qml.filePath(f)),
+                QRegularExpression(QStringLiteral("Ui\\.tr\\(\"(\\w+)\"\\)\\.arg\\(")));
+    const QDir cpp(QStringLiteral(QPOS_APP_SOURCE_DIR));
+    for (const QString& f : cpp.entryList({QStringLiteral("*.cpp")}))
+        collect(readAll(cpp.filePath(f)),
+                QRegularExpression(QStringLiteral("tr\\(QStringLiteral\\(\"(\\w+)\"\\)\\)\\s*\\.arg\\(")));
+    return keys;
+}
+
+// What is wrong with the language files in `folder`, one line per fault: a key not in all three,
+// a text whose places (%1, ...) differ from the English one, or a text the code fills in
+// (`filled`) with no %1.
+QStringList languageFileFaults(const QString& folder, const QSet<QString>& filled) {
+    QStringList faults;
+    AppLocalizations en(folder);
+    en.setlang(QStringLiteral("en"));
+    const QStringList enKeys = en.keys();
+    const QSet<QString> enSet(enKeys.begin(), enKeys.end());
+    for (const QString& code : AppLocalizations::supportedCodes()) {
+        AppLocalizations other(folder);
+        other.setlang(code);
+        const QStringList keys = other.keys();
+        const QSet<QString> set(keys.begin(), keys.end());
+        QSet<QString> missing = enSet;
+        QSet<QString> extra = set;
+        missing.subtract(set);
+        extra.subtract(enSet);
+        for (const QString& key : missing) faults << code + QStringLiteral(": missing ") + key;
+        for (const QString& key : extra) faults << code + QStringLiteral(": only here ") + key;
+        for (const QString& key : enKeys) {
+            const QStringList places = placeholdersOf(other.translate(key));
+            if (set.contains(key) && places != placeholdersOf(en.translate(key)))
+                faults << code + QStringLiteral(": places of ") + key + QStringLiteral(" are ") +
+                              places.join(QLatin1Char(' '));
+        }
+        for (const QString& key : filled)
+            if (!other.translate(key).contains(QStringLiteral("%1")))
+                faults << code + QStringLiteral(": no %1 in ") + key;
     }
+    faults.sort();
+    return faults;
+}
+
+TEST(LocalizationTest, TheThreeLanguagesHoldTheSameKeysAndPlaceholders) {
+    const QSet<QString> filled = keysFilledInByTheCode();
+    EXPECT_TRUE(filled.contains(QStringLiteral("comment_is")));  // the scan itself works
+    EXPECT_EQ(languageFileFaults(kLangDir, filled), QStringList());
 }
 
 TEST(LocalizationTest, EveryKeyTheCodeUsesIsTranslated) {
@@ -94,6 +144,17 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// A translator's slip in one file is reported, key by key.
+TEST_F(LocalizationFileTest, FaultsOfOneLanguageAreReported) {
+    write(QStringLiteral("en"), R"({"a":"Comment: %1","b":"%1 of %2","c":"Camera","d":"Language: %1"})");
+    write(QStringLiteral("th"), R"({"a":"หมายเหตุ: %1","b":"%2 จาก %1","c":"กล้อง","d":"ภาษา: %1"})");
+    write(QStringLiteral("kh"), R"({"a":"កំណត់ចំណាំ","b":"%1 %2 %3","d":"ភាសា៖ %1"})");
+    EXPECT_EQ(languageFileFaults(dir.path(), {QStringLiteral("a")}),
+              QStringList({QStringLiteral("kh: missing c"), QStringLiteral("kh: no %1 in a"),
+                           QStringLiteral("kh: places of a are "),
+                           QStringLiteral("kh: places of b are %1 %2 %3")}));
+}
 
 TEST_F(LocalizationFileTest, MissingKeysAreEmptyAndOtherValuesShowAsText) {
     write(QStringLiteral("en"), R"({"ok":"OK","n":12,"r":1.5,"b":true})");

@@ -59,7 +59,7 @@ CustomScaffold {
             }
             FilledButton {
                 objectName: "viewSwitch"
-                text: Ui.tr("to") + " " + Ui.tr(controller.showFinished ? "kdsActive" : "kdsFinished")
+                text: Ui.tr(controller.showFinished ? "kds_show_active" : "kds_show_finished")
                 font.pixelSize: Ui.base
                 color: controller.showFinished ? Ui.blue : Ui.green
                 onClicked: controller.toggleView()

@@ -105,7 +105,7 @@ CustomScaffold {
                 Item { Layout.fillWidth: true }
                 Button {
                     flat: true
-                    text: Ui.tr("register") + "?"
+                    text: Ui.tr("register")
                     font.pixelSize: Ui.base
                     Material.foreground: Ui.blue
                     onClicked: controller.openRegister()

@@ -39,7 +39,7 @@ CustomScaffold {
         spacing: 8
         Label {
             visible: page.tableComment.trim() !== ""
-            text: Ui.tr("comment") + " : " + page.tableComment
+            text: Ui.tr("comment_is").arg(page.tableComment)
             font.pixelSize: Ui.base
             color: Ui.grey
         }

@@ -5,7 +5,7 @@ import Qpos
 CustomScaffold {
     SupportError {
         anchors.fill: parent
-        capabilities: ["Camera"]
+        capabilities: [Ui.tr("camera")]
         onBack: Shell.pop()
     }
 }

@@ -30,7 +30,7 @@ CustomScaffold {
         spacing: 12
         CustomElevatedButton {
             Layout.fillWidth: true
-            label: Ui.tr("language") + " : " + Ui.tr("this_lang")
+            label: Ui.tr("language_is").arg(Ui.tr("this_lang"))
             onClicked: languageDialog.open()
         }
         CustomElevatedButton {

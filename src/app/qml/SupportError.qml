@@ -3,7 +3,8 @@ import Qpos
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// Tells that a function needs a capability this device lacks ("Camera", ...).
+// Tells that a function needs a capability this device lacks; `capabilities` holds their
+// names as the user reads them (translated by the caller).
 Item {
     id: panel
     property var capabilities: []
