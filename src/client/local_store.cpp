@@ -82,6 +82,7 @@ void LocalStore::loadIds() {
         }
     }
     if (nonce_.isEmpty()) {
+        if (sodium_init() < 0) qCWarning(lcStore) << "random source not ready";
         unsigned char bytes[16];
         randombytes_buf(bytes, sizeof bytes);
         nonce_ = QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex();
@@ -103,9 +104,8 @@ std::int64_t LocalStore::lowestKnownId() const {
         std::int64_t v = 0;
         if (jr::parseInteger(id, v)) lowest = std::min(lowest, v);
     };
+    // A local order's queue key is its local id; refused copies are kept under ids of their own.
     for (const auto& id : docs_.listIds(kQueue)) consider(id);
-    for (const auto& [path, doc] : docs_.loadAllFromCollection(kQueue))
-        lowest = std::min(lowest, jr::integer(doc, "id", 0));
     for (const auto& [path, doc] : docs_.loadAllFromCollection(refusedCollection()))
         lowest = std::min(lowest, jr::integer(doc, "id", 0));
     for (const auto& [local, server] : serverIds_) lowest = std::min(lowest, local);
