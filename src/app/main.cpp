@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 int main(int argc, char* argv[]) {
+    pos::AppRuntime::answerInfoOptions(argc, argv);
     QGuiApplication app(argc, argv);
     pos::AppRuntime runtime(app);
     QQmlApplicationEngine engine;

@@ -27,6 +27,32 @@ QString option(const QCommandLineParser& p, const QCommandLineOption& o, const c
     return p.isSet(o) ? p.value(o) : qEnvironmentVariable(env);
 }
 
+// The command line of qpos, shared by the full start and the display-free --help/--version.
+struct Options {
+    QCommandLineOption config{QStringLiteral("config"), QStringLiteral("AppConfig JSON file."),
+                              QStringLiteral("path")};
+    QCommandLineOption dataDir{QStringLiteral("data-dir"), QStringLiteral("Local store folder."),
+                               QStringLiteral("dir")};
+    QCommandLineOption windowed{QStringLiteral("windowed"), QStringLiteral("Do not start full screen.")};
+    QCommandLineOption selfTest{QStringLiteral("self-test"), QStringLiteral("Load the UI and exit.")};
+
+    void addTo(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(QString::fromUtf8(kAppTitle) +
+                                         QStringLiteral(" point-of-sale client. The developer log is quiet "
+                                                        "unless QT_LOGGING_RULES switches categories on "
+                                                        "(for example \"pos.*.debug=true\")."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({config, dataDir, windowed, selfTest});
+    }
+};
+
+void setIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("qpos"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
+}
+
 int warningsSeen = 0;
 QtMessageHandler previousHandler = nullptr;
 
@@ -57,21 +83,37 @@ struct AppRuntime::Parts {
     bool selfTest = false;
 };
 
+void AppRuntime::answerInfoOptions(int argc, char* argv[]) {
+    bool asked = false;
+    for (int i = 1; i < argc && !asked; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--") break;
+        asked = arg == "-h" || arg == "-?" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+                arg == "--version";
+    }
+    if (!asked) return;
+    QCoreApplication app(argc, argv);
+    setIdentity();
+    QCommandLineParser parser;
+    Options().addTo(parser);
+    parser.process(app);  // prints the answer and exits
+}
+
 AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>()) {
-    QGuiApplication::setApplicationName(QStringLiteral("qpos"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    // Quiet by default: a till's log shows warnings, not every request and answer. Rules given
+    // in QT_LOGGING_RULES (or QT_LOGGING_CONF) are read after these and win.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("pos.*.debug=false\npos.*.info=false\nqpos.*.debug=false\nqpos.*.info=false"));
+    setIdentity();
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
 
     QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("AppConfig JSON file."),
-                                    QStringLiteral("path"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Local store folder."),
-                                     QStringLiteral("dir"));
-    const QCommandLineOption windowed(QStringLiteral("windowed"),
-                                      QStringLiteral("Do not start full screen."));
-    const QCommandLineOption selfTest(QStringLiteral("self-test"), QStringLiteral("Load the UI and exit."));
-    parser.addOptions({config, dataDir, windowed, selfTest});
+    const Options opts;
+    opts.addTo(parser);
+    const QCommandLineOption& config = opts.config;
+    const QCommandLineOption& dataDir = opts.dataDir;
+    const QCommandLineOption& windowed = opts.windowed;
+    const QCommandLineOption& selfTest = opts.selfTest;
     parser.process(app);
     parts_->selfTest = parser.isSet(selfTest);
     if (parts_->selfTest) previousHandler = qInstallMessageHandler(countWarnings);

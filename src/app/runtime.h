@@ -8,6 +8,10 @@
 //   --data-dir DIR    QPOS_DATA_DIR   the local store's folder
 //   --windowed        QPOS_WINDOWED=1 no full screen (development)
 //   --self-test                       load the UI, run it briefly, exit 0 when no QML warning
+//   --help, --version                 answered without a display
+//
+// The developer log is quiet (warnings only) unless QT_LOGGING_RULES switches categories on,
+// for example QT_LOGGING_RULES="pos.*.debug=true;qpos.*.debug=true".
 
 #include <memory>
 
@@ -18,6 +22,10 @@ namespace pos {
 
 class AppRuntime {
 public:
+    // Answers --help and --version on standard output and exits, before anything needs a
+    // display; returns when neither was asked for. Call it before the QGuiApplication exists.
+    static void answerInfoOptions(int argc, char* argv[]);
+
     explicit AppRuntime(QGuiApplication& app);
     ~AppRuntime();
 

@@ -2,9 +2,10 @@
 
 namespace pos {
 
-Q_LOGGING_CATEGORY(lcApi, "pos.api")
-Q_LOGGING_CATEGORY(lcStore, "pos.store")
-Q_LOGGING_CATEGORY(lcSession, "pos.session")
-Q_LOGGING_CATEGORY(lcQueue, "pos.queue")
+// Warnings and worse by default; QT_LOGGING_RULES="pos.*.debug=true" shows the rest.
+Q_LOGGING_CATEGORY(lcApi, "pos.api", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcStore, "pos.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSession, "pos.session", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcQueue, "pos.queue", QtWarningMsg)
 
 }  // namespace pos
