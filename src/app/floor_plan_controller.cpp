@@ -178,7 +178,7 @@ void FloorPlanController::longPressQuickBill() {
 void FloorPlanController::openMenu() {
     const auto order = backend_->currentOrder();
     const QString comment = order ? QString::fromStdString(order->table.comment) : QString();
-    shell_->push(QStringLiteral("OrderPreviewPage"), {{QStringLiteral("tableComment"), comment}});
+    shell_->push(QStringLiteral("OrderMenuScreen"), {{QStringLiteral("tableComment"), comment}});
     emit stateChanged();
 }
 

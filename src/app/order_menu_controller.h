@@ -125,6 +125,7 @@ public:
     // A tap (mode 1) or a long press (mode 2) on the card at `row` of `cards`.
     Q_INVOKABLE void tapCard(int row, int mode);
     Q_INVOKABLE void showCategories();
+    Q_INVOKABLE void retryItems() { chooseCategory(categoryIndex_); }
     Q_INVOKABLE void setMenuMode(int mode);
     // The item sheet of the selected line.
     Q_INVOKABLE void sheetStep(bool isAdd);

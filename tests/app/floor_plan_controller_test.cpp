@@ -126,7 +126,7 @@ TEST_F(FloorPlanTest, OneServerOrderOpensIt) {
     runTask(floor.openTable(t));
     ASSERT_TRUE(backend.order);
     EXPECT_EQ(backend.order->id, 55);
-    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderPreviewPage"));
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderMenuScreen"));
     EXPECT_FALSE(floor.fetching());
 }
 
@@ -250,7 +250,7 @@ TEST_F(FloorPlanTest, MovingAnOrder) {
 
     // its own table: back to the menu, no server call
     runTask(floor.openTable(own));
-    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderPreviewPage"));
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderMenuScreen"));
     EXPECT_TRUE(backend.calls.isEmpty());
 
     // an occupied table

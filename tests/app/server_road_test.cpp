@@ -161,7 +161,7 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     const ShopTable first = floor.shownTables().at(0);
     floor.tapTable(0);
     ASSERT_TRUE(spinUntil([&] { return !waiter->spies.pushes.isEmpty(); }));
-    EXPECT_EQ(waiter->spies.lastPush(), QStringLiteral("OrderPreviewPage"));
+    EXPECT_EQ(waiter->spies.lastPush(), QStringLiteral("OrderMenuScreen"));
     ASSERT_TRUE(waiter->backend->currentOrder());
     EXPECT_LT(waiter->backend->currentOrder()->id, 0);
     EXPECT_EQ(waiter->backend->currentOrder()->table.id, first.id);

@@ -6,13 +6,17 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <cstdlib>
 
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
+#include "app/order_menu_controller.h"
+#include "app/services.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
+#include "support/fake_ordering.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -62,6 +66,50 @@ void fillShop(FakeBackend& b) {
     b.order = o;
 }
 
+// A menu of Thai, Khmer and English names, long enough to wrap, and an order with saved and
+// unsaved lines, a coupon and a note.
+void fillMenu(FakeCart& cart, FakeCatalog& catalog, FakeBackend& b) {
+    b.shop->currency = "THB";
+    b.shop->setting.vat_exclude = 1;
+    const auto item = [](std::int64_t id, std::int64_t cat, std::string name, double price, std::int64_t type,
+                         std::int64_t coupon, std::vector<ItemOption> options = {}) {
+        CategoryItem it;
+        it.id = id;
+        it.categoryId = cat;
+        it.name = std::move(name);
+        it.price = price;
+        it.productType = type;
+        it.chkcoupon = coupon;
+        it.desc = "ผัดกับซอสมะขาม ถั่วลิสง และไข่ / stir-fried with tamarind sauce";
+        it.options = std::move(options);
+        return it;
+    };
+    catalog.categoryList = {Category{1, "อาหารจานเดียว", "Dishes", ""}, Category{2, "ต้ม แกง", "Dishes", ""},
+                            Category{3, "ភេសជ្ជៈ Drinks", "Products", ""}};
+    catalog.items[1] = {item(101, 1, "ผัดไทยกุ้งสด", 120, 0, 1), item(102, 1, "ข้าวผัดปู", 150, 0, 1),
+                        item(103, 1, "กะเพราหมูสับไข่ดาว ราดข้าว พิเศษ", 0, 2, 0, {{1, "หมู", 60}, {2, "ไก่", 60}}),
+                        item(104, 1, "Khao Man Gai with extra ginger sauce", 70, 0, 0)};
+    catalog.items[3] = {item(301, 3, "ชาไทยเย็น", 0, 1, 1, {{8, "แก้วใหญ่", 45}, {7, "แก้วเล็ก", 35}}),
+                        item(302, 3, "តែទឹកដោះគោ", 40, 0, 1)};
+    catalog.reasons = {"ลูกค้าเปลี่ยนใจ", "ทำผิดเมนู"};
+    catalog.userList = {makeUser(kStaff, 1), makeUser(kCashier, 2)};
+    Order o = Order::init(42, makeTable(103, "T3", 1, "วันเกิด"), "ห้องอาหาร");
+    o.status = "active";
+    CartItem saved = CartItem::fromCatItem(catalog.items[1][0], "ไม่ใส่ถั่ว", 1);
+    saved.qty = 2;
+    saved.status = kLineUpdate;
+    CartItem fresh = CartItem::fromCatItem(catalog.items[1][2], "เผ็ดมาก", 2);
+    fresh.setOptionsStatus(1, true, 2);
+    fresh.status = kLineChange;
+    CartItem drink = CartItem::fromCatItem(catalog.items[1][3], "", 3);
+    drink.status = kLineChange;
+    o.items = {saved, fresh, drink};
+    o.coupon = Coupon{"ลด 10%", "TEN", 10, 1};
+    o.updateTotal(b.shop->setting);
+    cart.order = o;
+    cart.shop = b.shop->setting;
+}
+
 struct Screen {
     const char* name;
     bool root;                     // replaces the stack, else pushed
@@ -79,6 +127,13 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     AppShell shell(&loc);
     shell.setImmersive(false);
     AppSingletons::set(&backend, &shell, &loc);
+    FakeCart cart;
+    FakeCatalog catalog;
+    FakeSender sender;
+    FakePrinters printers;
+    fillMenu(cart, catalog, backend);
+    OrderingServices services(&cart, &catalog, &sender, &printers);
+    OrderingServices::set(&services);
 
     warnings.clear();
     previous = qInstallMessageHandler(collect);
@@ -86,6 +141,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
         ~Restore() {
             qInstallMessageHandler(previous);
             AppSingletons::set(nullptr, nullptr, nullptr);
+            OrderingServices::set(nullptr);
         }
     } restore;
     {
@@ -140,6 +196,57 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 EXPECT_TRUE(near(bar, QColor(QStringLiteral("#1565c0")))) << bar.name().toStdString();
             }
             shell.pop();
+
+            // The order menu, its views and every dialog it opens.
+            const Order opened = *cart.order;
+            shell.push(QStringLiteral("OrderMenuScreen"),
+                       {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
+            auto* menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
+            ASSERT_TRUE(menu);
+            ASSERT_TRUE(spinUntil([&] { return menu->state() == 1; }));
+            shoot(QStringLiteral("14-menu-") + label);
+            menu->chooseCategory(0);
+            shoot(QStringLiteral("15-menu-items-") + label);
+            menu->selectLine(1);
+            shoot(QStringLiteral("16-item-sheet-") + label);
+            menu->showCart();
+            shoot(QStringLiteral("17-cart-") + label);
+            const auto dialog = [&](const char* kind, QVariantMap args, const QString& name) {
+                QMetaObject::invokeMethod(menu, "dialogRequested", Q_ARG(int, 9000),
+                                          Q_ARG(QString, QString::fromLatin1(kind)),
+                                          Q_ARG(QVariantMap, args));
+                shoot(name + QLatin1Char('-') + label);
+                QTest::keyClick(window, Qt::Key_Escape);
+                spinUntil([] { return false; }, 50);
+            };
+            const QStringList spicy = {loc.translate("spicy3"), loc.translate("spicy2"),
+                                       loc.translate("spicy1"), loc.translate("spicy0")};
+            const QStringList keys = {"0", "1", "2", "3"};
+            dialog("single", {{"title", "กะเพรา"}, {"labels", spicy}, {"keys", keys}},
+                   QStringLiteral("18-single"));
+            dialog("multi", {{"title", "ต้มยำ"}, {"labels", spicy}, {"keys", keys}},
+                   QStringLiteral("19-multi"));
+            dialog("cards",
+                   {{"title", loc.translate("staff")},
+                    {"labels", QStringList{"สมชาย", "Dara", "សុខា"}},
+                    {"keys", QStringList{"0", "1", "2"}}},
+                   QStringLiteral("20-cards"));
+            dialog("reason",
+                   {{"titleKey", "delete_item"}, {"reasons", QStringList{"ลูกค้าเปลี่ยนใจ", "ทำผิดเมนู"}}},
+                   QStringLiteral("21-reason"));
+            dialog("confirm", {{"key", "clearMsg"}}, QStringLiteral("22-confirm"));
+            dialog("note", {{"text", "ใบเสร็จในนามบริษัท"}}, QStringLiteral("23-note"));
+            dialog("number", {{"title", "ผัดไทยกุ้งสด"}, {"value", 107.0}, {"exVat", true}},
+                   QStringLiteral("24-number"));
+            dialog("changeTable", {}, QStringLiteral("25-change-table"));
+            dialog("noPrinter", {{"buttonKey", "order_without_ticket"}}, QStringLiteral("26-no-printer"));
+            dialog("printerError", {}, QStringLiteral("27-printer-error"));
+            dialog("orderList", {}, QStringLiteral("28-order-list"));
+            shell.push(QStringLiteral("CheckBillPage"));
+            shoot(QStringLiteral("29-check-bill-") + label);
+            shell.pop();
+            shell.pop();
+            cart.order = opened;
             shell.push(QStringLiteral("SettingsPreviewPage"));
             shoot(QStringLiteral("08-settings-") + label);
             shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
