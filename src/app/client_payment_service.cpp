@@ -1,0 +1,99 @@
+#include "app/client_payment_service.h"
+
+#include <QLoggingCategory>
+
+#include "client/cash_shift_api.h"
+#include "client/client.h"
+#include "client/order_api.h"
+#include "client/payment_api.h"
+#include "client/printing/device_channels.h"
+#include "client/printing/printer_dispatch.h"
+#include "client/shop_api.h"
+
+Q_LOGGING_CATEGORY(lcPaymentService, "qpos.payment.service")
+
+namespace pos {
+
+struct ClientPaymentService::Links {
+    UnsupportedNativeChannel channel;
+    RfcommPrinterLink bluetooth;
+    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
+};
+
+ClientPaymentService::ClientPaymentService(Client& client, PrinterMessage showError, QObject* parent)
+    : PaymentService(parent), c_(client), links_(std::make_unique<Links>()) {
+    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
+                                                    links_->spooler.get(), std::move(showError));
+}
+
+ClientPaymentService::~ClientPaymentService() = default;
+
+QCoro::Task<std::vector<Payment>> ClientPaymentService::payments() {
+    co_return co_await fetchPayments(c_);
+}
+
+QCoro::Task<QStringList> ClientPaymentService::closeReasons() {
+    QStringList texts;
+    const std::vector<FeedBackReason> reasons = co_await fetchRemoveOrderReasons(c_);
+    for (const FeedBackReason& r : reasons) texts << QString::fromStdString(r.reason);
+    co_return texts;
+}
+
+QCoro::Task<CloseResult> ClientPaymentService::closeOrder(Order order, std::vector<std::string> keys,
+                                                          QString title, QString message) {
+    const PosNotification note =
+        PosNotification::init(message.toStdString(), title.toStdString(), c_.nowMs(), 0);
+    bool took = false;
+    try {
+        took = co_await patchOrderKeys(c_, order, keys, note);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "closing the bill:" << e.what();
+        co_return CloseResult::refused;
+    }
+    if (!took) co_return CloseResult::refused;
+    // A close the server has not acknowledged is still in the queue.
+    if (c_.store().queueEntryOf(order.id)) co_return CloseResult::kept;
+    co_return CloseResult::closed;
+}
+
+void ClientPaymentService::openDrawers() {
+    c_.startDetached(
+        [](PrinterTransport& t, std::vector<PosPrinter> printers) -> QCoro::Task<void> {
+            co_await t.openDrawers(std::move(printers));
+        }(*transport_, sessionPrinters(c_.session())),
+        "opening the drawers");
+}
+
+void ClientPaymentService::creditCashSale(double total) {
+    pos::creditCashSale(c_, total);
+}
+
+bool ClientPaymentService::hasPrinter() const {
+    return !c_.session().globalPrinter().empty();
+}
+
+bool ClientPaymentService::hasNarrowPrinter() const {
+    for (const PosPrinter& p : sessionPrinters(c_.session()))
+        if (p.paper() == PaperSize::mm58) return true;
+    return false;
+}
+
+QCoro::Task<bool> ClientPaymentService::printReceipt(Order order, int copies) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, copies, ctx);
+    bool took = false;
+    for (auto& send : sends) {
+        const std::vector<bool> results = co_await std::move(send);
+        // A Bluetooth send reports nothing; its failures are shown on screen by the transport.
+        if (results.empty()) took = true;
+        for (bool ok : results) took = took || ok;
+    }
+    co_return took;
+}
+
+bool ClientPaymentService::serviceChargeEnabled() const {
+    return c_.session().serviceChargeEnabled();
+}
+
+}  // namespace pos

@@ -1,0 +1,38 @@
+#pragma once
+
+// The payment screen's service over libposclient.
+
+#include <memory>
+
+#include "app/payment_services.h"
+#include "client/printing/printer_transport.h"
+
+namespace pos {
+
+class Client;
+
+class ClientPaymentService : public PaymentService {
+public:
+    // `showError` shows the transports' on-screen messages ("Printer Error", ...).
+    ClientPaymentService(Client& client, PrinterMessage showError, QObject* parent = nullptr);
+    ~ClientPaymentService() override;
+
+    QCoro::Task<std::vector<Payment>> payments() override;
+    QCoro::Task<QStringList> closeReasons() override;
+    QCoro::Task<CloseResult> closeOrder(Order order, std::vector<std::string> keys, QString title,
+                                        QString message) override;
+    void openDrawers() override;
+    void creditCashSale(double total) override;
+    bool hasPrinter() const override;
+    bool hasNarrowPrinter() const override;
+    QCoro::Task<bool> printReceipt(Order order, int copies) override;
+    bool serviceChargeEnabled() const override;
+
+private:
+    struct Links;
+    Client& c_;
+    std::unique_ptr<Links> links_;
+    std::unique_ptr<PrinterTransport> transport_;
+};
+
+}  // namespace pos

@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <qcoro/qcorotimer.h>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "app/app_localizations.h"
+#include "app/payment_controller.h"
+#include "support/fixture.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+// A scripted payment service: answers are members, every call is recorded.
+class FakePayments : public PaymentService {
+public:
+    std::vector<Payment> list = Payment::builtIn();
+    bool paymentsThrow = false;
+    int loads = 0;
+    QStringList reasons{QStringLiteral("customer left"), QStringLiteral("staff meal")};
+    CloseResult result = CloseResult::closed;
+    // A close waits on this while it returns true, so a test can tap again during it.
+    std::function<bool()> holdClose;
+    struct Close {
+        Order order;
+        std::vector<std::string> keys;
+        QString title, message;
+    };
+    std::vector<Close> closes;
+    int drawers = 0;
+    std::vector<double> credits;
+    bool saved = true;
+    bool narrow = false;
+    std::vector<int> receipts;  // copies of each print
+    bool charge = true;
+
+    QCoro::Task<std::vector<Payment>> payments() override {
+        ++loads;
+        if (paymentsThrow) throw Error("Failed to load payments 500");
+        co_return list;
+    }
+    QCoro::Task<QStringList> closeReasons() override {
+        QStringList copy = reasons;  // co_return moves from what it names
+        co_return copy;
+    }
+    QCoro::Task<CloseResult> closeOrder(Order order, std::vector<std::string> keys, QString title,
+                                        QString message) override {
+        closes.push_back({order, keys, title, message});
+        while (holdClose && holdClose()) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(5);
+            co_await timer;
+        }
+        co_return result;
+    }
+    void openDrawers() override { ++drawers; }
+    void creditCashSale(double total) override { credits.push_back(total); }
+    bool hasPrinter() const override { return saved; }
+    bool hasNarrowPrinter() const override { return narrow; }
+    QCoro::Task<bool> printReceipt(Order, int copies) override {
+        receipts.push_back(copies);
+        co_return true;
+    }
+    bool serviceChargeEnabled() const override { return charge; }
+};
+
+Payment method(std::string method, std::int64_t delivery, bool keypad = true, std::string gateway = "") {
+    Payment p;
+    p.method = method;
+    p.name = method;
+    p.deliveryMethod = delivery;
+    p.keypadEnable = keypad;
+    p.gateway = std::move(gateway);
+    return p;
+}
+
+// A dine-in bill of one dish at `price`, priced for `setting`.
+Order bill(double price, const ShopSetting& setting, std::int64_t type = kDineIn) {
+    ShopTable table;
+    table.id = 4;
+    table.name = "A3";
+    table.comment = "window";
+    Order o = Order::init(321, table, "Hall");
+    o.status = "active";
+    CategoryItem dish;
+    dish.id = 101;
+    dish.name = "Pad thai";
+    dish.price = price;
+    dish.chkcoupon = 1;
+    o.items.push_back(CartItem::fromCatItem(dish, "", 1));
+    o.delivery_method = type;
+    o.updateTotal(setting);
+    return o;
+}
+
+struct Dialog {
+    int id = 0;
+    QString kind;
+    QVariantMap args;
+};
+
+class PaymentTest : public ::testing::Test {
+protected:
+    PaymentTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        loc.setlang(QStringLiteral("en"));
+        backend.user = makeUser(kCashier);
+        backend.shop = makeShop();
+        backend.shop->currency = "THB";
+        backend.shop->currencySymbol = "฿";
+        // VAT included, no service charge: the total is the menu price.
+        backend.shop->setting.vat_exclude = 0;
+        backend.shop->setting.services_charge_enable = 0;
+        wire(ctl, &backend, &shell);
+        ctl.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+        ctl.setSelectLockMs(0);
+        ctl.setWarningInterval(20);
+        QObject::connect(&ctl, &PaymentController::dialogRequested,
+                         [this](int id, const QString& kind, const QVariantMap& args) {
+                             dialogs.push_back({id, kind, args});
+                         });
+    }
+
+    void open(Order order) {
+        backend.order = std::move(order);
+        ctl.start();
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() != 0; }));
+    }
+    // Chooses the method at `index` through its dialog.
+    void choose(int index) {
+        const std::size_t before = dialogs.size();
+        ctl.chooseMethod();
+        ASSERT_EQ(dialogs.size(), before + 1);
+        ASSERT_EQ(dialogs.back().kind, QStringLiteral("single"));
+        ctl.answer(dialogs.back().id, QString::number(index));
+    }
+    void typeKeys(const QStringList& keys) {
+        for (const QString& k : keys) ctl.key(k);
+    }
+
+    AppLocalizations loc;
+    AppShell shell;
+    ShellSpies spies;
+    FakeBackend backend;
+    FakePayments service;
+    PaymentController ctl;
+    std::vector<Dialog> dialogs;
+};
+
+TEST_F(PaymentTest, OpensWithThePlaceholderTheMethodsAndTheTotalAsReceived) {
+    open(bill(123, backend.shop->setting));
+    EXPECT_EQ(ctl.state(), 1);
+    EXPECT_FALSE(ctl.methodChosen());
+    EXPECT_EQ(ctl.methodName(), QStringLiteral("Please Select"));
+    EXPECT_EQ(ctl.methods(), Payment::builtIn());
+    EXPECT_EQ(ctl.received(), QStringLiteral("123.00"));
+    EXPECT_EQ(ctl.suggestions(), (std::vector<double>{123, 125, 130, 140, 150, 200, 500, 1000}));
+    // The first row leaves out the amount already received.
+    const QVariantList first = ctl.firstSuggestions();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].toMap()[QStringLiteral("label")].toString(), QStringLiteral("125"));
+    EXPECT_EQ(ctl.secondSuggestions().size(), 3);
+    EXPECT_EQ(ctl.title(), QStringLiteral("%1 #321").arg(shell.tr(QStringLiteral("receipt"))));
+    EXPECT_TRUE(ctl.subtitle().endsWith(QStringLiteral("A3 | window")));
+}
+
+TEST_F(PaymentTest, AFailedLoadShowsTheErrorStateAndRetryLoadsAgain) {
+    service.paymentsThrow = true;
+    open(bill(100, backend.shop->setting));
+    EXPECT_EQ(ctl.state(), 2);
+    service.paymentsThrow = false;
+    ctl.retry();
+    ASSERT_TRUE(spinUntil([&] { return ctl.state() == 1; }));
+    EXPECT_EQ(service.loads, 2);
+    EXPECT_EQ(ctl.methods().size(), 2u);
+}
+
+TEST_F(PaymentTest, AmountsFollowTheOrderTypeTheVatRuleAndTheServiceChargeSwitch) {
+    struct Case {
+        const char* name;
+        std::int64_t type;
+        std::int64_t vatExclude;
+        bool charge;
+        QString subtotal, total;
+        bool showCharge, showVat;
+    };
+    // 107 with 7 % VAT and a 10 % service charge switched on in the shop.
+    const Case cases[] = {
+        {"dine in, VAT included, charge on", kDineIn, 0, true, "100.00 THB", "฿118.00", true, false},
+        {"dine in, VAT included, charge off", kDineIn, 0, false, "107.00 THB", "฿118.00", false, false},
+        {"take away, VAT included", kTakeAway, 0, true, "107.00 THB", "฿107.00", false, false},
+        {"delivery app, VAT excluded", kDeliveryApp, 1, true, "107.00 THB", "฿114.49", false, true},
+        {"dine in, VAT excluded", kDineIn, 1, true, "107.00 THB", "฿125.94", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.shop->setting.vat_exclude = c.vatExclude;
+        backend.shop->setting.services_charge_enable = 1;
+        service.charge = c.charge;
+        PaymentController one;
+        wire(one, &backend, &shell);
+        one.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+        backend.order = bill(107, backend.shop->setting, c.type);
+        one.start();
+        ASSERT_TRUE(spinUntil([&] { return one.state() == 1; }));
+        const QVariantMap a = one.amounts();
+        EXPECT_EQ(a[QStringLiteral("subtotal")].toString(), c.subtotal);
+        EXPECT_EQ(a[QStringLiteral("total")].toString(), c.total);
+        EXPECT_EQ(a[QStringLiteral("showServiceCharge")].toBool(), c.showCharge);
+        EXPECT_EQ(a[QStringLiteral("showVat")].toBool(), c.showVat);
+        EXPECT_TRUE(a[QStringLiteral("enough")].toBool());
+        one.stop();
+    }
+}
+
+TEST_F(PaymentTest, ChangeAndRemainingFollowTheReceivedAmount) {
+    open(bill(100, backend.shop->setting));
+    choose(0);  // Cash
+    ctl.chooseSuggestion(500);
+    QVariantMap a = ctl.amounts();
+    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("400.00 THB"));
+    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("0.00 THB"));
+    ctl.clearReceived();
+    typeKeys({"6", "0"});
+    a = ctl.amounts();
+    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("0.00 THB"));
+    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("40.00 THB"));
+    EXPECT_FALSE(a[QStringLiteral("enough")].toBool());
+    EXPECT_TRUE(ctl.faded());
+}
+
+TEST_F(PaymentTest, KeypadRules) {
+    struct Case {
+        const char* name;
+        QStringList keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a digit replaces 0", {"7"}, "7"},
+        {"0 is not doubled", {"0", "0"}, "0"},
+        {"digits append", {"1", "2", "0"}, "120"},
+        {"two decimals refuse more digits", {"1", ".", "5", "0", "9", "0"}, "1.50"},
+        {"a second dot is refused", {"1", ".", "."}, "1."},
+        {"delete on one digit gives 0", {"5", "del"}, "0"},
+        {"delete removes the last character", {"1", "2", ".", "5", "del", "del"}, "12"},
+        {"unknown keys do nothing", {"4", "x"}, "4"},
+    };
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctl.clearReceived();
+        typeKeys(c.keys);
+        EXPECT_EQ(ctl.received(), c.expected);
+    }
+}
+
+TEST_F(PaymentTest, AMethodWithoutKeypadOnlyFlashesTheWarningForAboutTheInterval) {
+    open(bill(100, backend.shop->setting));
+    // The placeholder has no keypad; nor has the built-in online payment.
+    for (int chosen : {-1, 1}) {
+        SCOPED_TRACE(chosen);
+        if (chosen >= 0) choose(chosen);
+        const QString before = ctl.received();
+        ctl.key(QStringLiteral("5"));
+        ctl.chooseSuggestion(500);
+        ctl.clearReceived();
+        EXPECT_EQ(ctl.received(), before);
+        EXPECT_TRUE(ctl.warning());
+        EXPECT_TRUE(spinUntil([&] { return !ctl.warning(); }, 1000));
+    }
+}
+
+TEST_F(PaymentTest, ChoosingAMethodSetsTheGatewayTheOrderTypeAndReceived) {
+    service.list = {method("Cash", 3), method("Grab", 1, false),
+                    method("PromptPay", 2, false, "scb_prompt_pay")};
+    backend.shop->setting.services_charge_enable = 1;
+    open(bill(107, backend.shop->setting));
+    EXPECT_EQ(ctl.received(), QStringLiteral("118.00"));
+    ASSERT_EQ(dialogs.size(), 0u);
+    ctl.chooseMethod();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].args[QStringLiteral("labels")].toStringList(),
+              (QStringList{"Cash", "Grab", "PromptPay"}));
+    ctl.answer(dialogs[0].id, QStringLiteral("1"));
+    // A delivery-app method makes the bill a delivery-app one: no service charge.
+    EXPECT_EQ(ctl.orderType(), int(kDeliveryApp));
+    EXPECT_EQ(ctl.received(), QStringLiteral("107.00"));
+    EXPECT_EQ(backend.order->delivery_method, kDeliveryApp);
+    // Leaving delivery app takes the chosen method's type.
+    choose(2);
+    EXPECT_EQ(ctl.orderType(), int(kTakeAway));
+    EXPECT_EQ(ctl.order().payment.front().gateWay, "scb_prompt_pay");
+    // Any other method keeps a type that is not delivery app.
+    ctl.setOrderType(kDineIn);
+    choose(0);
+    EXPECT_EQ(ctl.orderType(), int(kDineIn));
+    EXPECT_EQ(ctl.received(), QStringLiteral("118.00"));
+}
+
+TEST_F(PaymentTest, TheMethodDialogOpensOnceWithinItsGuard) {
+    open(bill(100, backend.shop->setting));
+    ctl.setSelectLockMs(1000);
+    ctl.chooseMethod();
+    ctl.chooseMethod();
+    EXPECT_EQ(dialogs.size(), 1u);
+}
+
+TEST_F(PaymentTest, OrderTypeButtonsAndThePortraitCycle) {
+    backend.shop->setting.services_charge_enable = 1;
+    open(bill(107, backend.shop->setting));
+    choose(0);
+    ctl.setOrderType(kTakeAway);
+    EXPECT_EQ(ctl.received(), QStringLiteral("107.00"));
+    EXPECT_EQ(backend.order->pricing.total, 107);
+    // The portrait button cycles 2 -> 3 -> 1 -> 2 and leaves received alone.
+    ctl.setLandscape(false);
+    ctl.clearReceived();
+    ctl.cycleOrderType();
+    EXPECT_EQ(ctl.orderType(), int(kDineIn));
+    EXPECT_EQ(ctl.order().pricing.total, 118);
+    ctl.cycleOrderType();
+    EXPECT_EQ(ctl.orderType(), int(kDeliveryApp));
+    EXPECT_EQ(ctl.received(), QStringLiteral("0"));
+    // With the keypad open a tap only closes it.
+    ctl.openKeypad();
+    ASSERT_TRUE(ctl.keypadOpen());
+    ctl.cycleOrderType();
+    EXPECT_FALSE(ctl.keypadOpen());
+    EXPECT_EQ(ctl.orderType(), int(kDeliveryApp));
+}
+
+TEST_F(PaymentTest, ThePaymentReceiptSwitchIsKept) {
+    backend.prefs[QStringLiteral("printPayReceipt")] = QStringLiteral("false");
+    open(bill(100, backend.shop->setting));
+    EXPECT_FALSE(ctl.printPayReceipt());
+    ctl.togglePrintPayReceipt();
+    EXPECT_EQ(backend.prefs[QStringLiteral("printPayReceipt")], QStringLiteral("true"));
+}
+
+TEST_F(PaymentTest, CloseWithPaymentByLevelMethodAndPrinters) {
+    struct Case {
+        const char* name;
+        int level;
+        int methodIndex;  // 0 Cash, 1 onlinepayments
+        bool receipt, payReceipt, narrow;
+        bool drawer, credit;
+        std::vector<int> receipts;
+        bool confirmation;
+    };
+    const Case cases[] = {
+        {"owner, cash, two copies", kOwner, 0, true, true, false, true, true, {2}, false},
+        {"cashier, cash, one copy", kCashier, 0, true, false, false, true, true, {1}, false},
+        {"staff, cash: no drawer, still credited", kStaff, 0, false, true, false, false, true, {1}, false},
+        {"manager, online payment", kManager, 1, true, true, false, false, false, {2}, false},
+        {"two copies on 58 mm", kCashier, 0, true, true, true, true, true, {2}, true},
+        {"both switches off", kCashier, 0, false, false, true, true, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePayments service;
+        service.narrow = c.narrow;
+        backend.user = makeUser(c.level);
+        spies.routes.clear();
+        PaymentController one;
+        wire(one, &backend, &shell);
+        one.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+        QSignalSpy confirmations(&one, &PaymentController::confirmationRequested);
+        int last = 0;
+        QObject::connect(&one, &PaymentController::dialogRequested,
+                         [&](int id, const QString&, const QVariantMap&) { last = id; });
+        backend.order = bill(100, backend.shop->setting);
+        one.start();
+        ASSERT_TRUE(spinUntil([&] { return one.state() == 1; }));
+        one.setPrintReceipt(c.receipt);
+        one.setPrintPayReceipt(c.payReceipt);
+        one.chooseMethod();
+        one.answer(last, QString::number(c.methodIndex));
+        if (c.methodIndex == 0) one.chooseSuggestion(500);
+        one.markAsPaid();
+        ASSERT_TRUE(spinUntil([&] { return one.closed(); }));
+        ASSERT_EQ(service.closes.size(), 1u);
+        const auto& sent = service.closes[0];
+        EXPECT_EQ(sent.order.status, "close");
+        EXPECT_EQ(sent.keys, (std::vector<std::string>{"payment", "change", "status", "logs", "table",
+                                                       "delivery_method"}));
+        ASSERT_EQ(sent.order.payment.size(), 2u);
+        const OrderPayment& paid = sent.order.payment.back();
+        EXPECT_EQ(paid.method, c.methodIndex == 0 ? "Cash" : "onlinepayments");
+        EXPECT_EQ(paid.closepay, "normal");
+        EXPECT_EQ(paid.recvAmount, c.methodIndex == 0 ? 500 : 100);
+        EXPECT_EQ(sent.order.change, c.methodIndex == 0 ? -400 : 0);
+        EXPECT_EQ(sent.title, QStringLiteral("Order Closed !"));
+        EXPECT_EQ(sent.message,
+                  QStringLiteral("Order #321 has been closed by %1 with %2")
+                      .arg(QString::fromStdString(backend.user->name), QString::fromStdString(paid.method)));
+        EXPECT_EQ(service.drawers, c.drawer ? 1 : 0);
+        EXPECT_EQ(service.credits, c.credit ? std::vector<double>{100} : std::vector<double>{});
+        EXPECT_EQ(service.receipts, c.receipts);
+        EXPECT_EQ(confirmations.size(), c.confirmation ? 1 : 0);
+        if (c.confirmation) {
+            EXPECT_TRUE(backend.order.has_value());  // the confirmation page clears it
+            EXPECT_TRUE(spies.routes.isEmpty());
+        } else {
+            EXPECT_FALSE(backend.order.has_value());
+            EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+        }
+        one.stop();
+    }
+}
+
+TEST_F(PaymentTest, MarkAsPaidNeedsLessThanOneUnitOwedAndAChosenMethod) {
+    open(bill(100, backend.shop->setting));
+    // Landscape with the placeholder: the method dialog instead of a close.
+    ctl.markAsPaid();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, QStringLiteral("single"));
+    ctl.dismiss(dialogs[0].id);
+    // Portrait with the placeholder: the message, nothing sent.
+    ctl.setLandscape(false);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return spies.messages.size() > 0; }));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Please Select Payment Method"));
+    EXPECT_TRUE(service.closes.empty());
+    EXPECT_EQ(ctl.order().payment.size(), 1u);
+
+    choose(0);
+    ctl.clearReceived();
+    typeKeys({"9", "9"});  // 1 owed
+    ctl.markAsPaid();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service.closes.empty());
+    typeKeys({".", "5"});  // 99.5: 0.5 owed rounds down to 0
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_DOUBLE_EQ(service.closes[0].order.change, 0.5);
+}
+
+TEST_F(PaymentTest, WithoutPrintersTheDialogDecides) {
+    service.saved = false;
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    ctl.markAsPaid();
+    ASSERT_EQ(dialogs.back().kind, QStringLiteral("noPrinter"));
+    EXPECT_EQ(dialogs.back().args[QStringLiteral("buttonKey")].toString(),
+              QStringLiteral("close_without_print"));
+    ctl.answer(dialogs.back().id, false);
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("SettingsPreviewPage"));
+    EXPECT_TRUE(service.closes.empty());
+
+    ctl.markAsPaid();
+    ctl.answer(dialogs.back().id, true);
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_TRUE(service.receipts.empty());
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+}
+
+TEST_F(PaymentTest, BothSwitchesOffAndNoPrintersClosesWithoutADialog) {
+    service.saved = false;
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    ctl.setPrintReceipt(false);
+    ctl.setPrintPayReceipt(false);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_TRUE(dialogs.size() == 1u);  // only the method dialog
+    EXPECT_TRUE(service.receipts.empty());
+}
+
+TEST_F(PaymentTest, ARefusedCloseLeavesTheOrderOpenAndCanBeRetried) {
+    service.result = CloseResult::refused;
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return !service.closes.empty() && !ctl.saving(); }));
+    EXPECT_EQ(ctl.order().payment.size(), 1u);
+    EXPECT_EQ(service.drawers, 0);
+    EXPECT_TRUE(service.credits.empty());
+    EXPECT_TRUE(backend.order.has_value());
+    EXPECT_TRUE(spies.lastMessage().startsWith(
+        shell.tr(QStringLiteral("some_error_might_occured_please_try_again"))));
+
+    service.result = CloseResult::closed;
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_EQ(service.closes[1].order.payment.size(), 2u);
+    EXPECT_EQ(service.drawers, 1);
+}
+
+TEST_F(PaymentTest, AnUnansweredCloseIsNotReportedPaidAndIsNotSentAgain) {
+    service.result = CloseResult::kept;
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return !service.closes.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ctl.saving());
+    EXPECT_EQ(service.drawers, 0);
+    EXPECT_TRUE(service.receipts.empty());
+    EXPECT_TRUE(backend.order.has_value());
+    EXPECT_TRUE(spies.routes.isEmpty());
+    EXPECT_EQ(spies.lastMessage(), shell.tr(QStringLiteral("bill_close_waiting")));
+    ctl.markAsPaid();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.closes.size(), 1u);
+}
+
+TEST_F(PaymentTest, ASecondTapDuringACloseSendsNothing) {
+    bool hold = true;
+    service.holdClose = [&] { return hold; };
+    open(bill(100, backend.shop->setting));
+    choose(0);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return !service.closes.empty(); }));
+    ctl.markAsPaid();
+    ctl.closeWithoutPayment();
+    ASSERT_TRUE(spinUntil([&] { return dialogs.back().kind == QStringLiteral("reason"); }));
+    ctl.answer(dialogs.back().id, QStringLiteral("customer left"));
+    hold = false;
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_EQ(service.closes.size(), 1u);
+    EXPECT_EQ(service.drawers, 1);
+}
+
+TEST_F(PaymentTest, CloseWithoutPaymentTakesAReason) {
+    open(bill(100, backend.shop->setting));
+    choose(1);
+    service.result = CloseResult::refused;
+    for (bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        service.result = accepted ? CloseResult::closed : CloseResult::refused;
+        ctl.closeWithoutPayment();
+        ASSERT_TRUE(
+            spinUntil([&] { return !dialogs.empty() && dialogs.back().kind == QStringLiteral("reason"); }));
+        // The dialog is titled with the words for closing without payment.
+        EXPECT_EQ(dialogs.back().args[QStringLiteral("titleKey")].toString(),
+                  QStringLiteral("close_without_payment"));
+        EXPECT_EQ(dialogs.back().args[QStringLiteral("reasons")].toStringList(), service.reasons);
+        ctl.answer(dialogs.back().id, QStringLiteral("staff meal"));
+        ASSERT_TRUE(
+            spinUntil([&] { return accepted ? ctl.closed() : !service.closes.empty() && !ctl.saving(); }));
+        const auto& sent = service.closes.back();
+        EXPECT_EQ(sent.keys,
+                  (std::vector<std::string>{"payment", "status", "logs", "table", "delivery_method"}));
+        ASSERT_EQ(sent.order.payment.size(), 1u);
+        EXPECT_EQ(sent.order.payment[0].closepay, "staff meal");
+        EXPECT_EQ(sent.order.payment[0].recvAmount, 0);
+        EXPECT_EQ(sent.order.payment[0].method, "onlinepayments");
+        if (!accepted) {
+            // The payments are as they were before the close.
+            ASSERT_EQ(ctl.order().payment.size(), 1u);
+            EXPECT_EQ(ctl.order().payment[0].closepay, "normal");
+            dialogs.clear();
+        }
+    }
+    EXPECT_EQ(service.drawers, 0);
+    EXPECT_TRUE(service.credits.empty());
+    EXPECT_EQ(service.receipts, std::vector<int>{2});
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+}
+
+}  // namespace
+}  // namespace pos::test
