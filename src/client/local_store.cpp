@@ -42,6 +42,8 @@ LocalStore::LocalStore(const QString& dataDir, SecretBackend secrets, QObject* p
     };
     loadCollectionKeys();
     loadIds();
+    if (const auto n = docs_.removeStaleTemporaries())
+        qCInfo(lcStore) << n << "temporary files of cut writes removed";
 }
 
 const QStringList& LocalStore::keptKeys() {

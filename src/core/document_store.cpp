@@ -1,6 +1,7 @@
 #include "core/document_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +118,30 @@ void DocumentStore::writeFileAtomically(const fs::path& target, const std::strin
     }
     // The rename itself is durable only once the folder is flushed.
     syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::size_t DocumentStore::removeStaleTemporaries() {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root_, ec), end;
+    if (ec) return 0;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        // "." + target + ".tmp" + pid + "_" + counter
+        const auto tmp = name.rfind(".tmp");
+        if (name.empty() || name[0] != '.' || tmp == std::string::npos) continue;
+        std::int64_t pid = 0;
+        const auto underscore = name.find('_', tmp);
+        if (underscore == std::string::npos ||
+            !jr::parseInteger(name.substr(tmp + 4, underscore - tmp - 4), pid))
+            continue;
+        // A write of a live process (this one included) may still be under way.
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rmEc;
+        if (fs::remove(it->path(), rmEc)) ++removed;
+    }
+    return removed;
 }
 
 void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, const std::string& data) {

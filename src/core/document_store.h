@@ -85,6 +85,10 @@ public:
     // flushed to disk, renamed over it, and the folder flushed. Fails with pos::Error.
     static void writeFileAtomically(const std::filesystem::path& file, const std::string& data);
 
+    // Removes the temporary files that writes of processes no longer running left behind when
+    // they were cut short (a crash between the write and the rename). Returns how many.
+    std::size_t removeStaleTemporaries();
+
     // Validation rules, exposed for callers that build names from outside data.
     static bool isValidId(const std::string& id);
     static bool isValidCollection(const std::string& collection);

@@ -258,6 +258,11 @@ TEST(StoreCrash, KilledDuringSavesAndUploadsLosesNothing) {
 
         // Every save the child was told was accepted is on the server or still queued.
         LocalStore reopened(dataDir, SecretBackend::file);
+        // Opening the store sweeps what cut writes left.
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(dataDir.toStdString() + "/documents", ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->path().filename().string()[0] == '.') ADD_FAILURE() << "left behind: " << it->path();
         std::map<std::string, std::vector<Json>> copies;
         for (const auto& [id, doc] : server.orders()) copies[noteOf(doc).first].push_back(doc);
         for (const auto& [path, doc] : reopened.docs().loadAllFromCollection("orderQueue"))
