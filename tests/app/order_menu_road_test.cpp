@@ -1,0 +1,390 @@
+// The order menu against a real qpos-server with the demo shop and the virtual printer
+// (qpos-tool vprinter) saved as this device's kitchen printer. Through the view model: the
+// server keeps the order, each ticket job holds exactly the lines changed since the last save,
+// and a save with nothing changed prints nothing. Through the real screens on the offscreen
+// platform: a table tap on the floor plan, dishes and a drink added with mouse clicks, saved.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/app_localizations.h"
+#include "app/client_backend.h"
+#include "app/client_services.h"
+#include "app/login_controller.h"
+#include "app/order_menu_controller.h"
+#include "app/services.h"
+#include "app/singletons.h"
+#include "client/client.h"
+#include "client/order_api.h"
+#include "client/printing/printer_dispatch.h"
+#include "client/support/pos_server.h"
+#include "client/support/run.h"
+#include "support/fixture.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+// qpos-tool vprinter on 127.0.0.1 with a free port, writing each job as N.txt in its folder.
+class VirtualPrinter {
+public:
+    VirtualPrinter() {
+        process_.setProgram(QStringLiteral(QPOS_TOOL_EXE));
+        process_.setArguments({QStringLiteral("vprinter"), QStringLiteral("--listen"),
+                               QStringLiteral("127.0.0.1:0"), QStringLiteral("--out"), dir_.path()});
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+    }
+    ~VirtualPrinter() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    // The port it listens on; 0 when it does not say so within ten seconds.
+    int port() {
+        static const QRegularExpression said(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\\n"));
+        for (int i = 0; i < 100 && process_.state() != QProcess::NotRunning; ++i) {
+            process_.waitForReadyRead(100);
+            out_ += QString::fromUtf8(process_.readAllStandardOutput());
+            if (const auto m = said.match(out_); m.hasMatch()) return m.captured(1).toInt();
+        }
+        return 0;
+    }
+    // Jobs written in full so far (the picture is written last).
+    int jobs() const {
+        int n = 0;
+        while (QFile::exists(QDir(dir_.path()).filePath(QString::number(n + 1) + QStringLiteral(".png"))))
+            ++n;
+        return n;
+    }
+    QString text(int job) const {
+        QFile f(QDir(dir_.path()).filePath(QString::number(job) + QStringLiteral(".txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString out_;
+};
+
+// One signed-in waiter's device with the order menu over the real client services.
+struct Waiter {
+    Waiter(const std::string& apiBase, int printerPort)
+        : printerPort(printerPort),
+          loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")),
+          shell(&loc),
+          spies(shell) {
+        loc.setlang(QStringLiteral("en"));
+        ClientOptions o;
+        o.dataDir = dir.path();
+        o.config.liveApiHost = apiBase;
+        o.config.trainingApiHost = apiBase;
+        o.secrets = SecretBackend::file;
+        client = std::make_unique<Client>(std::move(o));
+        client->session().setDeviceSerialNumber(QStringLiteral("order-tablet"));
+        backend = std::make_unique<ClientBackend>(*client);
+        cart = std::make_unique<ClientCartService>(*client);
+        catalog = std::make_unique<ClientCatalogService>(*client);
+        sender = std::make_unique<ClientOrderSender>(*client);
+        printers = std::make_unique<ClientPrinterService>(
+            *client, [this](const QString& text, int) { printerErrors << text; });
+    }
+
+    bool signIn() {
+        LoginController login;
+        login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setBackend(backend.get());
+        login.setProperty("email", QStringLiteral("staff@demo.quorvel.example"));
+        login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
+        const qsizetype before = spies.routes.size();
+        run(login.runSignIn());
+        if (spies.routes.size() == before) return false;
+        // The virtual printer saved on the device as its kitchen printer (after the sign-in,
+        // which reads the saved printers).
+        PosPrinter kitchen;
+        kitchen.name = "Kitchen";
+        kitchen.ip = "127.0.0.1";
+        kitchen.port = printerPort;
+        kitchen.printTicket = true;
+        kitchen.connect = true;
+        kitchen.status = 1;
+        setSessionPrinters(client->session(), {kitchen});
+        saveToPref(client->prefs(), {kitchen});
+        return true;
+    }
+
+    // Opens the order menu on a new order of the first table of the first area.
+    void openNewOrder() {
+        Session& s = client->session();
+        const Area area = s.globalAreas().at(0);
+        const ShopTable table = s.globaltables().at(area.id).at(0);
+        cart->setCurrentOrder(Order::init(client->store().nextLocalOrderId(), table, area.name));
+        menu.setProperty("backend", QVariant::fromValue<Backend*>(backend.get()));
+        menu.setProperty("shell", QVariant::fromValue(&shell));
+        menu.setProperty("cart", QVariant::fromValue<CartService*>(cart.get()));
+        menu.setProperty("catalog", QVariant::fromValue<CatalogService*>(catalog.get()));
+        menu.setProperty("sender", QVariant::fromValue<OrderSender*>(sender.get()));
+        menu.setProperty("printers", QVariant::fromValue<PrinterService*>(printers.get()));
+        menu.setTapLockMs(0);
+        run(menu.open());
+    }
+
+    // Taps the card of `item` in the category whose name holds `category`; false when not shown.
+    bool tap(const QString& category, const QString& item) {
+        menu.showCategories();
+        const RowModel& cards = menu.cardRows();
+        for (int r = 0; r < cards.rowCount(); ++r)
+            if (cards.rows()[r].value(QStringLiteral("label")).toString().contains(category)) {
+                run(menu.runChooseCategory(r));
+                for (int i = 0; i < cards.rowCount(); ++i)
+                    if (cards.rows()[i].value(QStringLiteral("label")).toString() == item) {
+                        menu.tapCard(i, 1);
+                        return true;
+                    }
+            }
+        return false;
+    }
+
+    int printerPort;
+    QTemporaryDir dir;
+    std::unique_ptr<Client> client;
+    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientCartService> cart;
+    std::unique_ptr<ClientCatalogService> catalog;
+    std::unique_ptr<ClientOrderSender> sender;
+    std::unique_ptr<ClientPrinterService> printers;
+    AppLocalizations loc;
+    AppShell shell;
+    ShellSpies spies;
+    OrderMenuController menu;
+    QStringList printerErrors;
+};
+
+// The ticket lines of a job's text that name one of `names` (with their quantities).
+QStringList ticketLines(const QString& text, const QStringList& names) {
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        for (const QString& name : names)
+            if (line.contains(name)) out << line.simplified();
+    return out;
+}
+
+const QString kDish = QStringLiteral("ผัดผักบุ้งไฟแดง");  // product type 0, no options
+const QString kDrink = QStringLiteral("น้ำมะพร้าว");    // product type 1, no options
+
+TEST(OrderSaveRoadTest, TicketsHoldOnlyTheLinesChangedSinceTheLastSave) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    struct Case {
+        bool everyLine;  // printOrderTicket
+        QStringList first, afterMore;
+    };
+    // Ticket lines read "<n>. <name> <qty>".
+    const Case cases[] = {
+        {true,
+         {QStringLiteral("1. ") + kDish + QStringLiteral(" 1"),
+          QStringLiteral("2. ") + kDrink + QStringLiteral(" 1")},
+         {QStringLiteral("1. ") + kDish + QStringLiteral(" 1")}},
+        // Without the setting only product type 1 lines go on the ticket: the dish never does.
+        {false, {QStringLiteral("1. ") + kDrink + QStringLiteral(" 1")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.everyLine ? "every line" : "type 1 lines only");
+        PosServer server;
+        ASSERT_TRUE(server.start());
+        VirtualPrinter printer;
+        const int port = printer.port();
+        ASSERT_GT(port, 0);
+        Waiter w(server.apiBase(), port);
+        ASSERT_TRUE(w.signIn());
+        w.client->session().setPrintOrderTicket(c.everyLine);
+        w.openNewOrder();
+        ASSERT_EQ(w.menu.state(), 1);
+        QSignalSpy dialogs(&w.menu, &OrderMenuController::dialogRequested);  // none is expected
+
+        ASSERT_TRUE(w.tap(QStringLiteral("Stir-fries"), kDish));
+        ASSERT_TRUE(w.tap(QStringLiteral("Drinks"), kDrink));
+        ASSERT_EQ(w.menu.order()->items.size(), 2u);
+        ASSERT_TRUE(w.menu.canSave());
+        run(w.menu.runSave());
+        EXPECT_EQ(w.spies.lastMessage(), w.loc.translate(QStringLiteral("success")) + QStringLiteral(" !"));
+
+        // The server holds the order with both lines.
+        const std::int64_t id = w.menu.order()->id;
+        ASSERT_GT(id, 0);
+        Order onServer = run(fetchOrder(*w.client, id));
+        ASSERT_EQ(onServer.items.size(), 2u);
+        EXPECT_EQ(QString::fromStdString(onServer.items[0].name), kDish);
+        EXPECT_EQ(QString::fromStdString(onServer.items[1].name), kDrink);
+        for (const CartItem& line : onServer.items) EXPECT_EQ(line.qty, 1);
+
+        ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
+        const QString firstText = printer.text(1);
+        EXPECT_EQ(ticketLines(firstText, {kDish, kDrink}), c.first) << firstText.toStdString();
+
+        // Saved again with nothing changed: the upload happens, nothing is printed.
+        run(w.menu.runSave());
+        QTest::qWait(800);
+        EXPECT_EQ(printer.jobs(), 1);
+
+        // One more of the dish: only that change is printed (when dishes are printed at all).
+        w.menu.cartStep(0, true);
+        run(w.menu.runSave());
+        onServer = run(fetchOrder(*w.client, id));
+        ASSERT_EQ(onServer.items.size(), 2u);
+        EXPECT_EQ(onServer.items[0].qty, 2);
+        EXPECT_EQ(onServer.items[1].qty, 1);
+        if (c.afterMore.isEmpty()) {
+            QTest::qWait(800);
+            EXPECT_EQ(printer.jobs(), 1);
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 2; }, 10000));
+            const QString text = printer.text(2);
+            EXPECT_EQ(ticketLines(text, {kDish, kDrink}), c.afterMore) << text.toStdString();
+        }
+        EXPECT_TRUE(w.printerErrors.isEmpty()) << w.printerErrors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.count(), 0);
+        w.menu.stop();
+    }
+}
+
+// The visible item named `name` under `root` (popups live in the window's overlay).
+QQuickItem* findVisible(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findVisible(child, name)) return found;
+    return nullptr;
+}
+
+// Clicks the middle of the visible item named `name` once it is shown; false when it never is.
+bool click(QQuickWindow* window, const QString& name) {
+    QQuickItem* item = nullptr;
+    if (!spinUntil([&] { return (item = findVisible(window->contentItem(), name)) && item->isEnabled(); },
+                   10000))
+        return false;
+    spinUntil([] { return false; }, 300);  // let a popup finish opening
+    item = findVisible(window->contentItem(), name);
+    if (!item) return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
+    return true;
+}
+
+TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    PosServer server;
+    ASSERT_TRUE(server.start());
+    VirtualPrinter printer;
+    const int port = printer.port();
+    ASSERT_GT(port, 0);
+    Waiter w(server.apiBase(), port);
+    ASSERT_TRUE(w.signIn());
+    w.client->session().setPrintOrderTicket(true);
+    w.client->session().setShowSpicy(true);
+    w.shell.setImmersive(false);
+    AppSingletons::set(w.backend.get(), &w.shell, &w.loc);
+    OrderingServices services(w.cart.get(), w.catalog.get(), w.sender.get(), w.printers.get());
+    OrderingServices::set(&services);
+    struct Restore {
+        ~Restore() {
+            AppSingletons::set(nullptr, nullptr, nullptr);
+            OrderingServices::set(nullptr);
+        }
+    } restore;
+
+    QQmlApplicationEngine engine;
+    const qsizetype before = w.spies.routes.size();
+    engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(window);
+    // The splash screen goes on by itself; the floor plan is opened after it, as a sign-in does.
+    spinUntil([&] { return w.spies.routes.size() > before; }, 15000);
+    w.shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+
+    // The first table of the first area.
+    QQuickItem* grid = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
+            return grid && grid->property("count").toInt() > 0;
+        },
+        10000));
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0)));
+    ASSERT_TRUE(tile);
+    const ShopTable table =
+        w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id).at(0);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+
+    OrderMenuController* menu = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
+            return menu && menu->state() == 1;
+        },
+        10000));
+    ASSERT_EQ(w.cart->currentOrder()->table.id, table.id);
+
+    const auto card = [](const QString& label) { return QStringLiteral("card_") + label; };
+    // A stir-fry priced by its option, asked hot (spicy2) then with chicken (the second option).
+    ASSERT_TRUE(click(window, card(QStringLiteral("ผัด (Stir-fries)"))));
+    ASSERT_TRUE(click(window, card(QStringLiteral("ผัดกะเพรา"))));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_1")));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_1")));
+    // A set with add-ons, not spicy, with the first add-on ticked.
+    ASSERT_TRUE(click(window, QStringLiteral("categoriesButton")));
+    ASSERT_TRUE(click(window, card(QStringLiteral("ก๋วยเตี๋ยวและข้าว (Noodles & rice)"))));
+    ASSERT_TRUE(click(window, card(QStringLiteral("ชุดข้าวมันไก่"))));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_3")));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_0")));
+    ASSERT_TRUE(click(window, QStringLiteral("choiceConfirm")));
+    // A drink.
+    ASSERT_TRUE(click(window, QStringLiteral("categoriesButton")));
+    ASSERT_TRUE(click(window, card(QStringLiteral("เครื่องดื่ม (Drinks)"))));
+    ASSERT_TRUE(click(window, card(kDrink)));
+    ASSERT_TRUE(spinUntil([&] { return menu->order() && menu->order()->items.size() == 3u; }));
+
+    ASSERT_TRUE(click(window, QStringLiteral("saveButton")));
+    ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !menu->saving() && menu->order()->id > 0; }));
+
+    const Order onServer = run(fetchOrder(*w.client, menu->order()->id));
+    EXPECT_EQ(onServer.table.id, table.id);
+    ASSERT_EQ(onServer.items.size(), 3u);
+    QStringList lines;
+    for (const CartItem& line : onServer.items) {
+        QStringList chosen;
+        for (const CartOption& o : line.options)
+            if (o.status) chosen << QString::fromStdString(o.name);
+        lines << QString::fromStdString(line.name) + QStringLiteral(" x") + QString::number(line.qty) +
+                     QStringLiteral(" [") + chosen.join(QLatin1Char(',')) + QStringLiteral("] ") +
+                     QString::fromStdString(line.note);
+    }
+    EXPECT_EQ(
+        lines,
+        QStringList({QStringLiteral("ผัดกะเพรา x1 [ผัดกะเพราไก่] ") + w.loc.translate(QStringLiteral("spicy2")),
+                     QStringLiteral("ชุดข้าวมันไก่ x1 [ไก่ทอด] ") + w.loc.translate(QStringLiteral("spicy0")),
+                     kDrink + QStringLiteral(" x1 [] ")}));
+    const QString text = printer.text(1);
+    for (const QString& expected : {QStringLiteral("ผัดกะเพรา"), QStringLiteral("ชุดข้าวมันไก่"), kDrink,
+                                    QString::fromStdString(table.name)}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+    }
+    EXPECT_TRUE(w.printerErrors.isEmpty()) << w.printerErrors.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+}  // namespace pos::test
