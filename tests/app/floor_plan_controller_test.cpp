@@ -255,12 +255,12 @@ TEST_F(FloorPlanTest, MovingAnOrder) {
 
     // an occupied table
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(102))]));
-    EXPECT_EQ(spies.lastMessage(), QStringLiteral("This table is not free"));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("This table is occupied"));
 
     // the server refuses
     backend.selectTableResult = false;
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
-    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong, please try again"));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong. Please try again."));
 
     backend.selectTableResult = true;
     const int pushes = spies.pushes.count();

@@ -140,7 +140,7 @@ TEST_F(LoginTest, ErrorsShowTheirMessage) {
         throw Error("Failed to load areas 500");
     };
     runTask(login.runSignIn());
-    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong, please try again"));
+    EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong. Please try again."));
     EXPECT_FALSE(login.loading());
 
     login.setLockMs(0);
