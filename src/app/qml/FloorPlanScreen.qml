@@ -220,10 +220,20 @@ CustomScaffold {
     LanguageDialog { id: languageDialog }
 
     // The server cannot be reached and this device holds no copy of an occupied table's bill.
-    ConfirmDialog {
+    // Made when first asked for: built while the screen has no size yet, its long wrapped text
+    // made a binding loop on the dialog's height.
+    Loader {
         id: newBill
-        key: "table_occupied_no_copy"
-        onFinished: result => controller.confirmNewBill(result === true)
+        anchors.fill: parent  // the dialog centres on its parent
+        active: false
+        sourceComponent: ConfirmDialog {
+            key: "table_occupied_no_copy"
+            onFinished: result => controller.confirmNewBill(result === true)
+        }
+        function open() {
+            active = true
+            item.open()
+        }
     }
 
     // Several open orders on one table: which one, or a new one.
