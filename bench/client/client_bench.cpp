@@ -97,6 +97,20 @@ int freePort() {
     return s.serverPort();
 }
 
+// A sign-in while the server is still starting fails with ServerUnreachable (and marks the
+// session offline); QCoro::waitFor would lose that exception and never return, so the task
+// catches it and answers false. Each try starts online, as the connection tick would once the
+// server answers.
+QCoro::Task<bool> signInWhenUp(Client& c) {
+    c.session().setApiTimeoutSeconds(10);
+    try {
+        const bool ok = co_await appInit(c, {}, "staff@demo.quorvel.example", "bench-54");
+        co_return ok;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
 void BM_DrainQueue500(benchmark::State& state) {
     QTemporaryDir dir;
     const int port = freePort();
@@ -109,7 +123,7 @@ void BM_DrainQueue500(benchmark::State& state) {
     auto c = makeClient(dir.filePath("client"), "http://127.0.0.1:" + std::to_string(port) + "/api/v3/");
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i) {
-        up = QCoro::waitFor(appInit(*c, {}, "staff@demo.quorvel.example", "bench-54"));
+        up = QCoro::waitFor(signInWhenUp(*c));
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!up) {
