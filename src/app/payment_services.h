@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include "app/singletons.h"
 #include "core/order.h"
 #include "core/payment.h"
 
@@ -52,6 +55,38 @@ public:
     virtual QCoro::Task<bool> printReceipt(Order order, int copies) = 0;
     // The session's service-charge switch.
     virtual bool serviceChargeEnabled() const = 0;
+};
+
+}  // namespace pos
+
+namespace pos {
+
+// The payment screens' services as QML reaches them: the singleton "PaymentServices", built in
+// main() (or a test's main) and set before the engine loads.
+class PaymentServices : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(pos::PaymentService* payment READ payment CONSTANT)
+
+public:
+    explicit PaymentServices(PaymentService* payment, QObject* parent = nullptr)
+        : QObject(parent), payment_(payment) {}
+
+    PaymentService* payment() const { return payment_; }
+
+    static void set(PaymentServices* services);
+    static PaymentServices* instance();
+
+private:
+    QPointer<PaymentService> payment_;
+};
+
+struct PaymentServicesForeign {
+    Q_GADGET
+    QML_FOREIGN(pos::PaymentServices)
+    QML_NAMED_ELEMENT(PaymentServices)
+    QML_SINGLETON
+public:
+    static PaymentServices* create(QQmlEngine*, QJSEngine*) { return cppOwned(PaymentServices::instance()); }
 };
 
 }  // namespace pos

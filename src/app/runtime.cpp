@@ -11,7 +11,9 @@
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
 #include "app/client_backend.h"
+#include "app/client_payment_service.h"
 #include "app/client_services.h"
+#include "app/payment_services.h"
 #include "app/picture_cache.h"
 #include "app/services.h"
 #include "app/singletons.h"
@@ -80,6 +82,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<ClientOrderSender> sender;
     std::unique_ptr<ClientPrinterService> printers;
     std::unique_ptr<OrderingServices> services;
+    std::unique_ptr<ClientPaymentService> payment;
+    std::unique_ptr<PaymentServices> paymentServices;
     bool selfTest = false;
 };
 
@@ -157,6 +161,11 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->services = std::make_unique<OrderingServices>(parts_->cart.get(), parts_->catalog.get(),
                                                           parts_->sender.get(), parts_->printers.get());
     OrderingServices::set(parts_->services.get());
+    parts_->payment = std::make_unique<ClientPaymentService>(client, [shell](const QString& text, int ms) {
+        shell->showScaffoldMessage(AppShell::red(), text, ms);
+    });
+    parts_->paymentServices = std::make_unique<PaymentServices>(parts_->payment.get());
+    PaymentServices::set(parts_->paymentServices.get());
 
     // The first tick runs one interval after start, so the splash screen's checks run with
     // the initial time-out of 10 seconds.
@@ -169,6 +178,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
 AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
     OrderingServices::set(nullptr);
+    PaymentServices::set(nullptr);
 }
 
 void AppRuntime::prepare(QQmlApplicationEngine& engine) {
