@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include "app/app_localizations.h"
 #include "app/floor_plan_controller.h"
 #include "support/fixture.h"
@@ -338,6 +340,118 @@ TEST_F(FloorPlanTest, ReloadFetchesTheAreaOrGoesToTheUpdateScreen) {
     backend.newVersion = true;
     runTask(floor.runReload());
     EXPECT_EQ(spies.lastRoute(), QStringLiteral("UpdateScreen"));
+}
+
+// Without the server an empty answer means nothing: an occupied table must not become a free
+// new bill. What this device kept is shown, or the waiter is asked first.
+TEST_F(FloorPlanTest, AnUnreachableServerNeverOpensAnOccupiedTableAsANewBill) {
+    enum Result { opensStored, opensKept, asks, newBill };
+    struct Case {
+        const char* name;
+        std::int64_t table;  // 1: the quick bill
+        bool storedCopy;
+        bool keptCopy;
+        Result result;
+    };
+    const Case cases[] = {
+        {"occupied, copy stored", 102, true, false, opensStored},
+        {"occupied, unsaved copy kept", 102, false, true, opensKept},
+        {"occupied, nothing on the device", 102, false, false, asks},
+        {"in use by its comment, nothing on the device", 104, false, false, asks},
+        {"free, nothing on the device", 101, false, false, newBill},
+        {"quick bill, nothing on the device", 1, false, false, newBill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBackend b;
+        b.user = makeUser(kStaff);
+        b.areaList = backend.areaList;
+        b.tables = backend.tables;
+        b.unreachable = true;
+        b.smallestLocalId = -3;
+        FloorPlanController f;
+        wire(f, &b, &shell);
+        f.start();
+        ShopTable t = FloorPlanController::quickBillTable();
+        for (const ShopTable& shown : f.shownTables())
+            if (shown.id == c.table) t = shown;
+        if (c.storedCopy) b.storedOrders[t.id] = {makeOrder(55, t)};
+        if (c.keptCopy) b.unsaved[t.id] = {makeOrder(56, t)};
+        QSignalSpy question(&f, &FloorPlanController::newBillConfirmRequested);
+        const qsizetype messages = spies.messages.size();
+        runTask(f.openTable(t));
+        // a kept copy of a server order cannot be checked against the server now
+        EXPECT_TRUE(b.calls.filter(QStringLiteral("fetchOrder")).isEmpty());
+        EXPECT_FALSE(f.fetching());
+        switch (c.result) {
+            case opensStored:
+            case opensKept:
+                ASSERT_TRUE(b.order);
+                EXPECT_EQ(b.order->id, c.result == opensStored ? 55 : 56);
+                EXPECT_EQ(question.count(), 0);
+                ASSERT_EQ(spies.messages.size(), messages + 1);
+                EXPECT_EQ(spies.lastMessage(), QStringLiteral("The server cannot be reached"));
+                break;
+            case asks:
+                EXPECT_FALSE(b.order);
+                ASSERT_EQ(question.count(), 1);
+                EXPECT_EQ(question[0][0].toString(), QString::fromStdString(t.name));
+                f.confirmNewBill(false);
+                EXPECT_FALSE(b.order);
+                runTask(f.openTable(t));
+                f.confirmNewBill(true);
+                ASSERT_TRUE(b.order);
+                EXPECT_EQ(b.order->id, -4);
+                EXPECT_EQ(b.order->table.id, t.id);
+                f.confirmNewBill(true);  // answered once: a stray second answer starts nothing
+                EXPECT_EQ(b.order->id, -4);
+                break;
+            case newBill:
+                ASSERT_TRUE(b.order);
+                EXPECT_EQ(b.order->id, -4);
+                EXPECT_EQ(question.count(), 0);
+                break;
+        }
+        f.stop();
+    }
+}
+
+TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
+    floor.setPollInterval(3000);
+    floor.start();
+    const std::int64_t start = backend.clockMs;
+    const QString asOf = QDateTime::fromMSecsSinceEpoch(start).toString(QStringLiteral("HH:mm"));
+    QSignalSpy banner(&floor, &FloorPlanController::bannerChanged);
+    runTask(floor.pollTick());
+    EXPECT_FALSE(floor.serverUnreachable());
+
+    // The server stops answering the status poll; the session has not noticed yet.
+    backend.unreachable = true;
+    struct Step {
+        std::int64_t afterMs;
+        int timeout;
+        bool banner;
+    };
+    for (const Step& step :
+         {Step{3000, 10, false}, Step{6000, 10, false}, Step{6001, 10, true}, Step{9000, 0, true}}) {
+        SCOPED_TRACE(step.afterMs);
+        backend.clockMs = start + step.afterMs;
+        backend.timeout = step.timeout;
+        runTask(floor.pollTick());
+        EXPECT_EQ(floor.serverUnreachable(), step.banner);
+    }
+    EXPECT_EQ(floor.tablesAsOf(), asOf);
+    EXPECT_EQ(banner.count(), 1);  // shown once, not at every tick
+
+    // The server answers again: the first answered poll takes the banner away.
+    backend.unreachable = false;
+    backend.timeout = 10;
+    backend.clockMs = start + 12000;
+    runTask(floor.pollTick());
+    EXPECT_FALSE(floor.serverUnreachable());
+    EXPECT_EQ(floor.tablesAsOf(),
+              QDateTime::fromMSecsSinceEpoch(start + 12000).toString(QStringLiteral("HH:mm")));
+    EXPECT_EQ(banner.count(), 2);
 }
 
 TEST_F(FloorPlanTest, LeavingResetsTheConnectionWatch) {
