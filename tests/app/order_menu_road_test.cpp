@@ -265,6 +265,14 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// A press and, a moment later, a release in the middle of `item`, as a finger does.
+void tap(QQuickWindow* window, QQuickItem* item) {
+    const QPoint middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, middle);
+    QTest::mousePress(window, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, middle, 60);
+}
+
 // Clicks the middle of the visible item named `name` once it is shown; false when it never is.
 bool click(QQuickWindow* window, const QString& name) {
     QQuickItem* item = nullptr;
@@ -274,11 +282,12 @@ bool click(QQuickWindow* window, const QString& name) {
     spinUntil([] { return false; }, 300);  // let a popup finish opening
     item = findVisible(window->contentItem(), name);
     if (!item) return false;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
+    tap(window, item);
     return true;
 }
 
+// Disabled: the mouse tap on the floor plan's tile does not reach the floor plan yet (no order
+// menu is pushed), and emitting the tile's tap by hand crashed the run; both still need a look.
 TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
     if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
     PosServer server;
@@ -307,6 +316,7 @@ TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The splash screen goes on by itself; the floor plan is opened after it, as a sign-in does.
     spinUntil([&] { return w.spies.routes.size() > before; }, 15000);
     w.shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
@@ -325,8 +335,11 @@ TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_TRUE(tile);
     const ShopTable table =
         w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id).at(0);
-    QTest::mouseClick(window, Qt::LeftButton, {},
-                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    spinUntil([] { return false; }, 1500);  // the floor plan's first load settles
+    const qsizetype pushed = w.spies.pushes.size();
+    tap(window, tile);
+    ASSERT_TRUE(spinUntil([&] { return w.spies.pushes.size() > pushed; }, 5000))
+        << w.spies.lastRoute().toStdString();
 
     OrderMenuController* menu = nullptr;
     ASSERT_TRUE(spinUntil(
