@@ -21,6 +21,20 @@ QString plainDecimal(double v) {
     while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QLatin1String(".0"))) s.chop(1);
     return s;
 }
+// Puts `line` on the order as a new line (always on a long press), or raises the last equal line
+// by one; either way the line counts as changed.
+void addOrRaise(Order& o, CartItem line, bool newLine, bool savedLinesToo, const EditContext& ctx) {
+    const auto at = o.getLastSameItemIndexFromId(line.id, line, savedLinesToo);
+    if (at < 0 || newLine) {
+        line.editStatus(kLineChange, ctx.now);
+        o.addCartItem(std::move(line), ctx);
+    } else {
+        CartItem& existing = o.items[std::size_t(at)];
+        existing.editQty(existing.qty + 1, ctx.now);
+        existing.editStatus(kLineChange, ctx.now);
+    }
+    o.updateTotal(ctx.shop);
+}
 }  // namespace
 
 OrderMenuController::OrderMenuController(QObject* parent)
@@ -355,17 +369,7 @@ void OrderMenuController::askOptions(const CategoryItem& item, const std::string
 
 void OrderMenuController::addPlain(const CategoryItem& item, int mode) {
     edit([&](Order& o, const EditContext& ctx) {
-        CartItem line = CartItem::fromCatItem(item, "", ctx.now);
-        const auto at = o.getLastSameItemIndexFromId(item.id, line, true);
-        if (at < 0 || mode == 2) {
-            line.editStatus(kLineChange, ctx.now);
-            o.addCartItem(std::move(line), ctx);
-        } else {
-            CartItem& existing = o.items[std::size_t(at)];
-            existing.editQty(existing.qty + 1, ctx.now);
-            existing.editStatus(kLineChange, ctx.now);
-        }
-        o.updateTotal(ctx.shop);
+        addOrRaise(o, CartItem::fromCatItem(item, "", ctx.now), mode == 2, true, ctx);
     });
     recomputeGrouped();
     menuMode_ = 0;
@@ -386,16 +390,7 @@ void OrderMenuController::addSingleChoiceProduct(CategoryItem item, int mode) {
         edit([&](Order& o, const EditContext& ctx) {
             CartItem probe = CartItem::fromCatItem(item, "", ctx.now);
             probe.setOptionsStatus(i, true, ctx.now);
-            const auto at = o.getLastSameItemIndexFromId(item.id, probe, false);
-            if (at < 0 || mode == 2) {
-                probe.editStatus(kLineChange, ctx.now);
-                o.addCartItem(std::move(probe), ctx);
-            } else {
-                CartItem& existing = o.items[std::size_t(at)];
-                existing.editQty(existing.qty + 1, ctx.now);
-                existing.editStatus(kLineChange, ctx.now);
-            }
-            o.updateTotal(ctx.shop);
+            addOrRaise(o, std::move(probe), mode == 2, false, ctx);
         });
         recomputeGrouped();
         menuMode_ = 0;
@@ -410,16 +405,7 @@ void OrderMenuController::addWithOptions(const CategoryItem& item, const std::st
         std::vector<std::string> positions;
         for (const QString& k : keys) positions.push_back(k.toStdString());
         CartOptionsToJson::setStatues(line.options, positions);
-        const auto at = o.getLastSameItemIndexFromId(item.id, line, true);
-        if (at < 0 || mode == 2) {
-            line.editStatus(kLineChange, ctx.now);
-            o.addCartItem(std::move(line), ctx);
-        } else {
-            CartItem& existing = o.items[std::size_t(at)];
-            existing.editQty(existing.qty + 1, ctx.now);
-            existing.editStatus(kLineChange, ctx.now);
-        }
-        o.updateTotal(ctx.shop);
+        addOrRaise(o, std::move(line), mode == 2, true, ctx);
     });
     recomputeGrouped();
     menuMode_ = 0;
