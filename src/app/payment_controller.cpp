@@ -445,11 +445,10 @@ QCoro::Task<> PaymentController::saveBill() {
         emit changed();
         co_return;
     }
-    if (result == CloseResult::kept) {
-        // Still saving: the queued close goes up by itself and must not be sent twice.
-        sayKept();
-        co_return;
-    }
+    // Unanswered, the close waits in the device's order queue under its idempotency key and goes
+    // up by itself: the bill is safe, so it is finished here as a closed one. Saving stays set,
+    // so no second close is ever sent from this screen.
+    if (result == CloseResult::kept) sayKept();
     order_ = closing;
     const auto user = backend_ ? backend_->currentUser() : std::nullopt;
     if (user && user->level <= kCashier && isCash(paid.method)) service_->openDrawers();
@@ -546,10 +545,7 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
         emit changed();
         co_return;
     }
-    if (result == CloseResult::kept) {
-        sayKept();
-        co_return;
-    }
+    if (result == CloseResult::kept) sayKept();
     order_ = closing;
     co_await afterClose(closing);
 }

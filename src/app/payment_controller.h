@@ -8,7 +8,8 @@
 // One close at a time: while a close is under way (saving) every other close is refused. A
 // close the server refuses leaves the order open with its payments as they were, so the
 // cashier can try again. A close the server does not answer waits in this device's order
-// queue; the screen says so, does not report the bill paid, and takes no second close.
+// queue, which uploads it later: the bill is finished on the device (drawer, receipts, floor
+// plan), the screen says it will be uploaded, and no second close is sent.
 //
 // Dialogs are asked for with dialogRequested(id, kind, args); the screen opens them and
 // answers with answer(id, value) or dismiss(id). Kinds and their answers:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <qcoro/qcorotimer.h>
@@ -490,20 +491,31 @@ TEST_F(PaymentTest, ARefusedCloseLeavesTheOrderOpenAndCanBeRetried) {
     EXPECT_EQ(service.drawers, 1);
 }
 
-TEST_F(PaymentTest, AnUnansweredCloseIsNotReportedPaidAndIsNotSentAgain) {
+TEST_F(PaymentTest, AnUnansweredCloseIsFinishedOnTheDeviceAndSentOnce) {
+    // The close waits in the order queue: the cash bill is finished here (drawer, shift, two
+    // receipts, floor plan) and the message says it will be uploaded.
     service.result = CloseResult::kept;
+    QSignalSpy confirmations(&ctl, &PaymentController::confirmationRequested);
     open(bill(100, backend.shop->setting));
     choose(0);
+    ctl.chooseSuggestion(500);
     ctl.markAsPaid();
-    ASSERT_TRUE(spinUntil([&] { return !service.closes.empty(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    ASSERT_EQ(service.closes.size(), 1u);
+    EXPECT_EQ(service.closes[0].order.status, "close");
+    EXPECT_EQ(service.drawers, 1);
+    EXPECT_EQ(service.credits, std::vector<double>{100});
+    EXPECT_EQ(service.receipts, std::vector<int>{2});
+    EXPECT_EQ(confirmations.size(), 0);
+    EXPECT_FALSE(backend.order.has_value());
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+    const QString said = shell.tr(QStringLiteral("bill_close_waiting"));
+    EXPECT_TRUE(std::any_of(spies.messages.begin(), spies.messages.end(),
+                            [&](const QList<QVariant>& m) { return m.at(1).toString() == said; }));
+    // A tap that reaches the screen after it left sends nothing more.
     EXPECT_TRUE(ctl.saving());
-    EXPECT_EQ(service.drawers, 0);
-    EXPECT_TRUE(service.receipts.empty());
-    EXPECT_TRUE(backend.order.has_value());
-    EXPECT_TRUE(spies.routes.isEmpty());
-    EXPECT_EQ(spies.lastMessage(), shell.tr(QStringLiteral("bill_close_waiting")));
     ctl.markAsPaid();
+    ctl.closeWithoutPayment();
     QCoreApplication::processEvents();
     EXPECT_EQ(service.closes.size(), 1u);
 }
