@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -72,7 +73,8 @@ public:
 
     void dispatch(const httplib::Request& req, httplib::Response& res);
 
-    Database db;
+    std::unique_ptr<Database> store;
+    Database& db;
     ServerOptions opts;
     LoginGuard loginGuard;
 

@@ -48,6 +48,8 @@ void App::posId(Ctx& c) {
         if (s.step()) return answer(s.i64(0));
     }
     WriteTxn t(db);
+    // Numbers come from MAX + 1: one device of the shop at a time.
+    t->lockKey(kLockPosIds, c.shopId);
     std::int64_t id = 0;
     {
         auto s = t->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");

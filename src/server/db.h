@@ -1,26 +1,35 @@
 #pragma once
 
-// A small layer over SQLite: prepared statements with bound parameters only, a pool of
-// connections (WAL lets readers run beside the one writer), and write transactions that
-// take a process-wide lock so our own writers never wait in SQLite's busy loop.
+// The server's storage: one interface, two engines behind it.
 //
-// Durability: commits run with synchronous=NORMAL (the WAL is written, not yet synced) and
-// the writer then waits until an fsync of the WAL file covers its commit. One fsync serves
-// every commit made before it started, so concurrent writers share it (group commit) and no
-// write is acknowledged before it is on the disk.
-
-#include <sqlite3.h>
+// - SQLite (db_sqlite.cpp), one file, the single shop's default. Prepared statements with
+//   bound parameters, a pool of connections (WAL lets readers run beside the one writer), and
+//   write transactions that take a process-wide lock, so every write transaction runs alone.
+// - PostgreSQL through libpq (db_postgres.cpp), for chains: several qpos-server processes on
+//   one database. Nothing that matters is kept in a process's memory; every fact lives in the
+//   database.
+//
+// Handlers write one SQL text that both engines understand (`?` placeholders; the PostgreSQL
+// side numbers them). Where the dialects differ a statement is given in both forms.
+//
+// Concurrent writers (several processes on PostgreSQL) never lose an update because a write
+// transaction locks the rows it reads before changing them: "SELECT ... FOR UPDATE" on the
+// order, kitchen, cash shift, login code or QR row, taken before the read, so a second writer
+// waits and then reads the first one's result. Counters that come from MAX(...) (notification
+// times, POS ids) are taken under a transaction-scoped lock of their own (`lockKey`). Two
+// inserts of one unique key (the same "Idempotency-Key" sent to two servers at once) make the
+// loser fail with a unique violation; that, a deadlock or a serialization failure is a
+// `RetryTxn`, and the request is run again from the start, when it finds the winner's row.
+// On SQLite the writer lock already serialises all of it: "FOR UPDATE" is dropped from the
+// text and `lockKey` does nothing.
 
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 namespace pos::server {
 
@@ -29,27 +38,71 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Binary data to bind as a BLOB (token digests).
+// A transaction lost a race with another one (unique key taken meanwhile, deadlock,
+// serialization failure); nothing of it was written, and running the request again is safe.
+class RetryTxn : public DbError {
+public:
+    using DbError::DbError;
+};
+
+enum class Dialect { sqlite, postgresql };
+
+// Binary data to bind as a BLOB / bytea (token digests).
 struct Blob {
     std::string_view data;
 };
 
+// One engine's prepared statement; reused per connection.
+class StmtImpl {
+public:
+    virtual ~StmtImpl() = default;
+    virtual void bind(int i, std::int64_t v) = 0;
+    virtual void bind(int i, double v) = 0;
+    virtual void bind(int i, std::string_view v) = 0;
+    virtual void bindBlob(int i, const void* data, int size) = 0;
+    virtual void bindNull(int i) = 0;
+    virtual bool step() = 0;
+    virtual std::int64_t i64(int col) const = 0;
+    virtual double real(int col) const = 0;
+    virtual std::string text(int col) const = 0;
+    virtual bool isNull(int col) const = 0;
+    // Forgets bindings and results, ready for the next use.
+    virtual void reset() = 0;
+};
+
 class Stmt {
 public:
-    Stmt(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+    explicit Stmt(StmtImpl* s) : s_(s) {}
     Stmt(const Stmt&) = delete;
-    Stmt(Stmt&& o) noexcept : db_(o.db_), s_(o.s_) { o.s_ = nullptr; }
-    ~Stmt();
+    Stmt(Stmt&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    ~Stmt() {
+        if (s_) s_->reset();
+    }
 
-    Stmt& bind(int i, std::int64_t v);
+    Stmt& bind(int i, std::int64_t v) {
+        s_->bind(i, v);
+        return *this;
+    }
     Stmt& bind(int i, int v) { return bind(i, std::int64_t(v)); }
-    Stmt& bind(int i, double v);
-    Stmt& bind(int i, std::string_view v);
+    Stmt& bind(int i, double v) {
+        s_->bind(i, v);
+        return *this;
+    }
+    Stmt& bind(int i, std::string_view v) {
+        s_->bind(i, v);
+        return *this;
+    }
     Stmt& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
     Stmt& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
     Stmt& bind(int i, Blob b) { return bindBlob(i, b.data.data(), int(b.data.size())); }
-    Stmt& bindBlob(int i, const void* data, int size);
-    Stmt& bindNull(int i);
+    Stmt& bindBlob(int i, const void* data, int size) {
+        s_->bindBlob(i, data, size);
+        return *this;
+    }
+    Stmt& bindNull(int i) {
+        s_->bindNull(i);
+        return *this;
+    }
 
     // Binds every argument in order, starting at 1.
     template <class... A>
@@ -60,37 +113,46 @@ public:
     }
 
     // True while a row is available.
-    bool step();
+    bool step() { return s_->step(); }
     // Runs a statement that returns no rows.
-    void run();
+    void run() {
+        while (step()) {
+        }
+    }
 
-    std::int64_t i64(int col) const { return sqlite3_column_int64(s_, col); }
-    double real(int col) const { return sqlite3_column_double(s_, col); }
-    std::string text(int col) const;
-    bool isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+    std::int64_t i64(int col) const { return s_->i64(col); }
+    double real(int col) const { return s_->real(col); }
+    std::string text(int col) const { return s_->text(col); }
+    bool isNull(int col) const { return s_->isNull(col); }
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* s_;
+    StmtImpl* s_;
 };
 
 class Connection {
 public:
-    explicit Connection(const std::string& path);
-    ~Connection();
-    Connection(const Connection&) = delete;
+    virtual ~Connection() = default;
 
-    // A prepared statement, reset and cleared; statements are cached per connection.
-    Stmt prepare(const char* sql);
-    void exec(const char* sql);
-    std::int64_t lastId() const { return sqlite3_last_insert_rowid(db_); }
-    int changes() const { return sqlite3_changes(db_); }
-    sqlite3* handle() { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::map<const char*, sqlite3_stmt*> cache_;  // keyed by the literal's address
+    // A prepared statement, reset and cleared; statements are cached per connection, keyed
+    // by the literal's address (so `sql` must be a string literal).
+    virtual Stmt prepare(const char* sql) = 0;
+    // The same statement written for each dialect.
+    Stmt prepare(const char* sqlite, const char* postgresql) {
+        return prepare(dialect() == Dialect::sqlite ? sqlite : postgresql);
+    }
+    virtual void exec(const char* sql) = 0;
+    // The id the last INSERT of this connection gave its row.
+    virtual std::int64_t lastId() = 0;
+    // Inside a write transaction: waits for and holds a lock named by (kind, id) until the
+    // transaction ends, for read-then-insert steps that no row lock covers.
+    virtual void lockKey(int kind, std::int64_t id) = 0;
+    virtual Dialect dialect() const = 0;
+    // False once the connection cannot be used again (lost server).
+    virtual bool healthy() const { return true; }
 };
+
+// The lock kinds of `lockKey`.
+enum LockKind : int { kLockNotifications = 1, kLockPosIds = 2 };
 
 class Database;
 
@@ -108,15 +170,14 @@ private:
     std::unique_ptr<Connection> c_;
 };
 
-// One write transaction: holds the writer lock from BEGIN IMMEDIATE to COMMIT; rolls
-// back unless commit() ran.
+// One write transaction; rolls back unless commit() ran.
 class WriteTxn {
 public:
     explicit WriteTxn(Database& db);
     ~WriteTxn();
     Connection* operator->() { return &*lease_; }
     Connection& conn() { return *lease_; }
-    // Commits, lets the next writer in, and returns once the commit is durable.
+    // Commits and returns once the commit is durable.
     void commit();
 
 private:
@@ -128,45 +189,33 @@ private:
 
 class Database {
 public:
-    // Opens (creating when missing) and migrates the schema. With `durable`, a commit
-    // returns only once it is on the disk.
-    explicit Database(std::string path, bool durable = true);
-    ~Database();
+    virtual ~Database() = default;
 
-    Lease read();
-    const std::string& path() const { return path_; }
+    virtual Lease read() = 0;
+    virtual Dialect dialect() const = 0;
+    // Where the data is, for messages (a PostgreSQL password is not part of it).
+    virtual std::string describe() const = 0;
 
-private:
+protected:
     friend class Lease;
     friend class WriteTxn;
-    std::unique_ptr<Connection> open();
-    void giveBack(std::unique_ptr<Connection> c);
-    // Returns once every commit made before the call is on the disk.
-    void waitDurable();
-
-    std::string path_;
-    bool durable_;
-    std::mutex poolMutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
-    std::mutex writeMutex_;
-
-    std::mutex syncMutex_;
-    std::condition_variable syncDone_;
-    std::uint64_t syncRequested_ = 0;
-    std::uint64_t syncCompleted_ = 0;
-    bool syncing_ = false;
-    int walFd_ = -1;
-
-    // Checkpoints run on a thread of their own, so no writer waits while the log is copied
-    // into the database file.
-    void checkpointLoop();
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWake_;
-    bool stopping_ = false;
-    std::thread checkpointer_;
+    virtual void giveBack(std::unique_ptr<Connection> c) = 0;
+    // Starts a write transaction on `c`; `lock` may be taken and is held until the end.
+    virtual void beginWrite(Connection& c, std::unique_lock<std::mutex>& lock) = 0;
+    // Commits; returns once the commit is durable.
+    virtual void commitWrite(Connection& c, std::unique_lock<std::mutex>& lock) = 0;
 };
 
-// The schema steps, applied in order; PRAGMA user_version records how many ran.
-void migrate(Connection& c);
+// True when `target` names a PostgreSQL database (a "postgresql://" or "postgres://" address,
+// or a libpq "key=value" connection string) rather than a SQLite file.
+bool isPostgresTarget(const std::string& target);
+
+// Opens (creating a SQLite file when missing) and migrates the schema. With `durable`, a commit
+// returns only once it is on the disk. `poolSize` caps the PostgreSQL connections of this
+// process.
+std::unique_ptr<Database> openDatabase(const std::string& target, bool durable = true, int poolSize = 16);
+
+std::unique_ptr<Database> openSqlite(const std::string& path, bool durable);
+std::unique_ptr<Database> openPostgres(const std::string& conninfo, bool durable, int poolSize);
 
 }  // namespace pos::server

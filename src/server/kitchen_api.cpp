@@ -14,8 +14,14 @@ namespace {
 
 constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
-Kitchen loadKitchen(Connection& conn, std::int64_t shopId) {
-    auto s = conn.prepare("SELECT doc FROM kitchens WHERE shop_id = ?");
+// The record, locked until the transaction ends: two devices' writes through two servers
+// are merged one after the other, the second into what the first wrote. The row is made first
+// when missing, so there is a row to lock.
+Kitchen loadKitchenForUpdate(Connection& conn, std::int64_t shopId) {
+    conn.prepare("INSERT INTO kitchens(shop_id, doc) VALUES(?, ?) ON CONFLICT(shop_id) DO NOTHING")
+        .args(shopId, Kitchen{shopId, shopId, {}}.toJson().dump())
+        .run();
+    auto s = conn.prepare("SELECT doc FROM kitchens WHERE shop_id = ? FOR UPDATE");
     s.args(shopId);
     if (!s.step()) return Kitchen{shopId, shopId, {}};
     Kitchen k = Kitchen::fromJson(jr::parse(s.text(0)));
@@ -83,7 +89,7 @@ bool sameLine(const KitchenItem& a, const KitchenItem& b) {
 // the order sees which lines are done.
 void markOrderLines(Connection& conn, std::int64_t shopId, const KitchenOrder& ko) {
     if (ko.id <= 0) return;
-    auto s = conn.prepare("SELECT doc FROM orders WHERE id = ? AND shop_id = ?");
+    auto s = conn.prepare("SELECT doc FROM orders WHERE id = ? AND shop_id = ? FOR UPDATE");
     s.args(ko.id, shopId);
     if (!s.step()) return;
     Json doc = jr::parse(s.text(0));
@@ -134,7 +140,7 @@ void App::putKitchen(Ctx& c) {
         for (const auto& o : *orders) sent.push_back(readKitchenOrder(o));
     const std::int64_t now = nowMs();
     WriteTxn t(db);
-    Kitchen k = loadKitchen(t.conn(), c.shopId);
+    Kitchen k = loadKitchenForUpdate(t.conn(), c.shopId);
     for (const auto& o : sent) {
         // An entry without an order id names nothing on this server (a device's local order).
         if (o.id <= 0) continue;
@@ -175,6 +181,9 @@ void App::putKitchenOrder(Ctx& c) {
     const KitchenOrder sent = readKitchenOrder(c.object());
     const std::int64_t now = nowMs();
     WriteTxn t(db);
+    // The record first, then the order: the order this push reads is at least as new as the
+    // record it merges into, and every writer takes the two in the same order.
+    Kitchen k = loadKitchenForUpdate(t.conn(), c.shopId);
     KitchenOrder pushed;
     {
         auto s = t->prepare("SELECT doc FROM orders WHERE id = ? AND shop_id = ?");
@@ -182,7 +191,6 @@ void App::putKitchenOrder(Ctx& c) {
         if (sent.id <= 0 || !s.step()) throw ApiError(422, "id does not name an order of this shop");
         pushed = KitchenOrder::fromOrder(Order::fromJson(jr::parse(s.text(0))), now);
     }
-    Kitchen k = loadKitchen(t.conn(), c.shopId);
     auto it = std::find_if(k.orders.begin(), k.orders.end(),
                            [&](const KitchenOrder& e) { return e.id == pushed.id; });
     if (it != k.orders.end() && pushed.id > 0) {

@@ -94,5 +94,9 @@ inline constexpr std::int64_t kMaxPage = 1'000'000;
 // grows without end; at 16 MiB the pause is a few tens of milliseconds and the log stays far
 // under 64 MiB even at thousands of writes a second.
 inline constexpr std::int64_t kWalTruncateBytes = 16 * 1024 * 1024;
+// Runs of one request whose transaction lost a race on a shared PostgreSQL database (the
+// same key inserted by another server, a deadlock). Each loser finds the winner's row on the
+// next run, so a second run nearly always succeeds.
+inline constexpr int kTxnAttempts = 5;
 
 }  // namespace pos::server::limits

@@ -152,7 +152,7 @@ void App::tableOrders(Ctx& c) {
     // Closed orders of a table pile up: only the newest ones are of use to a device.
     auto s = conn->prepare(
         "SELECT doc FROM (SELECT id, doc FROM orders WHERE shop_id = ? AND table_id = ? AND status = ? "
-        "ORDER BY id DESC LIMIT 50) ORDER BY id");
+        "ORDER BY id DESC LIMIT 50) AS recent ORDER BY id");
     s.args(c.shopId, c.num(5), status);
     std::string out = "[";
     bool first = true;
@@ -218,7 +218,7 @@ void App::patchOrder(Ctx& c) {
     Json stored;
     bool wasClosed = false;
     {
-        auto s = t->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ?");
+        auto s = t->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ? FOR UPDATE");
         s.args(id, c.shopId);
         // The device holds an order this server no longer has.
         if (!s.step()) throw ApiError(205, "");

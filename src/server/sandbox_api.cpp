@@ -108,7 +108,7 @@ void App::scbMarkPaid(Ctx& c) {
     std::int64_t shop = 0, orderId = 0;
     std::string amountText;
     {
-        auto s = t->prepare("SELECT shop_id, order_id, amount FROM scb_qr WHERE ref1 = ?");
+        auto s = t->prepare("SELECT shop_id, order_id, amount FROM scb_qr WHERE ref1 = ? FOR UPDATE");
         s.args(ref1);
         if (!s.step()) throw ApiError(404, "no QR with this reference");
         shop = s.i64(0);
@@ -122,14 +122,16 @@ void App::scbMarkPaid(Ctx& c) {
     {
         auto s = t->prepare(
             "SELECT json_extract(doc, '$.method') FROM payment_methods WHERE shop_id = ? "
-            "AND json_extract(doc, '$.gateway') = 'scb_prompt_pay' ORDER BY id LIMIT 1");
+            "AND json_extract(doc, '$.gateway') = 'scb_prompt_pay' ORDER BY id LIMIT 1",
+            "SELECT CAST(doc AS jsonb) ->> 'method' FROM payment_methods WHERE shop_id = ? "
+            "AND CAST(doc AS jsonb) ->> 'gateway' = 'scb_prompt_pay' ORDER BY id LIMIT 1");
         s.args(shop);
         if (s.step() && !s.isNull(0)) method = s.text(0);
     }
     Json doc;
     bool active = false;
     {
-        auto s = t->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ?");
+        auto s = t->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ? FOR UPDATE");
         s.args(orderId, shop);
         if (s.step()) {
             doc = jr::parse(s.text(0));
@@ -168,7 +170,8 @@ void App::walletQr(Ctx& c) {
     {
         auto conn = db.read();
         auto s = conn->prepare(
-            "SELECT 1 FROM shops WHERE json_extract(doc, '$.dashboard_posqr_code') = ? AND ? <> ''");
+            "SELECT 1 FROM shops WHERE json_extract(doc, '$.dashboard_posqr_code') = ? AND ? <> ''",
+            "SELECT 1 FROM shops WHERE CAST(doc AS jsonb) ->> 'dashboard_posqr_code' = ? AND ? <> ''");
         s.args(code, code);
         if (!s.step()) throw ApiError(404, "no merchant with this code");
     }

@@ -191,7 +191,8 @@ double cents(double v) {
     return std::round(v * 100.0) / 100.0;
 }
 
-App::App(const ServerOptions& o) : db(o.dbPath, o.durable), opts(o) {}
+App::App(const ServerOptions& o)
+    : store(openDatabase(o.dbPath, o.durable, o.dbConnections)), db(*store), opts(o) {}
 
 std::string App::setting(const std::string& key, const std::string& def) {
     auto conn = db.read();
@@ -242,7 +243,16 @@ void App::dispatch(const httplib::Request& req, httplib::Response& res) {
             // Another shop's data does not exist as far as this user can tell.
             if (c.shopId != c.user->shopId) throw ApiError(404, "no such shop");
         }
-        route->handler(*this, c);
+        // A transaction that lost a race on a shared database wrote nothing: run it again, and
+        // it finds what the winner wrote.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                route->handler(*this, c);
+                break;
+            } catch (const RetryTxn&) {
+                if (attempt >= limits::kTxnAttempts) throw;
+            }
+        }
     } catch (const ApiError& e) {
         res.status = e.status;
         if (e.status == 205)

@@ -11,6 +11,8 @@
 namespace pos::server {
 
 struct ServerOptions {
+    // A SQLite file, or a PostgreSQL database ("postgresql://..." or a libpq "key=value"
+    // connection string) that several servers may share.
     std::string dbPath;
     // "training" marks the server of the training mode; the sandboxes answer in both.
     bool training = false;
@@ -23,6 +25,8 @@ struct ServerOptions {
     // Threads that run complete requests. Open connections hold no thread (http_front.h);
     // writers waiting on the shared disk sync are what use many.
     int threads = 128;
+    // The most PostgreSQL connections this process opens; requests beyond wait for one.
+    int dbConnections = 16;
     // One line per request; null writes to standard error.
     std::function<void(const std::string&)> log;
 };

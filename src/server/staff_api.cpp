@@ -54,12 +54,11 @@ Json shiftJson(std::int64_t id, const CashShift& s) {
 
 // Cashiers and above keep shifts; in a shop that forces a shift at log-in, everybody may
 // open their own, or they could never get past the log-in.
-void requireShiftAccess(App& app, const Ctx& c, std::int64_t cashierId) {
+void requireShiftAccess(Connection& conn, const Ctx& c, std::int64_t cashierId) {
     if (cashierId != c.me().id) return requireLevel(c, kManager);
     if (c.me().level <= kCashier) return;
-    auto conn = app.db.read();
     const ShopSetting setting =
-        ShopSetting::fromJson(shopDoc(*conn, c.shopId).value("setting", Json::object()));
+        ShopSetting::fromJson(shopDoc(conn, c.shopId).value("setting", Json::object()));
     if (setting.force_cash_shift != 1) throw ApiError(401, "cash shifts are for cashiers and above");
 }
 
@@ -74,7 +73,9 @@ void App::postNotification(Ctx& c) {
     }
     WriteTxn t(db);
     // Server time, strictly increasing per shop: pollers ask for "newer than the last one
-    // seen", which must not skip one written in the same millisecond.
+    // seen", which must not skip one written in the same millisecond. Taken under the shop's
+    // lock, so the times also follow the order of the commits.
+    t->lockKey(kLockNotifications, c.shopId);
     std::int64_t ts = nowMs();
     {
         auto s = t->prepare("SELECT COALESCE(MAX(ts), 0) FROM notifications WHERE shop_id = ?");
@@ -114,7 +115,7 @@ void App::notificationsSince(Ctx& c) {
     auto s = conn->prepare(
         "SELECT * FROM (SELECT id, type, reciver_id, message, title, status, ts FROM notifications "
         "WHERE shop_id = ? AND type = ? AND ts > ? AND (reciver_id = 0 OR reciver_id = ?) "
-        "ORDER BY ts DESC LIMIT ?) ORDER BY ts");
+        "ORDER BY ts DESC LIMIT ?) AS newest ORDER BY ts");
     s.args(c.shopId, c.num(3), c.num(5), c.me().id, kNotificationPoll);
     Json list = Json::array();
     while (s.step()) list.push_back(notificationRow(s));
@@ -138,7 +139,7 @@ void App::postCashShift(Ctx& c) {
     CashShift shift = readShift(c.object());
     checkCashShift(shift);
     if (shift.cashierId == 0) shift.cashierId = c.me().id;
-    requireShiftAccess(*this, c, shift.cashierId);
+    requireShiftAccess(*db.read(), c, shift.cashierId);
     shift.shopId = c.shopId;
     shift.openTime = nowS();
     WriteTxn t(db);
@@ -167,12 +168,12 @@ void App::patchCashShift(Ctx& c) {
     WriteTxn t(db);
     CashShift stored;
     {
-        auto s = t->prepare("SELECT doc FROM cash_shifts WHERE id = ? AND shop_id = ?");
+        auto s = t->prepare("SELECT doc FROM cash_shifts WHERE id = ? AND shop_id = ? FOR UPDATE");
         s.args(id, c.shopId);
         if (!s.step()) throw ApiError(404, "no such cash shift");
         stored = storedShift(s.text(0), id);
     }
-    requireShiftAccess(*this, c, stored.cashierId);
+    requireShiftAccess(t.conn(), c, stored.cashierId);
     if (stored.shiftStatus != 0) throw ApiError(409, "this cash shift is closed");
     // Who opened it, where and when is the server's record.
     shift.shopId = stored.shopId;

@@ -104,7 +104,9 @@ void App::login(Ctx& c) {
     std::string hash;
     {
         auto conn = db.read();
-        auto s = conn->prepare("SELECT id, pass_hash FROM users WHERE email = ?");
+        // E-mails compare without case (the SQLite column's collation does it there).
+        auto s = conn->prepare("SELECT id, pass_hash FROM users WHERE email = ?",
+                               "SELECT id, pass_hash FROM users WHERE lower(email) = lower(?)");
         s.args(email->get<std::string>());
         if (s.step()) {
             userId = s.i64(0);
@@ -147,7 +149,8 @@ void App::tokenLogin(Ctx& c) {
     WriteTxn t(db);
     std::int64_t userId = 0;
     {
-        auto s = t->prepare("SELECT user_id FROM login_codes WHERE code_hash = ? AND expires > ?");
+        // Locked: a code sent to two servers at once signs in once.
+        auto s = t->prepare("SELECT user_id FROM login_codes WHERE code_hash = ? AND expires > ? FOR UPDATE");
         s.args(Blob{hash}, nowS());
         if (s.step()) userId = s.i64(0);
     }

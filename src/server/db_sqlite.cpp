@@ -1,0 +1,462 @@
+// The SQLite engine: one file, the single shop's default (db.h).
+//
+// Durability: commits run with synchronous=NORMAL (the WAL is written, not yet synced) and
+// the writer then waits until an fsync of the WAL file covers its commit. One fsync serves
+// every commit made before it started, so concurrent writers share it (group commit) and no
+// write is acknowledged before it is on the disk.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "server/db.h"
+#include "server/limits.h"
+
+namespace pos::server {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const char* what) {
+    throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// Each step is applied once, in its own transaction. Never edit a step that has shipped:
+// add a new one.
+const char* const kSteps[] = {
+    R"SQL(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE shops(id INTEGER PRIMARY KEY, doc TEXT NOT NULL);
+CREATE TABLE users(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  name TEXT NOT NULL,
+  role TEXT NOT NULL,
+  pass_hash TEXT NOT NULL);
+CREATE TABLE sessions(
+  token_hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created INTEGER NOT NULL);
+CREATE INDEX sessions_user ON sessions(user_id);
+CREATE TABLE login_codes(
+  code_hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  expires INTEGER NOT NULL);
+CREATE TABLE areas(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  name TEXT NOT NULL,
+  position INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE shop_tables(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  area_id INTEGER NOT NULL REFERENCES areas(id),
+  name TEXT NOT NULL,
+  x REAL NOT NULL DEFAULT 0, y REAL NOT NULL DEFAULT 0, h REAL NOT NULL DEFAULT 0, w REAL NOT NULL DEFAULT 0,
+  position INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX shop_tables_area ON shop_tables(shop_id, area_id);
+CREATE TABLE categories(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  name TEXT NOT NULL,
+  type TEXT NOT NULL,
+  image_url TEXT NOT NULL DEFAULT '',
+  position INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE items(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  category_id INTEGER NOT NULL REFERENCES categories(id),
+  position INTEGER NOT NULL DEFAULT 0,
+  doc TEXT NOT NULL);
+CREATE INDEX items_category ON items(shop_id, category_id);
+CREATE TABLE coupons(id INTEGER PRIMARY KEY, shop_id INTEGER NOT NULL REFERENCES shops(id), doc TEXT NOT NULL);
+CREATE TABLE payment_methods(
+  id INTEGER PRIMARY KEY, shop_id INTEGER NOT NULL REFERENCES shops(id), doc TEXT NOT NULL);
+CREATE TABLE reasons(
+  id INTEGER PRIMARY KEY,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  kind TEXT NOT NULL CHECK (kind IN ('order', 'item')),
+  reason TEXT NOT NULL);
+CREATE TABLE orders(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  table_id INTEGER NOT NULL,
+  area_id INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  created INTEGER NOT NULL,
+  closed INTEGER,
+  doc TEXT NOT NULL);
+CREATE INDEX orders_table ON orders(shop_id, table_id, status);
+CREATE INDEX orders_active ON orders(shop_id, table_id) WHERE status = 0;
+CREATE INDEX orders_created ON orders(shop_id, created);
+CREATE INDEX orders_closed ON orders(shop_id, closed) WHERE status = 1;
+CREATE TABLE order_keys(
+  shop_id INTEGER NOT NULL,
+  key TEXT NOT NULL,
+  order_id INTEGER NOT NULL REFERENCES orders(id),
+  PRIMARY KEY (shop_id, key));
+CREATE TABLE kitchens(shop_id INTEGER PRIMARY KEY REFERENCES shops(id), doc TEXT NOT NULL);
+CREATE TABLE notifications(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  type INTEGER NOT NULL,
+  reciver_id INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  title TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  ts INTEGER NOT NULL);
+CREATE INDEX notifications_type ON notifications(shop_id, type, ts);
+CREATE TABLE cash_shifts(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  cashier_id INTEGER NOT NULL REFERENCES users(id),
+  status INTEGER NOT NULL,
+  open_time INTEGER NOT NULL,
+  doc TEXT NOT NULL);
+CREATE UNIQUE INDEX cash_shifts_one_open ON cash_shifts(shop_id, cashier_id) WHERE status = 0;
+CREATE TABLE pos_ids(
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  serial TEXT NOT NULL,
+  pos_id INTEGER NOT NULL,
+  PRIMARY KEY (shop_id, serial));
+CREATE TABLE scb_tokens(token_hash BLOB PRIMARY KEY, expires INTEGER NOT NULL);
+CREATE TABLE scb_qr(
+  ref1 TEXT PRIMARY KEY,
+  shop_id INTEGER NOT NULL,
+  order_id INTEGER NOT NULL,
+  amount TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  paid INTEGER NOT NULL DEFAULT 0,
+  paid_at INTEGER);
+)SQL",
+};
+
+// The text SQLite runs: the row-lock clause other engines need is implied by the writer lock.
+std::string sqliteText(const char* sql) {
+    std::string s = sql;
+    static const std::string forUpdate = " FOR UPDATE";
+    if (s.size() >= forUpdate.size() &&
+        s.compare(s.size() - forUpdate.size(), forUpdate.size(), forUpdate) == 0)
+        s.resize(s.size() - forUpdate.size());
+    return s;
+}
+
+class SqliteStmt final : public StmtImpl {
+public:
+    SqliteStmt(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+    ~SqliteStmt() override { sqlite3_finalize(s_); }
+
+    void bind(int i, std::int64_t v) override {
+        if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) fail(db_, "bind");
+    }
+    void bind(int i, double v) override {
+        if (sqlite3_bind_double(s_, i, v) != SQLITE_OK) fail(db_, "bind");
+    }
+    void bind(int i, std::string_view v) override {
+        if (sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+            fail(db_, "bind");
+    }
+    void bindBlob(int i, const void* data, int size) override {
+        if (sqlite3_bind_blob(s_, i, data, size, SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
+    }
+    void bindNull(int i) override {
+        if (sqlite3_bind_null(s_, i) != SQLITE_OK) fail(db_, "bind");
+    }
+    bool step() override {
+        int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, "step");
+    }
+    std::int64_t i64(int col) const override { return sqlite3_column_int64(s_, col); }
+    double real(int col) const override { return sqlite3_column_double(s_, col); }
+    std::string text(int col) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+        return p ? std::string(p, size_t(sqlite3_column_bytes(s_, col))) : std::string();
+    }
+    bool isNull(int col) const override { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+    void reset() override {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path);
+    ~SqliteConnection() override;
+
+    Stmt prepare(const char* sql) override;
+    using Connection::prepare;
+    void exec(const char* sql) override;
+    std::int64_t lastId() override { return sqlite3_last_insert_rowid(db_); }
+    void lockKey(int, std::int64_t) override {}
+    Dialect dialect() const override { return Dialect::sqlite; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<const char*, std::unique_ptr<SqliteStmt>> cache_;  // keyed by the literal's address
+};
+
+class SqliteDatabase final : public Database {
+public:
+    SqliteDatabase(std::string path, bool durable);
+    ~SqliteDatabase() override;
+
+    Lease read() override;
+    Dialect dialect() const override { return Dialect::sqlite; }
+    std::string describe() const override { return path_; }
+
+protected:
+    void giveBack(std::unique_ptr<Connection> c) override;
+    void beginWrite(Connection& c, std::unique_lock<std::mutex>& lock) override;
+    void commitWrite(Connection& c, std::unique_lock<std::mutex>& lock) override;
+
+private:
+    std::unique_ptr<SqliteConnection> open();
+    // Returns once every commit made before the call is on the disk.
+    void waitDurable();
+
+    std::string path_;
+    bool durable_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::mutex writeMutex_;
+
+    std::mutex syncMutex_;
+    std::condition_variable syncDone_;
+    std::uint64_t syncRequested_ = 0;
+    std::uint64_t syncCompleted_ = 0;
+    bool syncing_ = false;
+    int walFd_ = -1;
+
+    // Checkpoints run on a thread of their own, so no writer waits while the log is copied
+    // into the database file.
+    void checkpointLoop();
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
+};
+
+namespace {
+// Before the first connection: SQLite's allocation statistics take one process-wide lock on
+// every allocation, which the request threads then queue on.
+void configureSqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::string& path) {
+    configureSqlite();
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("cannot open database " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+}
+
+SqliteConnection::~SqliteConnection() {
+    cache_.clear();
+    sqlite3_close(db_);
+}
+
+Stmt SqliteConnection::prepare(const char* sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return Stmt(it->second.get());
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, sqliteText(sql).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        SQLITE_OK)
+        fail(db_, "prepare");
+    auto& slot = cache_[sql];
+    slot = std::make_unique<SqliteStmt>(db_, s);
+    return Stmt(slot.get());
+}
+
+void SqliteConnection::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown error";
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+void SqliteDatabase::beginWrite(Connection& c, std::unique_lock<std::mutex>& lock) {
+    lock = std::unique_lock<std::mutex>(writeMutex_);
+    c.exec("BEGIN IMMEDIATE");
+}
+
+void SqliteDatabase::commitWrite(Connection& c, std::unique_lock<std::mutex>& lock) {
+    c.exec("COMMIT");
+    lock.unlock();
+    waitDurable();
+}
+
+// The schema steps, applied in order; PRAGMA user_version records how many ran. The version
+// is read inside the step's transaction, so a second server starting on the same file at the
+// same moment waits and then finds the step done.
+void migrate(Connection& c) {
+    const int steps = int(sizeof(kSteps) / sizeof(kSteps[0]));
+    for (;;) {
+        c.exec("BEGIN IMMEDIATE");
+        try {
+            int version = 0;
+            {
+                auto s = c.prepare("PRAGMA user_version");
+                if (s.step()) version = int(s.i64(0));
+            }
+            if (version > steps) throw DbError("the database was written by a newer qpos-server");
+            if (version == steps) {
+                c.exec("COMMIT");
+                return;
+            }
+            c.exec(kSteps[version]);
+            c.exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+            c.exec("COMMIT");
+        } catch (...) {
+            c.exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+SqliteDatabase::SqliteDatabase(std::string path, bool durable) : path_(std::move(path)), durable_(durable) {
+    // The file holds the password hashes and every order: the server's user only. SQLite gives
+    // its log and shared-memory files the database file's mode.
+    if (!path_.empty() && path_.front() != ':') {
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    auto c = open();
+    c->exec("PRAGMA journal_mode = WAL");
+    migrate(*c);
+    giveBack(std::move(c));
+    checkpointer_ = std::thread([this] { checkpointLoop(); });
+}
+
+void SqliteDatabase::checkpointLoop() {
+    std::unique_ptr<Connection> c;
+    const std::string wal = path_ + "-wal";
+    std::unique_lock<std::mutex> l(checkpointMutex_);
+    while (!checkpointWake_.wait_for(l, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+        l.unlock();
+        try {
+            if (!c) c = open();
+            c->exec("PRAGMA wal_checkpoint(PASSIVE)");
+            struct stat st {};
+            if (::stat(wal.c_str(), &st) == 0 && st.st_size > limits::kWalTruncateBytes) {
+                // Writers wait while the log is copied and emptied; readers finish first.
+                std::lock_guard<std::mutex> w(writeMutex_);
+                c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            }
+        } catch (const DbError&) {
+            // Tried again at the next round; the log only grows meanwhile.
+        }
+        l.lock();
+    }
+}
+
+void SqliteDatabase::waitDurable() {
+    if (!durable_) return;
+    std::unique_lock<std::mutex> l(syncMutex_);
+    const std::uint64_t ticket = ++syncRequested_;
+    while (syncCompleted_ < ticket) {
+        if (syncing_) {
+            syncDone_.wait(l);
+            continue;
+        }
+        syncing_ = true;
+        const std::uint64_t upTo = syncRequested_;
+        l.unlock();
+        int rc = 0;
+        if (walFd_ < 0) {
+            walFd_ = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+            // The WAL's directory entry must last too.
+            const auto slash = path_.rfind('/');
+            const std::string dir = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+            const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
+        }
+        rc = walFd_ >= 0 ? ::fdatasync(walFd_) : -1;
+        l.lock();
+        syncing_ = false;
+        syncDone_.notify_all();
+        if (rc != 0) throw DbError("cannot sync the database's write-ahead log");
+        syncCompleted_ = upTo;
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard<std::mutex> g(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+    if (walFd_ >= 0) ::close(walFd_);
+    std::lock_guard<std::mutex> g(poolMutex_);
+    if (!idle_.empty()) {
+        try {
+            idle_.front()->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const DbError&) {
+            // A busy checkpoint is retried at the next start.
+        }
+    }
+    idle_.clear();
+}
+
+std::unique_ptr<SqliteConnection> SqliteDatabase::open() {
+    auto c = std::make_unique<SqliteConnection>(path_);
+    c->exec("PRAGMA foreign_keys = ON");
+    c->exec("PRAGMA synchronous = NORMAL");
+    c->exec("PRAGMA wal_autocheckpoint = 0");
+    // A log emptied by a checkpoint is cut back to this size when it restarts.
+    c->exec("PRAGMA journal_size_limit = 16777216");
+    return c;
+}
+
+Lease SqliteDatabase::read() {
+    {
+        std::lock_guard<std::mutex> g(poolMutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
+        }
+    }
+    return Lease(*this, open());
+}
+
+void SqliteDatabase::giveBack(std::unique_ptr<Connection> c) {
+    std::lock_guard<std::mutex> g(poolMutex_);
+    idle_.push_back(std::move(c));
+}
+
+}  // namespace
+
+std::unique_ptr<Database> openSqlite(const std::string& path, bool durable) {
+    return std::make_unique<SqliteDatabase>(path, durable);
+}
+
+}  // namespace pos::server
