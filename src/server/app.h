@@ -134,7 +134,8 @@ public:
     void setSetting(const std::string& key, const std::string& value);
 
     // Demo data (seed.cpp)
-    std::string seedDemo(const std::string& password);
+    // Demo shops 1..`shops`, each with its own users, when the database holds no shop.
+    std::string seedDemo(const std::string& password, int shops = 1);
     // A few open orders on the demo floor and in the kitchen; 0 when the shop has orders.
     int seedDemoOrders();
 };

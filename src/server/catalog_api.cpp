@@ -96,6 +96,9 @@ void App::tables(Ctx& c, bool statusOnly) {
         auto s = conn->prepare(
             "SELECT o.table_id, COALESCE(json_extract(o.doc, '$.table.comment'), '') FROM shop_tables t "
             "JOIN orders o ON o.shop_id = t.shop_id AND o.table_id = t.id AND o.status = 0 "
+            "WHERE t.shop_id = ? AND t.area_id = ? ORDER BY o.id",
+            "SELECT o.table_id, COALESCE(CAST(o.doc AS jsonb) #>> '{table,comment}', '') FROM shop_tables t "
+            "JOIN orders o ON o.shop_id = t.shop_id AND o.table_id = t.id AND o.status = 0 "
             "WHERE t.shop_id = ? AND t.area_id = ? ORDER BY o.id");
         s.args(c.shopId, area);
         while (s.step()) occupied[s.i64(0)] = s.text(1);

@@ -1,4 +1,5 @@
-// qpos-server: the point-of-sale server of one shop (or several) over one SQLite file.
+// qpos-server: the point-of-sale server of one shop over one SQLite file, or of a chain's shops
+// over one PostgreSQL database that several servers share.
 
 #include <CLI/CLI.hpp>
 
@@ -15,8 +16,20 @@ int main(int argc, char** argv) {
     bool seed = false, demoOrders = false;
     int build = 0, threads = 128;
     cli.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
-    cli.add_option("--db", db, "SQLite database file (created when missing)")->required();
+    cli.add_option("--db", db,
+                   "SQLite database file (created when missing), or a PostgreSQL database as "
+                   "postgresql://... or a libpq \"key=value\" connection string")
+        ->required();
+    int dbConnections = 16;
+    cli.add_option("--db-connections", dbConnections, "Most PostgreSQL connections this server opens")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     cli.add_flag("--seed-demo", seed, "Create the demo Thai restaurant when the database has no shop");
+    int demoShops = 1;
+    cli.add_option("--demo-shops", demoShops,
+                   "With --seed-demo: this many demo shops, each with its own users")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     cli.add_flag("--demo-orders", demoOrders,
                  "With --seed-demo: open a few orders on the demo floor and in the kitchen");
     cli.add_option("--mode", mode, "live or training")
@@ -60,10 +73,11 @@ int main(int argc, char** argv) {
         o.training = mode == "training";
         o.sandbox = sandbox == "on";
         o.threads = threads;
+        o.dbConnections = dbConnections;
         pos::server::PosServer server(o);
         if (build > 0) server.setAppBuild(build);
         if (seed) {
-            const std::string created = server.seedDemo(demoPassword);
+            const std::string created = server.seedDemo(demoPassword, demoShops);
             if (!created.empty())
                 std::printf("qpos-server: demo shop created; users (e-mail, password):\n%s", created.c_str());
             else
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::fprintf(stderr, "qpos-server: %s mode, serving http://%s:%d/api/v3/ from %s\n", mode.c_str(),
-                     host.c_str(), server.port(), db.c_str());
+                     host.c_str(), server.port(), server.storeName().c_str());
         std::atomic<bool> done{false};
         std::thread waiter([&] {
             timespec wait{0, 200 * 1000 * 1000};

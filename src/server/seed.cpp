@@ -1,4 +1,7 @@
-// The demo Thai restaurant created by --seed-demo on an empty database.
+// The demo Thai restaurant created by --seed-demo on an empty database (--demo-shops N:
+// N branches of it, each with its own users).
+
+#include <cstdio>
 
 #include "core/kitchen.h"
 #include "core/order.h"
@@ -146,9 +149,16 @@ struct DemoOrder {
     std::vector<DemoLine> lines;
 };
 
+// Shop 1 keeps the documented e-mails; shop N's users are "owner@shopN.demo.quorvel.example" and so on.
+std::string demoEmail(const char* email, std::int64_t shop) {
+    std::string e = email;
+    if (shop > 1) e.insert(e.find('@') + 1, "shop" + std::to_string(shop) + ".");
+    return e;
+}
+
 }  // namespace
 
-std::string App::seedDemo(const std::string& password) {
+std::string App::seedDemo(const std::string& password, int shops) {
     {
         auto conn = db.read();
         auto s = conn->prepare("SELECT 1 FROM shops LIMIT 1");
@@ -159,129 +169,151 @@ std::string App::seedDemo(const std::string& password) {
     for (const auto& u : kUsers) hashes.push_back(hashPassword(password.empty() ? u.password : password));
 
     WriteTxn t(db);
-    const std::int64_t shop = 1;
-    Json setting = {{"can_pickup", 1},
-                    {"can_deliver", 1},
-                    {"can_dinein", 1},
-                    {"vat_exclude", 0},
-                    {"vat", 7},
-                    {"services_charge_enable", 1},
-                    {"services_charge", 10},
-                    {"manager_override", 0},
-                    {"remember_only_username", 0},
-                    {"static_qr_data", promptPayPayload("0812345678")},
-                    {"report_lv", 2},
-                    {"force_cash_shift", 0}};
-    Json doc = {{"name", "ครัวบ้านไทย Baan Thai Kitchen"},
-                {"description", "Thai home cooking since 1998"},
-                {"address", "99 Sukhumvit Soi 11, Khlong Toei Nuea, Watthana, Bangkok 10110"},
-                {"phone", "02-123-4567"},
-                {"taxId", "0105561000000"},
-                {"currency", "THB"},
-                {"logo", ""},
-                {"urlSocial", "https://line.me/R/ti/p/@baanthai"},
-                {"dashboard_posqr_code", "QVLDEMO001"},
-                {"setting", setting}};
-    t->prepare("INSERT INTO shops(id, doc) VALUES(?, ?)").args(shop, doc.dump()).run();
-
-    for (size_t i = 0; i < std::size(kUsers); ++i)
-        t->prepare("INSERT INTO users(shop_id, email, name, role, pass_hash) VALUES(?, ?, ?, ?, ?)")
-            .args(shop, kUsers[i].email, kUsers[i].name, kUsers[i].role, hashes[i])
-            .run();
-
-    struct DemoArea {
-        const char* name;
-        const char* prefix;
-        int tables;
-    };
-    const DemoArea areas[] = {{"ในร้าน (Indoor)", "A", 8}, {"สวน (Garden)", "G", 8}, {"บาร์ (Bar)", "B", 4}};
-    int areaPos = 0;
-    for (const auto& a : areas) {
-        t->prepare("INSERT INTO areas(shop_id, name, position) VALUES(?, ?, ?)")
-            .args(shop, a.name, areaPos++)
-            .run();
-        const std::int64_t areaId = t->lastId();
-        for (int i = 0; i < a.tables; ++i) {
-            const double x = 40 + (i % 4) * 180, y = 40 + (i / 4) * 160;
-            // Table id 1 is the client's quick bill: a real table with that id would share its orders.
-            t->prepare(
-                 "INSERT INTO shop_tables(id, shop_id, area_id, name, x, y, h, w, position) "
-                 "VALUES((SELECT MAX(2, IFNULL(MAX(id), 0) + 1) FROM shop_tables), ?, ?, ?, ?, ?, ?, ?, ?)")
-                .args(shop, areaId, a.prefix + std::to_string(i + 1), x, y, 120.0, 140.0, i)
-                .run();
-        }
+    {
+        // Another server on the same database may have seeded it meanwhile.
+        auto s = t->prepare("SELECT 1 FROM shops LIMIT 1");
+        if (s.step()) return {};
     }
-
-    int catPos = 0;
-    std::int64_t optionId = 1;
-    for (const auto& cat : menu()) {
-        t->prepare("INSERT INTO categories(shop_id, name, type, image_url, position) VALUES(?, ?, ?, '', ?)")
-            .args(shop, cat.name, cat.type, catPos++)
-            .run();
-        const std::int64_t catId = t->lastId();
-        int itemPos = 0;
-        for (const auto& it : cat.items) {
-            t->prepare("INSERT INTO items(shop_id, category_id, position, doc) VALUES(?, ?, ?, '{}')")
-                .args(shop, catId, itemPos++)
-                .run();
-            const std::int64_t id = t->lastId();
-            Json options = Json::array();
-            for (const auto& o : it.options)
-                options.push_back({{"id", optionId++}, {"name", o.name}, {"price", o.price}});
-            Json item = {{"id", id},
-                         {"categoryId", catId},
-                         {"name", it.name},
-                         {"labelname", it.labelname},
-                         {"desc", it.desc},
-                         {"imageUrl", "demo-item-" + std::to_string(id)},
-                         {"price", it.price},
-                         {"chkcoupon", it.chkcoupon},
-                         {"productType", it.productType},
-                         {"options", options}};
-            t->prepare("UPDATE items SET doc = ? WHERE id = ?").args(item.dump(), id).run();
-        }
-    }
-
-    const Json coupons[] = {{{"name", "Member 10%"}, {"code", "MEMBER10"}, {"value", 10}, {"distype", 1}},
-                            {{"name", "50 Baht off"}, {"code", "SAVE50"}, {"value", 50}, {"distype", 0}}};
-    for (const auto& c : coupons)
-        t->prepare("INSERT INTO coupons(shop_id, doc) VALUES(?, ?)").args(shop, c.dump()).run();
-
-    const Json methods[] = {
-        {{"method", "Cash"}, {"deliveryMethod", 3}, {"name", "Cash"}, {"gateway", ""}, {"keypadEnable", 1}},
-        {{"method", "PromptPay"},
-         {"deliveryMethod", 3},
-         {"name", "PromptPay QR"},
-         {"gateway", "scb_prompt_pay"},
-         {"keypadEnable", 0}},
-        {{"method", "Wallet"},
-         {"deliveryMethod", 3},
-         {"name", "Quorvel Wallet"},
-         {"gateway", "qvl_wallet_qr"},
-         {"keypadEnable", 0}},
-        {{"method", "Card"},
-         {"deliveryMethod", 3},
-         {"name", "Credit card"},
-         {"gateway", ""},
-         {"keypadEnable", 0}},
-    };
-    for (const auto& m : methods)
-        t->prepare("INSERT INTO payment_methods(shop_id, doc) VALUES(?, ?)").args(shop, m.dump()).run();
-
-    const char* orderReasons[] = {"ลูกค้ายกเลิก (Customer cancelled)", "อาหารพนักงาน (Staff meal)",
-                                  "รับออเดอร์ผิด (Wrong order)"};
-    const char* itemReasons[] = {"ของหมด (Out of stock)", "ลูกค้าเปลี่ยนใจ (Customer changed mind)",
-                                 "ครัวทำผิด (Kitchen mistake)"};
-    for (const char* r : orderReasons)
-        t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'order', ?)").args(shop, r).run();
-    for (const char* r : itemReasons)
-        t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'item', ?)").args(shop, r).run();
-    t.commit();
-
     std::string out;
-    for (const auto& u : kUsers)
-        out +=
-            std::string(u.email) + " " + (password.empty() ? u.password : password) + " (" + u.role + ")\n";
+    for (std::int64_t shop = 1; shop <= shops; ++shop) {
+        Json setting = {{"can_pickup", 1},
+                        {"can_deliver", 1},
+                        {"can_dinein", 1},
+                        {"vat_exclude", 0},
+                        {"vat", 7},
+                        {"services_charge_enable", 1},
+                        {"services_charge", 10},
+                        {"manager_override", 0},
+                        {"remember_only_username", 0},
+                        {"static_qr_data", promptPayPayload("0812345678")},
+                        {"report_lv", 2},
+                        {"force_cash_shift", 0}};
+        const std::string branch =
+            shop == 1 ? "" : " (สาขา " + std::to_string(shop) + " / branch " + std::to_string(shop) + ")";
+        char qrCode[32];
+        std::snprintf(qrCode, sizeof qrCode, "QVLDEMO%03lld", static_cast<long long>(shop));
+        Json doc = {{"name", "ครัวบ้านไทย Baan Thai Kitchen" + branch},
+                    {"description", "Thai home cooking since 1998"},
+                    {"address", "99 Sukhumvit Soi 11, Khlong Toei Nuea, Watthana, Bangkok 10110"},
+                    {"phone", "02-123-4567"},
+                    {"taxId", "0105561000000"},
+                    {"currency", "THB"},
+                    {"logo", ""},
+                    {"urlSocial", "https://line.me/R/ti/p/@baanthai"},
+                    {"dashboard_posqr_code", qrCode},
+                    {"setting", setting}};
+        t->prepare("INSERT INTO shops(id, doc) VALUES(?, ?)").args(shop, doc.dump()).run();
+
+        for (size_t i = 0; i < std::size(kUsers); ++i) {
+            const std::string email = demoEmail(kUsers[i].email, shop);
+            t->prepare("INSERT INTO users(shop_id, email, name, role, pass_hash) VALUES(?, ?, ?, ?, ?)")
+                .args(shop, email, kUsers[i].name, kUsers[i].role, hashes[i])
+                .run();
+            out += email + " " + (password.empty() ? kUsers[i].password : password) + " (" + kUsers[i].role +
+                   ")\n";
+        }
+
+        struct DemoArea {
+            const char* name;
+            const char* prefix;
+            int tables;
+        };
+        const DemoArea areas[] = {
+            {"ในร้าน (Indoor)", "A", 8}, {"สวน (Garden)", "G", 8}, {"บาร์ (Bar)", "B", 4}};
+        int areaPos = 0;
+        for (const auto& a : areas) {
+            t->prepare("INSERT INTO areas(shop_id, name, position) VALUES(?, ?, ?)")
+                .args(shop, a.name, areaPos++)
+                .run();
+            const std::int64_t areaId = t->lastId();
+            for (int i = 0; i < a.tables; ++i) {
+                const double x = 40 + (i % 4) * 180, y = 40 + (i / 4) * 160;
+                // Table id 1 is the client's quick bill: a real table with that id would share its orders.
+                t->prepare(
+                     "INSERT INTO shop_tables(id, shop_id, area_id, name, x, y, h, w, position) "
+                     "VALUES((SELECT MAX(2, IFNULL(MAX(id), 0) + 1) FROM shop_tables), ?, ?, ?, ?, ?, ?, ?, "
+                     "?)",
+                     "INSERT INTO shop_tables(id, shop_id, area_id, name, x, y, h, w, position) "
+                     "VALUES((SELECT GREATEST(2, COALESCE(MAX(id), 0) + 1) FROM shop_tables), ?, ?, ?, ?, ?, "
+                     "?, ?, ?)")
+                    .args(shop, areaId, a.prefix + std::to_string(i + 1), x, y, 120.0, 140.0, i)
+                    .run();
+            }
+        }
+
+        int catPos = 0;
+        std::int64_t optionId = 1;
+        for (const auto& cat : menu()) {
+            t->prepare(
+                 "INSERT INTO categories(shop_id, name, type, image_url, position) VALUES(?, ?, ?, '', ?)")
+                .args(shop, cat.name, cat.type, catPos++)
+                .run();
+            const std::int64_t catId = t->lastId();
+            int itemPos = 0;
+            for (const auto& it : cat.items) {
+                t->prepare("INSERT INTO items(shop_id, category_id, position, doc) VALUES(?, ?, ?, '{}')")
+                    .args(shop, catId, itemPos++)
+                    .run();
+                const std::int64_t id = t->lastId();
+                Json options = Json::array();
+                for (const auto& o : it.options)
+                    options.push_back({{"id", optionId++}, {"name", o.name}, {"price", o.price}});
+                Json item = {{"id", id},
+                             {"categoryId", catId},
+                             {"name", it.name},
+                             {"labelname", it.labelname},
+                             {"desc", it.desc},
+                             {"imageUrl", "demo-item-" + std::to_string(id)},
+                             {"price", it.price},
+                             {"chkcoupon", it.chkcoupon},
+                             {"productType", it.productType},
+                             {"options", options}};
+                t->prepare("UPDATE items SET doc = ? WHERE id = ?").args(item.dump(), id).run();
+            }
+        }
+
+        const Json coupons[] = {{{"name", "Member 10%"}, {"code", "MEMBER10"}, {"value", 10}, {"distype", 1}},
+                                {{"name", "50 Baht off"}, {"code", "SAVE50"}, {"value", 50}, {"distype", 0}}};
+        for (const auto& c : coupons)
+            t->prepare("INSERT INTO coupons(shop_id, doc) VALUES(?, ?)").args(shop, c.dump()).run();
+
+        const Json methods[] = {
+            {{"method", "Cash"},
+             {"deliveryMethod", 3},
+             {"name", "Cash"},
+             {"gateway", ""},
+             {"keypadEnable", 1}},
+            {{"method", "PromptPay"},
+             {"deliveryMethod", 3},
+             {"name", "PromptPay QR"},
+             {"gateway", "scb_prompt_pay"},
+             {"keypadEnable", 0}},
+            {{"method", "Wallet"},
+             {"deliveryMethod", 3},
+             {"name", "Quorvel Wallet"},
+             {"gateway", "qvl_wallet_qr"},
+             {"keypadEnable", 0}},
+            {{"method", "Card"},
+             {"deliveryMethod", 3},
+             {"name", "Credit card"},
+             {"gateway", ""},
+             {"keypadEnable", 0}},
+        };
+        for (const auto& m : methods)
+            t->prepare("INSERT INTO payment_methods(shop_id, doc) VALUES(?, ?)").args(shop, m.dump()).run();
+
+        const char* orderReasons[] = {"ลูกค้ายกเลิก (Customer cancelled)", "อาหารพนักงาน (Staff meal)",
+                                      "รับออเดอร์ผิด (Wrong order)"};
+        const char* itemReasons[] = {"ของหมด (Out of stock)", "ลูกค้าเปลี่ยนใจ (Customer changed mind)",
+                                     "ครัวทำผิด (Kitchen mistake)"};
+        for (const char* r : orderReasons)
+            t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'order', ?)")
+                .args(shop, r)
+                .run();
+        for (const char* r : itemReasons)
+            t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(?, 'item', ?)").args(shop, r).run();
+    }
+    t.commit();
     return out;
 }
 

@@ -359,8 +359,12 @@ void PosServer::stop() {
     http_->svr.shutdownFront();
 }
 
-std::string PosServer::seedDemo(const std::string& password) {
-    return app_->seedDemo(password);
+std::string PosServer::seedDemo(const std::string& password, int shops) {
+    try {
+        return app_->seedDemo(password, shops);
+    } catch (const RetryTxn&) {
+        return {};  // another server seeded the shared database at the same moment
+    }
 }
 
 int PosServer::seedDemoOrders() {
@@ -369,6 +373,10 @@ int PosServer::seedDemoOrders() {
 
 std::string PosServer::answerFromMemory(const std::string& request) {
     return http_->svr.serve(request);
+}
+
+std::string PosServer::storeName() const {
+    return app_->db.describe();
 }
 
 void PosServer::setAppBuild(int build) {

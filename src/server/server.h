@@ -48,9 +48,10 @@ public:
     void stop();
     int port() const { return port_; }
 
-    // Creates the demo restaurant when the database holds no shop. Returns the demo users'
-    // e-mails and passwords as "email password" lines, or "" when nothing was created.
-    std::string seedDemo(const std::string& password = {});
+    // Creates the demo restaurant (`shops` copies of it, each with its own users) when the
+    // database holds no shop. Returns the demo users' e-mails and passwords as "email password"
+    // lines, or "" when nothing was created.
+    std::string seedDemo(const std::string& password = {}, int shops = 1);
     // Opens a few orders on the demo floor and in the kitchen when the shop has none yet.
     int seedDemoOrders();
     // The published client build number answered by "appInfo".
@@ -61,6 +62,8 @@ public:
     std::string answerFromMemory(const std::string& request);
 
     App& app() { return *app_; }
+    // Where the data is kept, for messages (never a password).
+    std::string storeName() const;
 
 private:
     std::unique_ptr<App> app_;

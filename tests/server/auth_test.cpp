@@ -36,7 +36,9 @@ TEST_F(AuthTest, LoginAnswersTheUserWithAFreshRandomToken) {
     // Stored only as digests and argon2id hashes.
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM sessions WHERE length(token_hash) = 32"), 2);
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM sessions WHERE token_hash = '" + tok +
-                     "' OR hex(token_hash) = upper('" + tok + "')"),
+                         "' OR hex(token_hash) = upper('" + tok + "')",
+                     "SELECT COUNT(*) FROM sessions WHERE encode(token_hash, 'escape') = '" + tok +
+                         "' OR encode(token_hash, 'hex') = '" + tok + "'"),
               0);
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM users WHERE pass_hash LIKE '$argon2id$%'"), 5);
 }
@@ -216,7 +218,8 @@ TEST_F(AuthTest, LevelChecksAnswerUnauthorizedWithAnError) {
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM cash_shifts"), 0);
 
     // report_lv 0: only the owner sees reports.
-    sql("UPDATE shops SET doc = json_set(doc, '$.setting.report_lv', 0) WHERE id = 1");
+    sql("UPDATE shops SET doc = json_set(doc, '$.setting.report_lv', 0) WHERE id = 1",
+        "UPDATE shops SET doc = jsonb_set(CAST(doc AS jsonb), '{setting,report_lv}', '0') WHERE id = 1");
     EXPECT_EQ(get("/api/v3/1/area/all/report/dt/0/4000000000", manager).status, 401);
     EXPECT_EQ(get("/api/v3/1/area/all/report/dt/0/4000000000", token(kOwner)).status, 200);
 }
@@ -248,7 +251,8 @@ TEST_F(AuthTest, StaffListHandsOutOneTimeLoginCodesNotSessions) {
 
     // Codes die after five minutes.
     const std::string late = get("/api/v3/1/user/role/staff", manager).json()[0]["apiToken"];
-    sql("UPDATE login_codes SET expires = strftime('%s', 'now') - 1");
+    sql("UPDATE login_codes SET expires = strftime('%s', 'now') - 1",
+        "UPDATE login_codes SET expires = CAST(extract(epoch FROM now()) AS BIGINT) - 1");
     EXPECT_EQ(get("/api/v3/user/" + late).status, 403);
 
     // A cashier gets no code for a more privileged user.

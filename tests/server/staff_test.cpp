@@ -173,7 +173,9 @@ TEST_F(StaffTest, ForcedShiftLetsEveryLevelOpenTheirOwn) {
     Json opening = {
         {"cashierId", me}, {"shiftStatus", 0}, {"startAmount", 0}, {"totalAmount", 0}, {"closeAmount", 0}};
     EXPECT_EQ(post("/api/v3/1/cashShift", opening.dump(), staff).status, 401);
-    sql("UPDATE shops SET doc = json_set(doc, '$.setting.force_cash_shift', 1) WHERE id = 1");
+    sql("UPDATE shops SET doc = json_set(doc, '$.setting.force_cash_shift', 1) WHERE id = 1",
+        "UPDATE shops SET doc = jsonb_set(CAST(doc AS jsonb), '{setting,force_cash_shift}', '1') WHERE id = "
+        "1");
     EXPECT_EQ(post("/api/v3/1/cashShift", opening.dump(), staff).status, 201);
 }
 

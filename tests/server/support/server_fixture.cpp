@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
+
+#include "pg_cluster.h"
 
 namespace pos::server::test {
 
@@ -60,12 +63,45 @@ const fs::path& seededTemplate() {
     return path;
 }
 
+bool testingPostgres() {
+    const char* store = std::getenv("QPOS_TEST_STORE");
+    return store && std::string(store) == "postgresql";
+}
+
+namespace {
+// The demo database seeded once in the cluster; each test copies it.
+const std::string& pgTemplate(PgCluster& cluster) {
+    static const std::string name = [&] {
+        const std::string n = "qpos_template";
+        cluster.createDatabase(n);
+        ServerOptions o;
+        o.dbPath = cluster.conninfo(n);
+        o.log = [](const std::string&) {};
+        PosServer s(o);
+        if (s.seedDemo().empty()) throw std::runtime_error("the demo seed created nothing");
+        return n;
+    }();
+    return name;
+}
+}  // namespace
+
 void ServerTest::SetUp() {
     dir_ = tempDir();
     dbPath_ = dir_ / "pos.db";
-    fs::copy_file(seededTemplate(), dbPath_);
+    if (testingPostgres()) {
+        std::string whyNot;
+        PgCluster* cluster = sharedCluster(whyNot);
+        if (!cluster) GTEST_SKIP() << whyNot;
+        static std::atomic<int> counter{0};
+        pgName_ = "test_" + std::to_string(++counter);
+        cluster->createDatabase(pgName_, pgTemplate(*cluster));
+        dbTarget_ = cluster->conninfo(pgName_);
+    } else {
+        fs::copy_file(seededTemplate(), dbPath_);
+        dbTarget_ = dbPath_.string();
+    }
     ServerOptions o;
-    o.dbPath = dbPath_.string();
+    o.dbPath = dbTarget_;
     o.threads = 16;
     o.log = [this](const std::string& line) {
         std::lock_guard<std::mutex> g(logMutex_);
@@ -79,6 +115,11 @@ void ServerTest::SetUp() {
 
 void ServerTest::TearDown() {
     server_.reset();
+    if (!pgName_.empty()) {
+        std::string whyNot;
+        if (PgCluster* cluster = sharedCluster(whyNot))
+            cluster->exec("postgres", "DROP DATABASE IF EXISTS \"" + pgName_ + "\" WITH (FORCE)");
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -150,7 +191,24 @@ Json ServerTest::createOrder(const std::string& token, const Json& order) {
     return a.json();
 }
 
+void ServerTest::sql(const std::string& sqlite, const std::string& postgresql) {
+    sql(testingPostgres() ? postgresql : sqlite);
+}
+
+std::int64_t ServerTest::sqlInt(const std::string& sqlite, const std::string& postgresql) {
+    return sqlInt(testingPostgres() ? postgresql : sqlite);
+}
+
 void ServerTest::sql(const std::string& statement) {
+    if (!pgName_.empty()) {
+        std::string whyNot;
+        try {
+            sharedCluster(whyNot)->exec(pgName_, statement);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
@@ -162,6 +220,10 @@ void ServerTest::sql(const std::string& statement) {
 }
 
 std::int64_t ServerTest::sqlInt(const std::string& query) {
+    if (!pgName_.empty()) {
+        std::string whyNot;
+        return sharedCluster(whyNot)->queryInt(pgName_, query);
+    }
     sqlite3* db = nullptr;
     sqlite3_open(dbPath_.c_str(), &db);
     sqlite3_busy_timeout(db, 5000);

@@ -28,7 +28,12 @@ inline const char* const kStaff = "staff@demo.quorvel.example";
 inline const char* const kKitchen = "kitchen@demo.quorvel.example";
 std::string demoPassword(const std::string& email);
 
-// A fresh copy of the seeded demo database per test, served in-process on a free port.
+// The store the server tests run against: SQLite unless QPOS_TEST_STORE is "postgresql"
+// (the test list registers the suite once per store).
+bool testingPostgres();
+
+// A fresh copy of the seeded demo database per test, served in-process on a free port: a SQLite
+// file, or a database of the test program's own PostgreSQL cluster (pg_cluster.h).
 class ServerTest : public ::testing::Test {
 public:
     // A new active order for table `tableId` of area `areaId` as the client would post it.
@@ -52,14 +57,21 @@ protected:
 
     // Posts an order and returns the server's answer as JSON (expects 201).
     Json createOrder(const std::string& token, const Json& order);
-    // Runs SQL on the test database directly (fixtures that no path creates).
+    // Runs SQL on the test database directly (fixtures that no path creates). The two-text
+    // forms give the statement for SQLite and for PostgreSQL.
     void sql(const std::string& statement);
+    void sql(const std::string& sqlite, const std::string& postgresql);
     std::int64_t sqlInt(const std::string& query);
+    std::int64_t sqlInt(const std::string& sqlite, const std::string& postgresql);
+    // What a qpos-server process is given as --db to serve this test's database.
+    std::string dbTarget() const { return dbTarget_; }
 
     std::vector<std::string> logLines();
 
     std::filesystem::path dir_;
     std::filesystem::path dbPath_;
+    std::string dbTarget_;
+    std::string pgName_;  // the PostgreSQL database, when testing on PostgreSQL
     std::unique_ptr<PosServer> server_;
     int port_ = 0;
     std::mutex logMutex_;
