@@ -108,6 +108,7 @@ void ServerTest::SetUp() {
         log_.push_back(line);
     };
     configure(o);
+    if (!inProcessServer()) return;
     server_ = std::make_unique<PosServer>(o);
     port_ = server_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);

@@ -44,6 +44,8 @@ protected:
     void TearDown() override;
     // Adjusts the server's options before it starts.
     virtual void configure(ServerOptions&) {}
+    // False for tests that run qpos-server processes of their own on the test database.
+    virtual bool inProcessServer() const { return true; }
 
     // Logs in (documented demo password) and returns the session token.
     std::string token(const std::string& email);
