@@ -16,12 +16,12 @@ namespace pos {
 
 class AppLocalizations;
 
-// The four root screens. A root screen's route is named "/" + its index; the floor plan's
+// The root screens. A root screen's route is named "/" + its index; the floor plan's
 // "/0" is what routePopUntil looks for.
 namespace RouteBook {
 Q_NAMESPACE
 QML_ELEMENT
-enum Route { floorPlan = 0, kitchen, login, updateApp };
+enum Route { floorPlan = 0, kitchen, login, updateApp, confirmPage };
 Q_ENUM_NS(Route)
 }  // namespace RouteBook
 

@@ -96,4 +96,12 @@ bool ClientPaymentService::serviceChargeEnabled() const {
     return c_.session().serviceChargeEnabled();
 }
 
+QString ClientPaymentService::posId() const {
+    return c_.session().currentPosId();
+}
+
+QStringList ClientPaymentService::knownCloseReasons() const {
+    return c_.session().removeOrderReasons();
+}
+
 }  // namespace pos

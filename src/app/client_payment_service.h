@@ -27,6 +27,8 @@ public:
     bool hasNarrowPrinter() const override;
     QCoro::Task<bool> printReceipt(Order order, int copies) override;
     bool serviceChargeEnabled() const override;
+    QString posId() const override;
+    QStringList knownCloseReasons() const override;
 
 private:
     struct Links;

@@ -421,7 +421,7 @@ QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNo
 void OrderMenuController::checkBill() {
     if (tapLocked() || !order()) return;
     if (cart_) cart_->clearImageCache();
-    if (shell_) shell_->push(QStringLiteral("CheckBillPage"));
+    if (shell_) shell_->push(QStringLiteral("PaymentScreen"));
 }
 
 void OrderMenuController::printOrderList() {

@@ -421,6 +421,12 @@ QCoro::Task<> PaymentController::saveBill() {
     paid.keypadEnable = selected_.keypadEnable;
     paid.recvAmount = received_.isEmpty() ? 0.0 : received_.toDouble();
     paid.closepay = "normal";
+    const std::vector<OrderPayment> before = order_.payment;
+    // A new order is born with one empty payment. Left in front, it would make the receipt,
+    // the drawer rule and the reports read the bill as unpaid, so this payment takes its place.
+    const bool onlyPlaceholder = order_.payment.size() == 1 && order_.payment.front().method.empty() &&
+                                 order_.payment.front().recvAmount == 0;
+    if (onlyPlaceholder) order_.payment.clear();
     order_.payment.push_back(paid);
     Order closing = order_;
     closing.change = closing.pricing.total - paid.recvAmount;
@@ -440,7 +446,7 @@ QCoro::Task<> PaymentController::saveBill() {
                 word("some_error_might_occured_please_try_again") + QStringLiteral(": ") +
                     word("bill_not_closed"),
                 2000);
-        order_.payment.pop_back();
+        order_.payment = before;
         saving_ = false;
         emit changed();
         co_return;
@@ -469,7 +475,10 @@ QCoro::Task<> PaymentController::afterClose(Order closed) {
         if (!*alive) co_return;
         if (copies == 2 && service_ && service_->hasNarrowPrinter()) {
             closed_ = true;
+            active_ = false;
             emit confirmationRequested();
+            if (shell_)
+                shell_->routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
             co_return;
         }
     }
@@ -548,6 +557,27 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     if (result == CloseResult::kept) sayKept();
     order_ = closing;
     co_await afterClose(closing);
+}
+
+void PaymentController::printBill() {
+    if (!backend_ || !backend_->onlineIndicator()) {
+        ask(QStringLiteral("printerError"), {}, {});
+        return;
+    }
+    QPointer<PaymentController> self(this);
+    ask(QStringLiteral("preview"), {}, [self](const QVariant& v) {
+        if (!self || !v.toBool() || !self->service_) return;
+        self->detach(
+            [](QPointer<PaymentController> c, Order order) -> QCoro::Task<> {
+                if (c && c->service_) co_await c->service_->printReceipt(std::move(order), 1);
+            }(self, self->order_),
+            "printing the bill");
+    });
+}
+
+void PaymentController::refreshSuggestions() {
+    suggestions_ = changeSuggestion(order_.pricing.total);
+    emit changed();
 }
 
 void PaymentController::back() {

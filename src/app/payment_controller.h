@@ -16,6 +16,8 @@
 //   "single"    {title, labels[], keys[]}   -> the chosen key (the method's index, as text)
 //   "noPrinter" {buttonKey}                 -> true (close without printing) / false (settings)
 //   "reason"    {titleKey, reasons[]}       -> the chosen reason text
+//   "preview"   {}                          -> true: print one receipt of the bill
+//   "printerError" {}                       -> (closed only)
 
 #include <functional>
 #include <map>
@@ -127,6 +129,11 @@ public:
     Q_INVOKABLE void markAsPaid();
     Q_INVOKABLE void closeWithoutPayment();
     Q_INVOKABLE void back();
+    // The print button: the bill's preview with its print while online, the printer error
+    // while offline.
+    Q_INVOKABLE void printBill();
+    // Back from the settings: the suggestions again, the received amount as it was.
+    Q_INVOKABLE void refreshSuggestions();
 
     Q_INVOKABLE void answer(int id, const QVariant& value);
     Q_INVOKABLE void dismiss(int id);

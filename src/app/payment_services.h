@@ -55,6 +55,10 @@ public:
     virtual QCoro::Task<bool> printReceipt(Order order, int copies) = 0;
     // The session's service-charge switch.
     virtual bool serviceChargeEnabled() const = 0;
+    // The POS id printed on receipts; "" when there is none.
+    virtual QString posId() const { return {}; }
+    // The shop's close reasons as this device has them (no server call).
+    virtual QStringList knownCloseReasons() const { return {}; }
 };
 
 }  // namespace pos

@@ -9,65 +9,12 @@
 
 #include "app/app_localizations.h"
 #include "app/payment_controller.h"
+#include "support/fake_payments.h"
 #include "support/fixture.h"
 #include "support/wait.h"
 
 namespace pos::test {
 namespace {
-
-// A scripted payment service: answers are members, every call is recorded.
-class FakePayments : public PaymentService {
-public:
-    std::vector<Payment> list = Payment::builtIn();
-    bool paymentsThrow = false;
-    int loads = 0;
-    QStringList reasons{QStringLiteral("customer left"), QStringLiteral("staff meal")};
-    CloseResult result = CloseResult::closed;
-    // A close waits on this while it returns true, so a test can tap again during it.
-    std::function<bool()> holdClose;
-    struct Close {
-        Order order;
-        std::vector<std::string> keys;
-        QString title, message;
-    };
-    std::vector<Close> closes;
-    int drawers = 0;
-    std::vector<double> credits;
-    bool saved = true;
-    bool narrow = false;
-    std::vector<int> receipts;  // copies of each print
-    bool charge = true;
-
-    QCoro::Task<std::vector<Payment>> payments() override {
-        ++loads;
-        if (paymentsThrow) throw Error("Failed to load payments 500");
-        co_return list;
-    }
-    QCoro::Task<QStringList> closeReasons() override {
-        QStringList copy = reasons;  // co_return moves from what it names
-        co_return copy;
-    }
-    QCoro::Task<CloseResult> closeOrder(Order order, std::vector<std::string> keys, QString title,
-                                        QString message) override {
-        closes.push_back({order, keys, title, message});
-        while (holdClose && holdClose()) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(5);
-            co_await timer;
-        }
-        co_return result;
-    }
-    void openDrawers() override { ++drawers; }
-    void creditCashSale(double total) override { credits.push_back(total); }
-    bool hasPrinter() const override { return saved; }
-    bool hasNarrowPrinter() const override { return narrow; }
-    QCoro::Task<bool> printReceipt(Order, int copies) override {
-        receipts.push_back(copies);
-        co_return true;
-    }
-    bool serviceChargeEnabled() const override { return charge; }
-};
 
 Payment method(std::string method, std::int64_t delivery, bool keypad = true, std::string gateway = "") {
     Payment p;
@@ -388,8 +335,9 @@ TEST_F(PaymentTest, CloseWithPaymentByLevelMethodAndPrinters) {
         EXPECT_EQ(sent.order.status, "close");
         EXPECT_EQ(sent.keys, (std::vector<std::string>{"payment", "change", "status", "logs", "table",
                                                        "delivery_method"}));
-        ASSERT_EQ(sent.order.payment.size(), 2u);
-        const OrderPayment& paid = sent.order.payment.back();
+        // The payment takes the place of the empty one a new order is born with.
+        ASSERT_EQ(sent.order.payment.size(), 1u);
+        const OrderPayment& paid = sent.order.payment.front();
         EXPECT_EQ(paid.method, c.methodIndex == 0 ? "Cash" : "onlinepayments");
         EXPECT_EQ(paid.closepay, "normal");
         EXPECT_EQ(paid.recvAmount, c.methodIndex == 0 ? 500 : 100);
@@ -404,7 +352,7 @@ TEST_F(PaymentTest, CloseWithPaymentByLevelMethodAndPrinters) {
         EXPECT_EQ(confirmations.size(), c.confirmation ? 1 : 0);
         if (c.confirmation) {
             EXPECT_TRUE(backend.order.has_value());  // the confirmation page clears it
-            EXPECT_TRUE(spies.routes.isEmpty());
+            EXPECT_EQ(spies.lastRoute(), QStringLiteral("ConfirmPageDialog"));
         } else {
             EXPECT_FALSE(backend.order.has_value());
             EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
@@ -487,7 +435,8 @@ TEST_F(PaymentTest, ARefusedCloseLeavesTheOrderOpenAndCanBeRetried) {
     service.result = CloseResult::closed;
     ctl.markAsPaid();
     ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
-    EXPECT_EQ(service.closes[1].order.payment.size(), 2u);
+    ASSERT_EQ(service.closes[1].order.payment.size(), 1u);
+    EXPECT_EQ(service.closes[1].order.payment[0].method, "Cash");
     EXPECT_EQ(service.drawers, 1);
 }
 

@@ -13,10 +13,12 @@
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
 #include "app/order_menu_controller.h"
+#include "app/payment_controller.h"
 #include "app/services.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
+#include "support/fake_payments.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -134,6 +136,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     fillMenu(cart, catalog, backend);
     OrderingServices services(&cart, &catalog, &sender, &printers);
     OrderingServices::set(&services);
+    FakePayments payments;
+    PaymentServices paymentServices(&payments);
+    PaymentServices::set(&paymentServices);
 
     warnings.clear();
     previous = qInstallMessageHandler(collect);
@@ -142,6 +147,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             qInstallMessageHandler(previous);
             AppSingletons::set(nullptr, nullptr, nullptr);
             OrderingServices::set(nullptr);
+            PaymentServices::set(nullptr);
         }
     } restore;
     {
@@ -242,10 +248,46 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             dialog("noPrinter", {{"buttonKey", "order_without_ticket"}}, QStringLiteral("26-no-printer"));
             dialog("printerError", {}, QStringLiteral("27-printer-error"));
             dialog("orderList", {}, QStringLiteral("28-order-list"));
-            shell.push(QStringLiteral("CheckBillPage"));
-            shoot(QStringLiteral("29-check-bill-") + label);
             shell.pop();
+
+            // The payment screen with a cash method chosen, its dialogs, the portrait keypad,
+            // and the confirmation page.
+            backend.order = cart.order;
+            shell.push(QStringLiteral("PaymentScreen"));
+            auto* pay = window->findChild<PaymentController*>(QStringLiteral("paymentController"));
+            ASSERT_TRUE(pay);
+            ASSERT_TRUE(spinUntil([&] { return pay->state() == 1; }));
+            shoot(QStringLiteral("29-payment-") + label);
+            const auto payDialog = [&](const char* kind, QVariantMap args, const QString& name) {
+                QMetaObject::invokeMethod(pay, "dialogRequested", Q_ARG(int, 9000),
+                                          Q_ARG(QString, QString::fromLatin1(kind)),
+                                          Q_ARG(QVariantMap, args));
+                shoot(name + QLatin1Char('-') + label);
+                QTest::keyClick(window, Qt::Key_Escape);
+                spinUntil([] { return false; }, 50);
+            };
+            payDialog("single",
+                      {{"title", loc.translate("paymentmethod")},
+                       {"labels", QStringList{"Cash", "OnlinePayments"}},
+                       {"keys", QStringList{"0", "1"}}},
+                      QStringLiteral("30-payment-method"));
+            payDialog(
+                "reason",
+                {{"titleKey", "close_without_payment"}, {"reasons", QStringList{"ลูกค้าเปลี่ยนใจ", "ทำผิดเมนู"}}},
+                QStringLiteral("31-payment-reason"));
+            payDialog("noPrinter", {{"buttonKey", "close_without_print"}},
+                      QStringLiteral("32-payment-no-printer"));
+            payDialog("preview", {}, QStringLiteral("33-payment-preview"));
+            pay->key(QStringLiteral("5"));  // the placeholder method: the selector flashes red
+            shoot(QStringLiteral("34-payment-warning-") + label);
+            if (small) {
+                pay->openKeypad();
+                shoot(QStringLiteral("35-payment-keypad-") + label);
+                pay->closeKeypad();
+            }
             shell.pop();
+            shell.routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
+            shoot(QStringLiteral("36-confirm-page-") + label);
             cart.order = opened;
             shell.push(QStringLiteral("SettingsPreviewPage"));
             shoot(QStringLiteral("08-settings-") + label);

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qpos
+
+// The receipt of currentOrder as the customer would get it, for the screen.
+Flickable {
+    id: receipt
+    property alias showQr: receiptModel.showQr
+    property alias qrText: receiptModel.qrText
+    property alias taxInvoice: receiptModel.taxInvoice
+    readonly property int rowCount: receiptModel.rows.length
+    contentHeight: column.implicitHeight + Ui.spacingLarge
+    clip: true
+
+    OrderReceiptModel {
+        id: receiptModel
+        objectName: "orderReceiptModel"
+        backend: Backend
+        service: PaymentServices.payment
+    }
+
+    ColumnLayout {
+        id: column
+        x: Ui.spacing
+        width: receipt.width - Ui.spacing * 2
+        spacing: 2
+        Repeater {
+            model: receiptModel.rows
+            delegate: Loader {
+                required property var modelData
+                Layout.fillWidth: true
+                sourceComponent: modelData.kind === "divider" ? divider
+                               : modelData.kind === "qr" ? qr
+                               : modelData.kind === "info" ? info : textRow
+                property var entry: modelData
+            }
+        }
+    }
+    Component {
+        id: divider
+        Rectangle { height: 1; color: Ui.divider }
+    }
+    Component {
+        id: qr
+        Item {
+            implicitHeight: 150
+            QrCode { anchors.centerIn: parent; width: 150; height: 150; text: parent.parent.entry.left }
+        }
+    }
+    Component {
+        id: info
+        RowLayout {
+            readonly property var entry: parent.entry
+            spacing: Ui.spacing
+            Label { Layout.preferredWidth: parent.width * 0.2; text: entry.left; font.pixelSize: Ui.base - 1; color: Ui.grey }
+            Label { Layout.fillWidth: true; text: entry.right; font.pixelSize: Ui.base - 1; wrapMode: Text.Wrap }
+        }
+    }
+    Component {
+        id: textRow
+        RowLayout {
+            readonly property var entry: parent.entry
+            readonly property bool centred: entry.kind === "title" || entry.kind === "center"
+            readonly property bool big: entry.kind === "total"
+            spacing: Ui.spacing
+            Label {
+                Layout.fillWidth: true
+                text: entry.left
+                horizontalAlignment: centred ? Text.AlignHCenter : Text.AlignLeft
+                font.pixelSize: big || entry.kind === "title" ? Ui.base + 2 : Ui.base - 1
+                font.bold: big || entry.kind === "title"
+                color: entry.kind === "sub" || entry.kind === "note" ? Ui.grey : Ui.saved
+                wrapMode: Text.Wrap
+            }
+            Label {
+                visible: entry.right !== ""
+                text: entry.right
+                font.pixelSize: big ? Ui.base + 2 : Ui.base - 1
+                font.bold: big
+            }
+        }
+    }
+}

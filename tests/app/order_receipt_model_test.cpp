@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "app/order_receipt_model.h"
+#include "support/fake_backend.h"
+
+namespace pos::test {
+namespace {
+
+// The rows as "kind|left|right" lines, easy to search and to read in a failure.
+QStringList flat(const QVariantList& rows) {
+    QStringList out;
+    for (const QVariant& r : rows) {
+        const QVariantMap m = r.toMap();
+        out << m[QStringLiteral("kind")].toString() + QLatin1Char('|') +
+                   m[QStringLiteral("left")].toString() + QLatin1Char('|') +
+                   m[QStringLiteral("right")].toString();
+    }
+    return out;
+}
+bool has(const QStringList& rows, const QString& start) {
+    return std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r.startsWith(start); });
+}
+
+Shop shop() {
+    Shop s = makeShop(7);
+    s.name = "ร้านข้าวแกง";
+    s.taxId = "0105561234567";
+    s.address = "12 Sukhumvit\\nKlongtoey\\nBangkok\\n10110";
+    s.phone = "021234567";
+    s.currency = "THB";
+    s.currencySymbol = "฿";
+    s.setting.vat = 7;
+    s.setting.vat_exclude = 0;
+    return s;
+}
+
+Order bill(const Shop& s) {
+    ShopTable table = makeTable(4, "A3");
+    Order o = Order::init(55, table, "Hall");
+    CategoryItem dish;
+    dish.id = 1;
+    dish.name = "ผัดไทย";
+    dish.price = 60;
+    dish.chkcoupon = 1;
+    CartItem three = CartItem::fromCatItem(dish, "ไม่ใส่ถั่ว", 1);
+    three.qty = 3;
+    CategoryItem drink;
+    drink.id = 2;
+    drink.name = "ชาเย็น";
+    drink.price = 35;
+    o.items = {three, CartItem::fromCatItem(drink, "  ", 2)};
+    o.updateTotal(s.setting);
+    return o;
+}
+
+TEST(OrderReceiptRows, AnOpenBillIsNotATaxInvoice) {
+    const Shop s = shop();
+    const QStringList rows = flat(receiptRows(bill(s), s, ReceiptFacts{}));
+    EXPECT_EQ(rows[0], QStringLiteral("title|ร้านข้าวแกง|"));
+    EXPECT_EQ(rows[1], QStringLiteral("title|This Is Not Tax Invoice|"));
+    EXPECT_FALSE(has(rows, QStringLiteral("info|Inv No#")));
+    EXPECT_TRUE(has(rows, QStringLiteral("info|Table|Hall - A3")));
+    // A quantity of 3: the name row, then the unit price row with the line total.
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|1. ผัดไทย|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("sub|  QTY 3 x 60 Each|180")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|    - ไม่ใส่ถั่ว|")));
+    // One of a kind: the total on the same row; a blank note shows nothing.
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|2. ชาเย็น|35")));
+    EXPECT_EQ(rows.filter(QStringLiteral("note|    -")).size(), 1);
+    // The address: one line per backslash-n piece, three at most, then the phone.
+    EXPECT_TRUE(rows.contains(QStringLiteral("center|12 Sukhumvit|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("center|Bangkok|")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("center|10110|")));
+    EXPECT_EQ(rows.last(), QStringLiteral("center|Tel: 021234567|"));
+}
+
+TEST(OrderReceiptRows, APaidCashBillShowsReceivedAndChange) {
+    const Shop s = shop();
+    Order o = bill(s);
+    o.payment = {OrderPayment{.method = "Cash", .recvAmount = 500, .closepay = "normal"}};
+    o.change = 500 - o.pricing.total;
+    o.logs.push_back(OrderLog{User{}, "closed", 1767225600000});
+    ReceiptFacts facts;
+    facts.posId = "POS-1";
+    const QStringList rows = flat(receiptRows(o, s, facts));
+    EXPECT_EQ(rows[1], QStringLiteral("title|Tax Invoice (ABB) Vat Included|"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Inv No#|IV755")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|POS ID#|POS-1")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Method|Cash")));
+    EXPECT_TRUE(has(rows, QStringLiteral("info|Date|Jan 1, 2026")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("total|Total|215.00 ฿")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|Received|500.00 ฿")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|Change|285.00 ฿")));
+    EXPECT_TRUE(has(rows, QStringLiteral("line|VAT 7%")));
+}
+
+TEST(OrderReceiptRows, ACloseWithAShopReasonShowsNoVat) {
+    const Shop s = shop();
+    Order o = bill(s);
+    o.payment = {OrderPayment{.method = "Cash", .recvAmount = 0, .closepay = "staff meal"}};
+    ReceiptFacts facts;
+    facts.closeReasons = {QStringLiteral("staff meal")};
+    const QStringList rows = flat(receiptRows(o, s, facts));
+    EXPECT_FALSE(has(rows, QStringLiteral("line|VAT")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Method|staff meal")));
+}
+
+TEST(OrderReceiptRows, AFullTaxInvoiceNamesBothPartiesAndNoShopTaxRow) {
+    const Shop s = shop();
+    Order o = bill(s);
+    o.payment = {OrderPayment{.method = "Cash", .recvAmount = 215, .closepay = "normal"}};
+    const auto invoice =
+        FullTaxInvoice::fromData("12 Sukhumvit", "ร้านข้าวแกง", "0105561234567", "99 Rama IV (สำนักงานใหญ่)",
+                                 "บริษัท ตัวอย่าง จำกัด", "0105545678901");
+    const QStringList rows = flat(receiptRows(o, s, ReceiptFacts{}, invoice));
+    EXPECT_EQ(rows[1], QStringLiteral("title|Tax Invoice  Vat Included|"));
+    EXPECT_FALSE(has(rows, QStringLiteral("info|TAX ID#")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|บริษัท ตัวอย่าง จำกัด|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|Tax Id: 0105545678901|")));
+}
+
+TEST(OrderReceiptRows, QrRowsFollowTheFlagAndTheShop) {
+    Shop s = shop();
+    s.setting.static_qr_data = "00020101021129370016A000000677010111";
+    s.urlSocial = "https://social.example/shop";
+    ReceiptFacts facts;
+    facts.qrText = QStringLiteral("dynamic");
+    EXPECT_EQ(flat(receiptRows(bill(s), s, facts)).filter(QStringLiteral("qr|")).size(), 1);  // social only
+    facts.showQr = true;
+    const QStringList rows = flat(receiptRows(bill(s), s, facts));
+    EXPECT_EQ(
+        rows.filter(QStringLiteral("qr|")),
+        (QStringList{QStringLiteral("qr|00020101021129370016A000000677010111|"),
+                     QStringLiteral("qr|dynamic|"), QStringLiteral("qr|https://social.example/shop|")}));
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <qcoro/qcorotimer.h>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/payment_services.h"
+#include "core/error.h"
+
+namespace pos::test {
+
+// A scripted payment service: answers are members, every call is recorded.
+class FakePayments : public PaymentService {
+public:
+    std::vector<Payment> list = Payment::builtIn();
+    bool paymentsThrow = false;
+    int loads = 0;
+    QStringList reasons{QStringLiteral("customer left"), QStringLiteral("staff meal")};
+    CloseResult result = CloseResult::closed;
+    // A close waits on this while it returns true, so a test can tap again during it.
+    std::function<bool()> holdClose;
+    struct Close {
+        Order order;
+        std::vector<std::string> keys;
+        QString title, message;
+    };
+    std::vector<Close> closes;
+    int drawers = 0;
+    std::vector<double> credits;
+    bool saved = true;
+    bool narrow = false;
+    std::vector<int> receipts;  // copies of each print
+    bool charge = true;
+
+    QCoro::Task<std::vector<Payment>> payments() override {
+        ++loads;
+        if (paymentsThrow) throw Error("Failed to load payments 500");
+        co_return list;
+    }
+    QCoro::Task<QStringList> closeReasons() override {
+        QStringList copy = reasons;  // co_return moves from what it names
+        co_return copy;
+    }
+    QCoro::Task<CloseResult> closeOrder(Order order, std::vector<std::string> keys, QString title,
+                                        QString message) override {
+        closes.push_back({order, keys, title, message});
+        while (holdClose && holdClose()) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(5);
+            co_await timer;
+        }
+        co_return result;
+    }
+    void openDrawers() override { ++drawers; }
+    void creditCashSale(double total) override { credits.push_back(total); }
+    bool hasPrinter() const override { return saved; }
+    bool hasNarrowPrinter() const override { return narrow; }
+    QCoro::Task<bool> printReceipt(Order, int copies) override {
+        receipts.push_back(copies);
+        co_return true;
+    }
+    bool serviceChargeEnabled() const override { return charge; }
+};
+
+}  // namespace pos::test
