@@ -94,10 +94,10 @@ void ServerTest::SetUp() {
         if (!cluster) GTEST_SKIP() << whyNot;
         static std::atomic<int> counter{0};
         pgName_ = "test_" + std::to_string(++counter);
-        cluster->createDatabase(pgName_, pgTemplate(*cluster));
+        cluster->createDatabase(pgName_, seeded() ? pgTemplate(*cluster) : std::string());
         dbTarget_ = cluster->conninfo(pgName_);
     } else {
-        fs::copy_file(seededTemplate(), dbPath_);
+        if (seeded()) fs::copy_file(seededTemplate(), dbPath_);
         dbTarget_ = dbPath_.string();
     }
     ServerOptions o;

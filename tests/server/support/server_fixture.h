@@ -46,6 +46,8 @@ protected:
     virtual void configure(ServerOptions&) {}
     // False for tests that run qpos-server processes of their own on the test database.
     virtual bool inProcessServer() const { return true; }
+    // False to start from an empty database instead of the seeded demo shop.
+    virtual bool seeded() const { return true; }
 
     // Logs in (documented demo password) and returns the session token.
     std::string token(const std::string& email);
