@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -286,9 +287,7 @@ bool click(QQuickWindow* window, const QString& name) {
     return true;
 }
 
-// Disabled: the mouse tap on the floor plan's tile does not reach the floor plan yet (no order
-// menu is pushed), and emitting the tile's tap by hand crashed the run; both still need a look.
-TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
+TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
     PosServer server;
     ASSERT_TRUE(server.start());
@@ -321,21 +320,23 @@ TEST(OrderMenuUiRoadTest, DISABLED_ATableTapLeadsToASavedOrderAndATicket) {
     spinUntil([&] { return w.spies.routes.size() > before; }, 15000);
     w.shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
 
-    // The first table of the first area.
-    QQuickItem* grid = nullptr;
+    // The first table of the first area. The screen the splash opened is still leaving (the
+    // stack's transition) and the floor plan's first load resets the grid's model and with it
+    // its delegates, so the grid and the tile are looked up only once that has settled.
+    spinUntil([] { return false; }, 1500);
+    QPointer<QQuickItem> grid;
     ASSERT_TRUE(spinUntil(
         [&] {
             grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
             return grid && grid->property("count").toInt() > 0;
         },
         10000));
-    QQuickItem* tile = nullptr;
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0)));
-    ASSERT_TRUE(tile);
     const ShopTable table =
         w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id).at(0);
-    spinUntil([] { return false; }, 1500);  // the floor plan's first load settles
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                          Q_ARG(int, 0)));
+    ASSERT_TRUE(tile);
     const qsizetype pushed = w.spies.pushes.size();
     tap(window, tile);
     ASSERT_TRUE(spinUntil([&] { return w.spies.pushes.size() > pushed; }, 5000))
