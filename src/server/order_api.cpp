@@ -115,15 +115,6 @@ std::string pageJson(const std::string& dataArray, std::int64_t page, std::int64
     return text;
 }
 
-// The coupon discount that went into the total (fixed: the value; percent: of the
-// eligible lines).
-double discountOf(const Order& o) {
-    double eligible = 0;
-    for (const auto& l : o.items) eligible += l.getDiscountTotalPrice();
-    if (o.coupon.distype == 0) return o.coupon.value;
-    return eligible - eligible * (1 - o.coupon.value / 100.0);
-}
-
 // The payment that settled the bill: the last one with a method, else the first.
 const OrderPayment* settling(const Order& o) {
     for (auto it = o.payment.rbegin(); it != o.payment.rend(); ++it)
@@ -354,7 +345,9 @@ void App::report(Ctx& c) {
         const Order o = Order::fromJson(jr::parse(s.text(0)));
         const OrderPayment* pay = settling(o);
         const std::string method = pay ? pay->method : "";
-        const double d = discountOf(o);
+        // The discount as the till took it off the bill (never above the eligible amount, a
+        // percentage within 0-100), not the coupon's face value.
+        const double d = o.getDiscountAmount();
         if (pay && !pay->closepay.empty() && pay->closepay != "normal") {
             // Closed without payment: the food's value, without VAT and service charge.
             const double afterDiscount = o.pricing.subTotal - d;

@@ -1,5 +1,7 @@
 // The sales report computed from closed orders, on a small fixture worked out by hand.
 
+#include "core/order.h"
+
 #include "support/server_fixture.h"
 
 namespace pos::server::test {
@@ -24,6 +26,7 @@ protected:
         o["items"] = std::move(items);
         o["pricing"] = std::move(pricing);
         if (!coupon.is_null()) o["coupon"] = std::move(coupon);
+        sent_.push_back(o);
         Json saved = createOrder(staff_, o);
         Answer a = patch("/api/v3/1/order/" + saved["id"].dump(),
                          Json{{"payment", std::move(payment)}, {"status", 1}}.dump(), staff_);
@@ -66,6 +69,7 @@ protected:
     }
     std::string staff_, cashier_;
     std::int64_t lineId_ = 0;
+    std::vector<Json> sent_;  // every order closed, as sent
 };
 
 TEST_F(ReportTest, AllAreas) {
@@ -117,6 +121,45 @@ TEST_F(ReportTest, OneAreaAndARange) {
     EXPECT_TRUE(none["itemsSold"].empty());
     EXPECT_DOUBLE_EQ(none["total"].get<double>(), 0);
     EXPECT_EQ(get("/api/v3/1/area/first/report/dt/0/1", cashier_).status, 422);
+}
+
+// Coupons worth more than the lines they apply to (the server stores no negative value): the
+// report counts the
+// discount the till gave (core's pricing), not the coupon's face value.
+TEST_F(ReportTest, DiscountIsTheTillsForCouponsAboveTheEligibleAmount) {
+    sent_.clear();
+    struct Case {
+        const char* what;
+        Json coupon;
+        double discount;  // worked out by hand: at most the eligible 100
+    };
+    const Case cases[] = {
+        {"fixed 500 on 100 eligible",
+         {{"name", "500 off"}, {"code", "BIG"}, {"value", 500}, {"distype", 0}},
+         100},
+        {"150 %", {{"name", "150%"}, {"code", "P150"}, {"value", 150}, {"distype", 1}}, 100},
+        {"1000 %", {{"name", "1000%"}, {"code", "P1000"}, {"value", 1000}, {"distype", 1}}, 100},
+        {"fixed 100.01", {{"name", "100.01 off"}, {"code", "JUST"}, {"value", 100.01}, {"distype", 0}}, 100},
+        {"25 %", {{"name", "25%"}, {"code", "P25"}, {"value", 25}, {"distype", 1}}, 25},
+    };
+    double expected = 0;
+    std::int64_t table = 18;  // the bar (area 3)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Tea takes no coupon: 100 of the 145 are eligible.
+        Json tea = item("Tea", 6, 45, 1);
+        tea["chkcoupon"] = 0;
+        closed(table++, 3, Json::array({item("A", 1, 100, 1), tea}), pricing(145, 145, 0, 0), c.coupon,
+               paid("Cash", 145));
+        const Order till = Order::fromJson(sent_.back());
+        EXPECT_DOUBLE_EQ(till.getDiscountAmount(), c.discount);
+        expected += c.discount;
+    }
+    Json r = report("3");
+    EXPECT_EQ(r["orderItem"], 5);
+    EXPECT_DOUBLE_EQ(r["discount"].get<double>(), expected);
+    ASSERT_EQ(r["summary"].size(), 1u);
+    EXPECT_DOUBLE_EQ(r["summary"][0]["discount"].get<double>(), expected);
 }
 
 }  // namespace
