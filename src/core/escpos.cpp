@@ -97,8 +97,40 @@ void EscPosGenerator::setStyles(const PosStyles& s) {
     current_ = s;
 }
 
+namespace {
+
+// Printer bytes per UTF-16 unit of an encoded text: SARA AM goes out as two.
+std::size_t encodedLength(char16_t c) {
+    return c == u'\u0E33' ? 2 : 1;
+}
+
+// How many units of `source` the first `bytes` encoded bytes stand for.
+std::size_t unitsFor(std::u16string_view source, std::size_t bytes) {
+    std::size_t units = 0, used = 0;
+    while (units < source.size() && used + encodedLength(source[units]) <= bytes)
+        used += encodedLength(source[units++]);
+    return units;
+}
+
+// The text of bytes without a source: TIS-620 Thai and ASCII, or Latin-1.
+std::u16string bytesText(const std::uint8_t* data, std::size_t len) {
+    return toUtf16(tis620ToUtf8(data, len));
+}
+
+}  // namespace
+
 void EscPosGenerator::chunk(const std::uint8_t* data, std::size_t len, int start12, int width12,
-                            const PosStyles& s) {
+                            const PosStyles& s, std::u16string_view source) {
+    if (painter_) {
+        TextPiece piece;
+        piece.text = source.empty() && len > 0 ? bytesText(data, len) : std::u16string(source);
+        piece.fullWidth = width12 == 12;
+        piece.start = piece.fullWidth ? 0 : colPos(start12);
+        piece.end = piece.fullWidth ? paperWidthDots(paper_) : colPos(start12 + width12) - 5;
+        piece.styles = s;
+        line_.push_back(std::move(piece));
+        return;
+    }
     double p = 0;
     if (width12 != 12) {
         const double start = colPos(start12);
@@ -130,7 +162,30 @@ void EscPosGenerator::text(std::string_view s) {
 
 void EscPosGenerator::textEncoded(const Bytes& b) {
     chunk(b.data(), b.size(), 0, 12, PosStyles::plain());
-    out_.push_back(LF);
+    endLine();
+}
+
+void EscPosGenerator::textThai(std::u16string_view text) {
+    const Bytes b = thaiEncode(text);
+    chunk(b.data(), b.size(), 0, 12, PosStyles::plain(), text);
+    endLine();
+}
+
+void EscPosGenerator::endLine() {
+    if (!painter_) {
+        out_.push_back(LF);
+        return;
+    }
+    std::vector<TextPiece> pieces;
+    pieces.swap(line_);
+    bool ink = false;
+    for (const auto& p : pieces)
+        ink = ink || p.text.find_first_not_of(u' ') != std::u16string::npos;
+    if (!ink) {
+        out_.push_back(LF);
+        return;
+    }
+    imageRaster(painter_->drawLine(pieces, pictureWidth(), paper_));
 }
 
 void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
@@ -148,16 +203,17 @@ void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
     struct View {
         const std::uint8_t* data;
         std::size_t len;
+        std::u16string_view source;  // what is left of the column's source text
     };
     std::vector<Bytes> latin(cols.size());
     std::vector<View> pending(cols.size());
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const auto& c = cols[i];
         if (c.text.empty()) {
-            pending[i] = {c.textEncoded.data(), c.textEncoded.size()};
+            pending[i] = {c.textEncoded.data(), c.textEncoded.size(), c.source};
         } else {
             latin[i] = latin1(c.text);
-            pending[i] = {latin[i].data(), latin[i].size()};
+            pending[i] = {latin[i].data(), latin[i].size(), {}};
         }
     }
     for (;;) {
@@ -170,13 +226,15 @@ void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
             View& v = pending[i];
             std::size_t len = v.len;
             if (len > capacity && capacity > 0) len = capacity;
-            chunk(v.data, len, start, c.width, c.styles);
+            const std::size_t units = unitsFor(v.source, len);
+            chunk(v.data, len, start, c.width, c.styles, v.source.substr(0, units));
             v.data += len;
             v.len -= len;
+            v.source.remove_prefix(units);
             overflow = overflow || v.len > 0;
             start += c.width;
         }
-        out_.push_back(LF);
+        endLine();
         if (!overflow) break;
     }
 }

@@ -47,6 +47,29 @@ struct PosColumn {
     Bytes textEncoded;
     int width = 2;
     PosStyles styles;
+    // The text `textEncoded` was encoded from, when there is one: a line printed as a picture
+    // draws this (the encoding loses what the printer's code table has no byte for).
+    std::u16string source;
+};
+
+// One piece of text of a printed line, for drawing the line as a picture: the text, the room
+// of its column in dots (start, and the end less the 5-dot gap the column positions keep) and
+// its style. A full-width piece (start 0, end the paper's width) is laid out in character
+// cells, as the printer would: a run of blanks moves the next word to its cell.
+struct TextPiece {
+    std::u16string text;
+    double start = 0;
+    double end = 0;
+    PosStyles styles;
+    bool fullWidth = false;
+};
+
+// Draws the text of one printed line into a picture `width` dots wide (0 black .. 255 white).
+// The generator gets one when the printer prints text as pictures.
+class TextPainter {
+public:
+    virtual ~TextPainter() = default;
+    virtual GreyImage drawLine(const std::vector<TextPiece>& pieces, int width, PaperSize paper) const = 0;
 };
 
 // Font number -> label of the settings screen.
@@ -65,6 +88,9 @@ Bytes drawerPulse();
 class EscPosGenerator {
 public:
     explicit EscPosGenerator(PaperSize paper) : paper_(paper) {}
+    // With a painter every text line goes out as a raster picture of the paper's dot width
+    // (rounded down to whole bytes) instead of text bytes; the layout is the same.
+    EscPosGenerator(PaperSize paper, const TextPainter* painter) : paper_(paper), painter_(painter) {}
 
     PaperSize paper() const { return paper_; }
     const Bytes& bytes() const { return out_; }
@@ -76,6 +102,8 @@ public:
     // Full-width text chunk in the plain style, then LF.
     void text(std::string_view latin1Source);
     void textEncoded(const Bytes& bytes);
+    // A full-width line of text that may hold Thai: encoded for the printer, or drawn.
+    void textThai(std::u16string_view text);
     // Columns whose widths sum to 12, then LF; text beyond a column's room continues in the
     // same column on the following line(s). Fails with pos::Error on a bad row.
     void row(const std::vector<PosColumn>& cols);
@@ -94,13 +122,19 @@ public:
     static Bytes latin1(std::string_view utf8);
     // Dot position of a column boundary in twelfths (0 for 0, else W*k/12 - 1).
     double colPos(int k) const;
+    // Width of the pictures of text lines: the paper's dots in whole bytes (552 or 368).
+    int pictureWidth() const { return paperWidthDots(paper_) / 8 * 8; }
 
 private:
     void setStyles(const PosStyles& s);
-    void chunk(const std::uint8_t* data, std::size_t len, int start12, int width12, const PosStyles& s);
+    void chunk(const std::uint8_t* data, std::size_t len, int start12, int width12, const PosStyles& s,
+               std::u16string_view source = {});
+    void endLine();
     double charWidth(int mul) const;
 
     PaperSize paper_;
+    const TextPainter* painter_ = nullptr;
+    std::vector<TextPiece> line_;  // the pieces of the line being drawn
     PosStyles current_;
     Bytes out_;
 };

@@ -1,5 +1,7 @@
 #include "core/pos_printer.h"
 
+#include <algorithm>
+
 namespace pos {
 
 PosPrinter PosPrinter::fromJson(const Json& j) {
@@ -18,6 +20,10 @@ PosPrinter PosPrinter::fromJson(const Json& j) {
     p.codeTable = jr::int32(j, "codeTable", 26);
     p.posFont = jr::int32(j, "posFont", 0);
     p.charLen = jr::int32(j, "charLen", 48);
+    p.textAsPicture = jr::boolean(j, "textAsPicture", false);
+    p.drawerPin = jr::int32(j, "drawerPin", 0);
+    p.drawerOnTime = jr::int32(j, "drawerOnTime", 51);
+    p.drawerOffTime = jr::int32(j, "drawerOffTime", 48);
     return p;
 }
 
@@ -36,11 +42,24 @@ Json PosPrinter::toJson() const {
     j["codeTable"] = codeTable;
     j["posFont"] = posFont;
     j["charLen"] = charLen;
+    // Written only when set, so a printer saved before these settings existed is written as
+    // it always was (thirteen keys).
+    const PosPrinter defaults;
+    if (textAsPicture) j["textAsPicture"] = true;
+    if (drawerPin != defaults.drawerPin) j["drawerPin"] = drawerPin;
+    if (drawerOnTime != defaults.drawerOnTime) j["drawerOnTime"] = drawerOnTime;
+    if (drawerOffTime != defaults.drawerOffTime) j["drawerOffTime"] = drawerOffTime;
     return j;
 }
 
 std::string PosPrinter::toString() const {
     return name + " | " + ip + ":" + std::to_string(port);
+}
+
+Bytes PosPrinter::drawerPulseBytes() const {
+    const auto clampByte = [](int v) { return std::uint8_t(std::clamp(v, 0, 255)); };
+    return {0x1B, 0x70, std::uint8_t(drawerPin == 1 ? 0x31 : 0x30), clampByte(drawerOnTime),
+            clampByte(drawerOffTime)};
 }
 
 void PosPrinter::allBool(bool value) {

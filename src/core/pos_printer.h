@@ -29,6 +29,14 @@ struct PosPrinter {
     int codeTable = 26;
     int posFont = 0;
     int charLen = 48;
+    // For printers without Thai or Khmer in their fonts: every text line goes out as a picture
+    // drawn with the device's fonts.
+    bool textAsPicture = false;
+    // The drawer pulse ESC p m t1 t2: pin 0 (connector pin 2) or 1 (pin 5), on and off times in
+    // units of 2 ms. The defaults are the pulse every printer got before these were settings.
+    int drawerPin = 0;
+    int drawerOnTime = 51;
+    int drawerOffTime = 48;
 
     // Fails with pos::Error on a value of the wrong kind.
     static PosPrinter fromJson(const Json& j);
@@ -38,6 +46,8 @@ struct PosPrinter {
 
     PaperSize paper() const { return paperSize == 2 ? PaperSize::mm80 : PaperSize::mm58; }
     bool isVantorUsb() const { return name == kVantorUsbPrinter; }
+    // ESC p with this printer's pin and times.
+    Bytes drawerPulseBytes() const;
     void allBool(bool value);
 
     bool operator==(const PosPrinter&) const = default;

@@ -39,12 +39,12 @@ void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& print
         const int pm = marks(price);
         std::u16string p = padLeft(price, w25 + pm);
         line += p.substr(std::min(p.size(), std::size_t(pm)));
-        g.textEncoded(thaiEncode(line));
+        g.textThai(line);
     } else {
         g.row({encCol(name, 11, PosStyles::plain()), emptyCol(1, PosAlign::right)});
         const std::u16string qtyLine = u" QTY " + u16(std::to_string(item.qty)) + u" x " +
                                        u16(numberFormat(item.getTotalPricePerEach())) + u" Each";
-        g.textEncoded(thaiEncode(padRight(qtyLine, w75) + padLeft(price, w25)));
+        g.textThai(padRight(qtyLine, w75) + padLeft(price, w25));
     }
     if (!item.note.empty()) g.row({encCol("  - " + item.note, 11, PosStyles::plain()), emptyCol(1)});
 }
@@ -63,7 +63,7 @@ Bytes imagePrint(const GreyImage& image, const PosPrinter& printer) {
 }
 
 Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, const SlipContext& ctx) {
-    EscPosGenerator g(printer.paper());
+    EscPosGenerator g(printer.paper(), ctx.painterFor(printer));
     g.qrcode(data);
     if (footer) {
         g.emptyLines(1);
@@ -84,7 +84,7 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     Order order = source;
     order.items = CartItemToJson::groupCartItems(source.items);
 
-    EscPosGenerator g(paper);
+    EscPosGenerator g(paper, ctx.painterFor(printer));
     g.setCodeTable(printer.codeTable);
     if (ctx.training()) trainingBanner(g);
     if (shop.id == 40) {
@@ -128,11 +128,11 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
         g.row({encCol(inv.seller.name.empty() ? std::string("Company Address") : inv.seller.name, 11,
                       PosStyles::boldStyle()),
                emptyCol(1)});
-        g.textEncoded(thaiEncode(inv.seller.address));
+        g.textThai(u16(inv.seller.address));
         g.text("Tax Id: " + inv.seller.taxId);
         g.emptyLines(1);
         g.row({textCol("Customer", 11, PosStyles::boldStyle()), emptyCol(1)});
-        g.textEncoded(thaiEncode(inv.customer.name + " " + inv.customer.address));
+        g.textThai(u16(inv.customer.name + " " + inv.customer.address));
         g.text("Tax Id: " + inv.customer.taxId);
         g.emptyLines(1);
     }

@@ -59,7 +59,7 @@ inline PosColumn textCol(std::string text, int width, PosStyles st) {
     return PosColumn{std::move(text), {}, width, st};
 }
 inline PosColumn encCol(std::u16string_view text, int width, PosStyles st) {
-    return PosColumn{{}, thaiEncode(text), width, st};
+    return PosColumn{{}, thaiEncode(text), width, st, std::u16string(text)};
 }
 inline PosColumn encCol(std::string_view utf8, int width, PosStyles st) {
     return encCol(u16(utf8), width, st);

@@ -36,9 +36,14 @@ struct SlipContext {
     std::string timeZone;  // Olson id of the printed times; empty for the device's zone
     std::string vendorDomain = kVendorDomain;
     const SlipAssets* assets = nullptr;  // null: the built-in pictures
+    // Draws text lines for printers that print text as pictures; null: they get text bytes too.
+    const TextPainter* textPainter = nullptr;
 
     bool training() const { return mode == AppMode::develop; }
     const SlipAssets& pictures() const { return assets ? *assets : builtInSlipAssets(); }
+    const TextPainter* painterFor(const PosPrinter& printer) const {
+        return printer.textAsPicture ? textPainter : nullptr;
+    }
 };
 
 struct ReceiptOptions {
@@ -86,5 +91,10 @@ struct SummaryInput {
 };
 
 Bytes orderSummary(const SummaryInput& input, const PosPrinter& printer, const SlipContext& ctx);
+
+// The settings screen's test print, laid out for 80 mm paper: the code table and font, a first
+// line naming the printer (its address for a network printer), a Thai sample, a feed and a cut.
+// A Bluetooth printer gets only its name, blank lines and the cut.
+Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx);
 
 }  // namespace pos

@@ -31,7 +31,7 @@ void footer(EscPosGenerator& g, const SlipContext& ctx) {
 Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const PosPrinter& printer,
                   const SlipContext& ctx) {
     const std::vector<CartItem> grouped = CartItemToJson::groupCartItems(lines);
-    EscPosGenerator g(printer.paper());
+    EscPosGenerator g(printer.paper(), ctx.painterFor(printer));
     prologue(g, printer, ctx);
     const auto bold = PosStyles::boldStyle();
     if (order.table.id != 1) {
@@ -64,7 +64,7 @@ Bytes orderSummary(const SummaryInput& in, const PosPrinter& printer, const Slip
     const int cl = printer.charLen;
     const int half = cl / 2;
     const PaperSize paper = printer.paper();
-    EscPosGenerator g(paper);
+    EscPosGenerator g(paper, ctx.painterFor(printer));
     prologue(g, printer, ctx);
     if (shop.id == 40) {
         const GreyImage& crest = ctx.pictures().crestGray;

@@ -2,6 +2,7 @@
 
 #include "client/pref_store.h"
 #include "client/printing/print_log.h"
+#include "client/printing/text_picture.h"
 #include "client/session.h"
 
 namespace pos {
@@ -14,6 +15,7 @@ SlipContext slipContext(const Session& session, std::int64_t nowMs, const SlipAs
     ctx.mode = session.appMode();
     ctx.now = nowMs;
     ctx.assets = assets;
+    ctx.textPainter = deviceTextPainter();
     return ctx;
 }
 

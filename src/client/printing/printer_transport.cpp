@@ -135,7 +135,7 @@ QCoro::Task<bool> PrinterTransport::pulse(const PosPrinter& printer) {
         }
     }
     co_return co_await sendTcp(QString::fromStdString(printer.ip), quint16(printer.port),
-                               toQByteArray(drawerPulse()));
+                               toQByteArray(printer.drawerPulseBytes()));
 }
 
 QCoro::Task<bool> PrinterTransport::openDrawer(PosPrinter printer) {

@@ -1,0 +1,29 @@
+// The printer settings' test print.
+#include "core/slip_util.h"
+#include "core/slips.h"
+
+namespace pos {
+
+using namespace slip;
+
+Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx) {
+    EscPosGenerator g(PaperSize::mm80, ctx.painterFor(printer));
+    if (printer.type == kPrinterBluetooth) {
+        g.textThai(u16("Test Receipt " + printer.name));
+        g.emptyLines(2);
+        g.cut();
+        return g.take();
+    }
+    g.setCodeTable(printer.codeTable);
+    g.setFont(printer.posFont);
+    if (printer.type == kPrinterUsb)
+        g.row({encCol("Test Receipt : " + printer.name, 12, PosStyles::boldStyle())});
+    else
+        g.text("Test Receipt " + printer.ip + ":" + std::to_string(printer.port));
+    g.row({encCol("ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง", 11, PosStyles::boldStyle()), emptyCol(1)});
+    g.feed(2);
+    g.cut();
+    return g.take();
+}
+
+}  // namespace pos
