@@ -12,6 +12,7 @@
 #include "app/app_shell.h"
 #include "app/client_backend.h"
 #include "app/client_payment_service.h"
+#include "app/client_printer_setup.h"
 #include "app/client_services.h"
 #include "app/payment_services.h"
 #include "app/picture_cache.h"
@@ -84,6 +85,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<OrderingServices> services;
     std::unique_ptr<ClientPaymentService> payment;
     std::unique_ptr<PaymentServices> paymentServices;
+    std::unique_ptr<ClientPrinterSetupService> printerSetupService;
+    std::unique_ptr<PrinterSetup> printerSetup;
     bool selfTest = false;
 };
 
@@ -166,6 +169,11 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     });
     parts_->paymentServices = std::make_unique<PaymentServices>(parts_->payment.get());
     PaymentServices::set(parts_->paymentServices.get());
+    parts_->printerSetupService = std::make_unique<ClientPrinterSetupService>(
+        client,
+        [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
+    parts_->printerSetup = std::make_unique<PrinterSetup>(parts_->printerSetupService.get());
+    PrinterSetup::set(parts_->printerSetup.get());
 
     // The first tick runs one interval after start, so the splash screen's checks run with
     // the initial time-out of 10 seconds.
@@ -179,6 +187,7 @@ AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
     OrderingServices::set(nullptr);
     PaymentServices::set(nullptr);
+    PrinterSetup::set(nullptr);
 }
 
 void AppRuntime::prepare(QQmlApplicationEngine& engine) {

@@ -179,8 +179,7 @@ void EscPosGenerator::endLine() {
     std::vector<TextPiece> pieces;
     pieces.swap(line_);
     bool ink = false;
-    for (const auto& p : pieces)
-        ink = ink || p.text.find_first_not_of(u' ') != std::u16string::npos;
+    for (const auto& p : pieces) ink = ink || p.text.find_first_not_of(u' ') != std::u16string::npos;
     if (!ink) {
         out_.push_back(LF);
         return;
