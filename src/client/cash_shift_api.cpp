@@ -29,15 +29,19 @@ QCoro::Task<std::optional<CashShift>> fetchCashShift(Client& c, bool forceCache)
 }
 
 QCoro::Task<CashShift> upsertCashShift(Client& c, CashShift& shift) {
-    const auto& u = c.session().currentUser();
-    shift.addShiftLog(u ? u->id : 0);
+    // Every argument of the co_await call is named first: GCC 12 frees temporaries in a
+    // co_await call's arguments twice.
+    const User u = c.session().currentUser().value_or(User{});
+    shift.addShiftLog(u.id);
     const bool opening = shift.id < 1;
     const QString path =
         opening ? userShopPath(c, "/cashShift") : userShopPath(c, "/cashShift/" + QString::number(shift.id));
     const Json body = opening ? shift.toOpeningJson() : shift.toClosingJson();
-    auto a = co_await c.api().request(opening ? "POST" : "PATCH", c.api().url(path),
-                                      QByteArray::fromStdString(body.dump()),
-                                      apiPostHeader(u.value_or(User{})), -1);
+    const QByteArray verb = opening ? QByteArrayLiteral("POST") : QByteArrayLiteral("PATCH");
+    const QUrl url = c.api().url(path);
+    const QByteArray data = QByteArray::fromStdString(body.dump());
+    const auto headers = apiPostHeader(u);
+    auto a = co_await c.api().request(verb, url, data, headers, -1);
     const int status = a ? a->status : kNoAnswer;
     if (status != 200 && status != 201) throw Error("Failed to load cashShift " + std::to_string(status));
     co_return CashShift::fromJson(a->json());

@@ -1,0 +1,232 @@
+// The payment screen's view model against a real qpos-server with the demo shop and the
+// virtual printer (qpos-tool vprinter) saved as the receipt and drawer printer, through the
+// application's own payment service: a cash bill with change is closed on the server,
+// credited to the open cash shift, the drawer is pulsed and the receipt printed as an
+// abbreviated tax invoice; a bill closed without payment keeps the shop's reason.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include "app/app_localizations.h"
+#include "app/client_backend.h"
+#include "app/client_payment_service.h"
+#include "app/login_controller.h"
+#include "app/payment_controller.h"
+#include "client/cash_shift_api.h"
+#include "client/client.h"
+#include "client/order_api.h"
+#include "client/printing/printer_dispatch.h"
+#include "client/support/pos_server.h"
+#include "client/support/run.h"
+#include "core/format.h"
+#include "support/fixture.h"
+#include "support/virtual_printer.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+class PaymentServerTest : public ::testing::Test {
+protected:
+    PaymentServerTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        loc.setlang(QStringLiteral("en"));
+    }
+
+    void SetUp() override {
+        if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+        ASSERT_TRUE(server.start());
+        port = printer.port();
+        ASSERT_GT(port, 0);
+        ClientOptions o;
+        o.dataDir = dir.path();
+        o.config.liveApiHost = server.apiBase();
+        o.config.trainingApiHost = server.apiBase();
+        o.secrets = SecretBackend::file;
+        client = std::make_unique<Client>(std::move(o));
+        client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
+        backend = std::make_unique<ClientBackend>(*client);
+        service = std::make_unique<ClientPaymentService>(
+            *client, [this](const QString& text, int) { printerErrors << text; });
+
+        LoginController login;
+        login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setBackend(backend.get());
+        login.setProperty("email", QStringLiteral("cashier@demo.quorvel.example"));
+        login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
+        run(login.runSignIn());
+        ASSERT_TRUE(client->session().currentUser().has_value());
+
+        // The virtual printer prints receipts and holds the drawer (80 mm).
+        PosPrinter till;
+        till.name = "Till";
+        till.ip = "127.0.0.1";
+        till.port = port;
+        till.printReceipt = true;
+        till.openDrawer = true;
+        till.connect = true;
+        till.status = 1;
+        setSessionPrinters(client->session(), {till});
+
+        wire(ctl, backend.get(), &shell);
+        ctl.setProperty("service", QVariant::fromValue<PaymentService*>(service.get()));
+        ctl.setSelectLockMs(0);
+        QObject::connect(&ctl, &PaymentController::dialogRequested,
+                         [this](int id, const QString& kind, const QVariantMap& args) {
+                             lastDialog = id;
+                             lastKind = kind;
+                             lastArgs = args;
+                         });
+    }
+
+    // A bill of two dishes saved on the server for the first table, as currentOrder.
+    Order savedBill() {
+        Session& s = client->session();
+        const Area area = s.globalAreas().at(0);
+        const ShopTable table = s.globaltables().at(area.id).at(0);
+        Order order = Order::init(client->store().nextLocalOrderId(), table, area.name);
+        int added = 0;
+        for (const auto& [cat, items] : s.globalCategoryItem())
+            for (const auto& item : items)
+                if (item.productType == 0 && item.price > 0 && added < 2) {
+                    order.items.push_back(
+                        CartItem::fromCatItem(item, "", QDateTime::currentMSecsSinceEpoch()));
+                    ++added;
+                }
+        EXPECT_EQ(added, 2);
+        order.updateTotal(s.currentShop()->setting);
+        Order saved = run(upsertOrders(*client, order));
+        EXPECT_GT(saved.id, 0);
+        s.setCurrentOrder(saved);
+        return saved;
+    }
+
+    int methodIndex(const std::string& method) const {
+        for (std::size_t i = 0; i < ctl.methods().size(); ++i)
+            if (ctl.methods()[i].method == method) return int(i);
+        return -1;
+    }
+
+    void openScreen(const std::string& method) {
+        ctl.start();
+        ASSERT_TRUE(spinUntil([&] { return ctl.state() == 1; }));
+        const int index = methodIndex(method);
+        ASSERT_GE(index, 0) << method;
+        ctl.chooseMethod();
+        ASSERT_EQ(lastKind, QStringLiteral("single"));
+        ctl.answer(lastDialog, QString::number(index));
+    }
+
+    PosServer server;
+    VirtualPrinter printer;
+    int port = 0;
+    QTemporaryDir dir;
+    std::unique_ptr<Client> client;
+    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientPaymentService> service;
+    AppLocalizations loc;
+    AppShell shell;
+    ShellSpies spies;
+    PaymentController ctl;
+    int lastDialog = 0;
+    QString lastKind;
+    QVariantMap lastArgs;
+    QStringList printerErrors;
+};
+
+TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
+    CashShift opening =
+        CashShift::init(0, 1000, client->session().currentShop()->id, client->session().currentUser()->id);
+    const CashShift shift = run(upsertCashShift(*client, opening));
+    ASSERT_TRUE(shift.isOpen());
+    client->session().setCurrentCashShift(shift);
+    const double before = shift.totalAmount;
+
+    const Order bill = savedBill();
+    openScreen("Cash");
+    ctl.setPrintReceipt(true);
+    ctl.setPrintPayReceipt(false);
+    const double total = ctl.order().pricing.total;
+    const double handed = ctl.suggestions().back();
+    ASSERT_GT(handed, total);
+    ctl.chooseSuggestion(handed);
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }, 10000));
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+    EXPECT_FALSE(client->session().currentOrder().has_value());
+
+    const Order onServer = run(fetchOrder(*client, bill.id));
+    EXPECT_EQ(onServer.status, "close");
+    ASSERT_EQ(onServer.payment.size(), 1u);
+    EXPECT_EQ(onServer.payment[0].method, "Cash");
+    EXPECT_DOUBLE_EQ(onServer.payment[0].recvAmount, handed);
+    EXPECT_DOUBLE_EQ(onServer.change, total - handed);
+    EXPECT_EQ(client->store().queueSize(), 0);
+
+    // Two jobs reach the printer: the drawer pulse and one receipt.
+    ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 2; }, 10000))
+        << printerErrors.join(QLatin1Char('\n')).toStdString();
+    QString receipt, drawer;
+    for (int job = 1; job <= printer.jobs(); ++job) {
+        const QString text = printer.text(job);
+        if (text.contains(QStringLiteral("[drawer pulse"))) drawer = text;
+        if (text.contains(QStringLiteral("Tax Invoice"))) receipt = text;
+    }
+    EXPECT_FALSE(drawer.isEmpty());
+    ASSERT_FALSE(receipt.isEmpty());
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Tax Invoice (ABB)"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Inv No#"))) << receipt.toStdString();
+    const QString totalText = QString::fromStdString(numberFormat2Digit(total));
+    const QString handedText = QString::fromStdString(numberFormat2Digit(handed));
+    const QString changeText = QString::fromStdString(numberFormat2Digit(handed - total));
+    const auto lineWith = [&](const char* label) {
+        for (const QString& line : receipt.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String(label))) return line;
+        return QString();
+    };
+    EXPECT_TRUE(lineWith("Total").contains(totalText)) << receipt.toStdString();
+    // The double-width "Received" wraps its last letter on 80 mm paper; the amount stays on
+    // the first line.
+    EXPECT_TRUE(lineWith("Receive").contains(handedText)) << receipt.toStdString();
+    EXPECT_TRUE(lineWith("Change").contains(changeText)) << receipt.toStdString();
+    for (const CartItem& item : bill.items)
+        EXPECT_TRUE(receipt.contains(QString::fromStdString(item.labelname))) << item.labelname;
+
+    // The shift's update goes out without waiting.
+    std::optional<CashShift> credited;
+    for (int i = 0; i < 50; ++i) {
+        credited = run(fetchCashShift(*client));
+        if (credited && credited->totalAmount > before) break;
+        spinUntil([] { return false; }, 100);
+    }
+    ASSERT_TRUE(credited.has_value());
+    EXPECT_DOUBLE_EQ(credited->totalAmount, before + total);
+    ASSERT_FALSE(credited->shiftLogs.empty());
+    EXPECT_DOUBLE_EQ(credited->shiftLogs.back().recvAmount, total);
+}
+
+TEST_F(PaymentServerTest, ABillClosedWithoutPaymentKeepsTheReason) {
+    const Order bill = savedBill();
+    openScreen("Cash");
+    ctl.setPrintReceipt(false);
+    ctl.setPrintPayReceipt(false);
+    ctl.closeWithoutPayment();
+    ASSERT_TRUE(spinUntil([&] { return lastKind == QStringLiteral("reason"); }));
+    EXPECT_EQ(lastArgs[QStringLiteral("titleKey")].toString(), QStringLiteral("close_without_payment"));
+    const QStringList reasons = lastArgs[QStringLiteral("reasons")].toStringList();
+    ASSERT_FALSE(reasons.isEmpty());
+    ctl.answer(lastDialog, reasons.front());
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }, 10000));
+
+    const Order onServer = run(fetchOrder(*client, bill.id));
+    EXPECT_EQ(onServer.status, "close");
+    ASSERT_EQ(onServer.payment.size(), 1u);
+    EXPECT_EQ(onServer.payment[0].closepay, reasons.front().toStdString());
+    EXPECT_DOUBLE_EQ(onServer.payment[0].recvAmount, 0);
+    // Nothing was pulsed or printed.
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(printer.jobs(), 0);
+}
+
+}  // namespace
+}  // namespace pos::test
