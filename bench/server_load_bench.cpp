@@ -1,7 +1,9 @@
 // Mixed order traffic against qpos-server from 64 keep-alive connections, the way a busy
 // shop's devices use it: reading orders and table status, saving and creating orders.
-// The server runs in this process on 127.0.0.1 with a seeded database in a temporary
-// folder and its request log written to a file, as in production.
+// Two stores side by side: SQLite, the server in this process on 127.0.0.1 with a seeded
+// database in a temporary folder and its request log written to a file, as in production;
+// and PostgreSQL, a throwaway cluster (fsync on) with two qpos-server processes on it, the
+// connections spread over both as a load balancer would.
 // Two loads: a steady 2,000 requests per second spread over the connections (latency counted
 // from the moment each request was due, so a stalled server cannot hide its queue), and the
 // connections sending back to back (the most the server answers).
@@ -32,6 +34,8 @@
 
 #include "core/json_read.h"
 #include "server/server.h"
+#include "support/pg_cluster.h"
+#include "support/server_process.h"
 
 namespace {
 
@@ -80,18 +84,41 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
     FILE* logFile = std::fopen((dir / "requests.log").c_str(), "w");
     std::mutex logMutex;
 
+    const bool postgres = state.range(0) == 1;
     pos::server::ServerOptions o;
     o.dbPath = (dir / "pos.db").string();
-    o.durable = state.range(0) == 1;
-    const double rate = double(state.range(1));  // requests per second in all; 0: back to back
+    o.durable = state.range(1) == 1;
+    const double rate = double(state.range(2));  // requests per second in all; 0: back to back
     o.log = [&](const std::string& line) {
         std::lock_guard<std::mutex> g(logMutex);
         std::fputs(line.c_str(), logFile);
         std::fputc('\n', logFile);
     };
-    pos::server::PosServer server(o);
-    server.seedDemo();
-    const int port = server.start("127.0.0.1", 0);
+    std::unique_ptr<pos::server::PosServer> server;
+    std::unique_ptr<pos::server::test::PgCluster> cluster;
+    std::vector<std::unique_ptr<pos::server::test::ServerProcess>> processes;
+    std::vector<int> ports;
+    if (postgres) {
+        std::string whyNot;
+        cluster = pos::server::test::PgCluster::start(true, whyNot);
+        if (!cluster) return state.SkipWithError(whyNot.c_str());
+        cluster->createDatabase("pos");
+        for (int i = 0; i < 2; ++i) {
+            std::vector<std::string> extra = {
+                "--threads", "64", "--db-connections",
+                std::getenv("QPOS_BENCH_PGCONN") ? std::getenv("QPOS_BENCH_PGCONN") : "8"};
+            if (i == 0) extra.push_back("--seed-demo");
+            processes.push_back(std::make_unique<pos::server::test::ServerProcess>(
+                cluster->conninfo("pos"), dir / ("server-" + std::to_string(i) + ".log"), extra));
+            if (!processes.back()->ready()) return state.SkipWithError("a server did not start");
+            ports.push_back(processes.back()->port());
+        }
+    } else {
+        server = std::make_unique<pos::server::PosServer>(o);
+        server->seedDemo();
+        ports.push_back(server->start("127.0.0.1", 0));
+    }
+    const int port = ports.front();
 
     httplib::Client setup("127.0.0.1", port);
     auto login = setup.Post("/api/v3/user/login",
@@ -153,7 +180,8 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             k.fd = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
-            a.sin_port = htons(std::uint16_t(port));
+            // Connections alternate between the servers.
+            a.sin_port = htons(std::uint16_t(ports[size_t(c) % ports.size()]));
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (connect(k.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
                 return state.SkipWithError("connect");
@@ -169,6 +197,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         std::vector<double> lat, readLat, writeLat;
         lat.reserve(64 * 1024);
         long errors = 0;
+        std::vector<std::string> firstErrors;
         int n = 0;
         // Edits and closes go to open bills (a closed bill changes only at manager level);
         // reads go to any order.
@@ -269,7 +298,10 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                     lat.push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
                     (k.write ? writeLat : readLat).push_back(lat.back());
-                    if (status != 200 && status != 201) errors++;
+                    if (status != 200 && status != 201) {
+                        errors++;
+                        if (firstErrors.size() < 5) firstErrors.push_back(k.in.substr(9, 200));
+                    }
                     if (status == 201) created(k.in);
                     k.busy = false;
                 }
@@ -292,25 +324,34 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         state.counters["p99_ms"] = pct(0.99);
         state.counters["max_ms"] = lat.empty() ? 0 : lat.back();
         state.counters["errors"] = double(errors);
+        for (const auto& e : firstErrors) std::fprintf(stderr, "error answer: %s\n", e.c_str());
     }
     sampling = false;
     walSampler.join();
-    state.counters["wal_max_mb"] = double(walMax.load()) / (1024.0 * 1024.0);
-    server.stop();
+    if (!postgres) state.counters["wal_max_mb"] = double(walMax.load()) / (1024.0 * 1024.0);
+    if (server) server->stop();
+    processes.clear();
+    cluster.reset();
     std::fclose(logFile);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
 
-// Arguments: durable commits (1, the server's default; 0 syncs nothing, which a killed process
-// cannot lose either, only a power cut), then the rate (0: back to back). The steady rate runs
-// both ways, so the share of the disk flushes in the latency tail shows.
+// Arguments: the store (0 SQLite, in this process; 1 PostgreSQL, two server processes), durable
+// commits (1, the server's default; 0 syncs nothing, which a killed process cannot lose either,
+// only a power cut; PostgreSQL runs durable only), then the rate (0: back to back). SQLite's
+// steady rates run both ways, so the share of the disk flushes in the latency tail shows; 500
+// a second is far above a very busy restaurant (under 20).
 BENCHMARK(BM_MixedOrderTraffic)
-    ->ArgNames({"durable", "rate"})
-    ->Args({1, 2000})
-    ->Args({0, 2000})
-    ->Args({1, 0})
-    ->Args({0, 0})
+    ->ArgNames({"pg", "durable", "rate"})
+    ->Args({0, 1, 500})
+    ->Args({0, 1, 2000})
+    ->Args({0, 0, 2000})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 500})
+    ->Args({1, 1, 2000})
+    ->Args({1, 1, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -35,7 +36,9 @@ ServerProcess::ServerProcess(const std::string& db, const std::filesystem::path&
     : port_(freePort()) {
     const std::string bin = std::string(QPOS_BINARY_DIR) + "/src/server/qpos-server";
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    std::vector<std::string> args = {bin, "--db", db, "--listen", listen, "--threads", "32"};
+    std::vector<std::string> args = {bin, "--db", db, "--listen", listen};
+    if (std::find(extra.begin(), extra.end(), "--threads") == extra.end())
+        args.insert(args.end(), {"--threads", "32"});
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
