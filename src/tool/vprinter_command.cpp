@@ -1,6 +1,8 @@
 // qpos-tool vprinter: a virtual ESC/POS network printer. Every TCP connection is one job; when
 // the sender closes it, the job is written to the output folder as N.bin (the bytes), N.txt
-// (what it prints, readable) and N.png (the printed paper).
+// (what it prints, readable) and N.png (the printed paper). It answers the transmit-printer-ID
+// request for its name (GS I 67) at once, as a network printer does for a printer scan; a
+// connection that only asked for the name is not a job.
 #include <QDir>
 #include <QGuiApplication>
 #include <QHostAddress>
@@ -23,6 +25,14 @@ char* qtArgv[] = {qtName, nullptr};
 // A job larger than this is not a slip: the connection is dropped.
 constexpr qint64 kMaxJobBytes = 64 * 1024 * 1024;
 
+const QByteArray kNameRequest("\x1d\x49\x43", 3);
+
+// The job without its name requests.
+QByteArray withoutNameRequests(QByteArray job) {
+    job.replace(kNameRequest, QByteArray());
+    return job;
+}
+
 bool saveFile(const QString& path, const QByteArray& data) {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
@@ -30,8 +40,8 @@ bool saveFile(const QString& path, const QByteArray& data) {
 
 class VirtualPrinter : public QObject {
 public:
-    VirtualPrinter(QDir out, PaperSize paper, int maxJobs)
-        : out_(std::move(out)), paper_(paper), maxJobs_(maxJobs) {
+    VirtualPrinter(QDir out, PaperSize paper, int maxJobs, QString name)
+        : out_(std::move(out)), paper_(paper), maxJobs_(maxJobs), name_(std::move(name)) {
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
     }
 
@@ -43,19 +53,25 @@ private:
     void accept() {
         while (QTcpSocket* s = server_.nextPendingConnection()) {
             auto* buffer = new QByteArray;
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, buffer] {
+            auto* answered = new qsizetype(0);  // name requests answered so far
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, answered] {
                 buffer->append(s->readAll());
                 if (buffer->size() > kMaxJobBytes) {
                     buffer->clear();
                     s->abort();
+                    return;
                 }
+                // The reply a printer gives: "_", the name, NUL.
+                const qsizetype asked = buffer->count(kNameRequest);
+                for (; *answered < asked; ++*answered) s->write("_" + name_.toLatin1() + QByteArray(1, '\0'));
             });
+            QObject::connect(s, &QObject::destroyed, [answered] { delete answered; });
             QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, buffer] {
                 buffer->append(s->readAll());
                 const QByteArray job = *buffer;
                 delete buffer;
                 s->deleteLater();
-                if (!job.isEmpty()) finish(job);
+                if (!withoutNameRequests(job).isEmpty()) finish(job);
             });
         }
     }
@@ -81,6 +97,7 @@ private:
     QDir out_;
     PaperSize paper_;
     int maxJobs_;
+    QString name_;
     int jobs_ = 0;
 };
 
@@ -89,10 +106,12 @@ Command setupVprinter(CLI::App& app) {
     static std::string listen, out;
     static int paperMm = 80;
     static int maxJobs = 0;
+    static std::string name = "Virtual Printer";
     sub->add_option("--listen", listen, "HOST:PORT to accept jobs on (port 0 picks a free one)")->required();
     sub->add_option("--out", out, "folder for N.bin, N.txt and N.png")->required();
     sub->add_option("--paper", paperMm, "paper width in mm: 58 or 80");
     sub->add_option("--jobs", maxJobs, "stop after this many jobs (0: run until stopped)");
+    sub->add_option("--name", name, "the name it answers a printer scan's name request (GS I 67) with");
     return {sub, [] {
                 const auto colon = listen.rfind(':');
                 if (colon == std::string::npos) return fail("--listen must be HOST:PORT");
@@ -109,7 +128,8 @@ Command setupVprinter(CLI::App& app) {
                 QGuiApplication qt(qtArgc, qtArgv);
                 QDir dir(QString::fromStdString(out));
                 if (!dir.mkpath(QStringLiteral("."))) return fail("cannot create " + out);
-                VirtualPrinter printer(dir, paperMm == 58 ? PaperSize::mm58 : PaperSize::mm80, maxJobs);
+                VirtualPrinter printer(dir, paperMm == 58 ? PaperSize::mm58 : PaperSize::mm80, maxJobs,
+                                       QString::fromStdString(name));
                 if (!printer.listen(host, quint16(port)))
                     return fail("cannot listen on " + listen + ": " + printer.error().toStdString());
                 std::cout << "listening on " << hostText << ':' << printer.port() << std::endl;

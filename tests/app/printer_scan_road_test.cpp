@@ -1,0 +1,103 @@
+// The network printer scan against real listeners on loopback addresses: two virtual printers
+// that answer the name request, and a listener that accepts and stays silent. The printer
+// settings view model scans "127.0.0" through the client's scanner.
+#include <gtest/gtest.h>
+#include <QTcpServer>
+
+#include "app/app_localizations.h"
+#include "app/printer_setting_controller.h"
+#include "client/printing/printer_scan.h"
+#include "support/fake_printer_setup.h"
+#include "support/loopback_printer.h"
+#include "support/wait.h"
+
+namespace pos::test {
+
+int freeLoopbackPort(const QStringList& hosts) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(hosts.first()), 0)) return 0;
+        const quint16 port = probe.serverPort();
+        probe.close();
+        bool all = true;
+        for (const QString& h : hosts) {
+            QTcpServer s;
+            all = all && s.listen(QHostAddress(h), port);
+        }
+        if (all) return port;
+    }
+    return 0;
+}
+
+namespace {
+
+// The in-memory service with the client's real subnet scanner.
+class LoopbackScan : public FakePrinterSetup {
+public:
+    QCoro::Task<void> scanNetwork(QString subnet, int port, std::function<void(QString, QString)> found,
+                                  std::function<void(int)> tried) override {
+        co_await scanSubnet(subnet, quint16(port), std::move(found), std::move(tried));
+    }
+};
+
+TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
+    const int port = freeLoopbackPort({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+    ASSERT_GT(port, 0);
+    LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"), port, QStringLiteral("Kitchen VP"));
+    LoopbackPrinter bar(QStringLiteral("127.0.0.3"), port, QStringLiteral("Bar VP-80"));
+    ASSERT_TRUE(kitchen.ready());
+    ASSERT_TRUE(bar.ready());
+    QTcpServer silent;  // accepts (the kernel does) and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.4")), quint16(port)));
+
+    LoopbackScan service;
+    PosPrinter gone;
+    gone.name = "Old kitchen";
+    gone.ip = "127.0.0.9";
+    gone.port = port;
+    gone.printTicket = true;
+    service.saved = {gone};
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppShell shell(&loc);
+    PrinterSettingController vm;
+    vm.setProperty("shell", QVariant::fromValue(&shell));
+    vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));
+    vm.setProperty("busyMs", 0);
+    vm.chooseType(1);
+    vm.setProperty("scanAddress", QStringLiteral("127.0.0.1"));
+    vm.setPortText(QString::number(port));
+    runTask(vm.runScan());
+
+    EXPECT_EQ(vm.tried(), 255);
+    const auto& shown = vm.shownPrinters();
+    const auto at = [&](const char* ip) { return PosPrinters::getIndexByIp(shown, ip); };
+    ASSERT_GE(at("127.0.0.2"), 0);
+    ASSERT_GE(at("127.0.0.3"), 0);
+    EXPECT_EQ(shown[std::size_t(at("127.0.0.2"))].name, "Kitchen VP");
+    EXPECT_EQ(shown[std::size_t(at("127.0.0.3"))].name, "Bar VP-80");
+    EXPECT_EQ(shown[std::size_t(at("127.0.0.3"))].status, 1);
+    EXPECT_EQ(shown[std::size_t(at("127.0.0.3"))].port, port);
+    EXPECT_LT(at("127.0.0.4"), 0);
+    ASSERT_GE(at("127.0.0.9"), 0);
+    EXPECT_EQ(shown[std::size_t(at("127.0.0.9"))].status, 0);
+    // The name requests made no print jobs.
+    EXPECT_FALSE(kitchen.hasJob(1));
+    EXPECT_FALSE(bar.hasJob(1));
+}
+
+TEST(PrinterScanRoad, NameReplyAndSilentHost) {
+    EXPECT_EQ(printerNameFromReply(QByteArray("_TM-T82\0", 8)), QStringLiteral("TM-T82"));
+    EXPECT_EQ(printerNameFromReply(QByteArray("_", 1)), QString());
+    const int port = freeLoopbackPort({"127.0.0.4"});
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.4")), quint16(port)));
+    EXPECT_EQ(runTask(requestPrinterName(QStringLiteral("127.0.0.4"), quint16(port), 1000, 300)),
+              std::nullopt);
+    // Nothing listening: refused at once.
+    silent.close();
+    EXPECT_EQ(runTask(requestPrinterName(QStringLiteral("127.0.0.4"), quint16(port), 1000, 300)),
+              std::nullopt);
+}
+
+}  // namespace
+}  // namespace pos::test
