@@ -1,9 +1,10 @@
 #pragma once
 
-// A throwaway PostgreSQL cluster for tests and benchmarks: initdb and pg_ctl from the
-// machine's PostgreSQL binaries into a temporary folder, serving only on a Unix socket in that
+// A throwaway PostgreSQL cluster for tests and benchmarks: initdb and postgres from the
+// machine's PostgreSQL binaries in a temporary folder, serving only on a Unix socket in that
 // folder. Under root the cluster runs as an unprivileged system user (initdb refuses root),
-// which owns the folder. Stopped and removed when the object goes.
+// which owns the folder. Stopped and removed when the object goes; the postmaster also stops
+// when the process that started it ends.
 
 #include <filesystem>
 #include <memory>
@@ -28,7 +29,7 @@ public:
     // A new empty database, or one copied from `templateName`.
     void createDatabase(const std::string& name, const std::string& templateName = {}) const;
 
-    // The folder of the machine's PostgreSQL programs (initdb, pg_ctl), or "" when there is none.
+    // The folder of the machine's PostgreSQL programs (initdb, postgres), or "" when there is none.
     static std::string binDir();
 
 private:
@@ -36,6 +37,7 @@ private:
     std::filesystem::path dir_;
     std::string bin_;
     int uid_ = -1, gid_ = -1;  // the user the cluster runs as, when started by root
+    int pid_ = -1;             // the postmaster
 };
 
 // One cluster for the whole test program, started on first use; null with `whyNot` when this
