@@ -292,6 +292,9 @@ public:
             throw DbError("cannot connect to PostgreSQL: " + msg);
         }
         PQsetNoticeProcessor(c_, quiet, nullptr);
+        // A row lock held by a stuck writer fails this request after a while instead of
+        // holding a request thread for good.
+        exec("SET lock_timeout = '15s'");
         if (!durable) exec("SET synchronous_commit = off");
     }
     ~PgConnection() override {

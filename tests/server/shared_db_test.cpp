@@ -201,5 +201,31 @@ TEST_F(SharedDbTest, KitchenTapsThroughBothServersAllStay) {
     }
 }
 
+// Two servers started at the same moment on a database nobody has used: they take turns with the
+// schema, and the demo shop is created once.
+class FreshDbTest : public ServerTest {
+protected:
+    bool inProcessServer() const override { return false; }
+    bool seeded() const override { return false; }
+};
+
+TEST_F(FreshDbTest, TwoServersStartingTogetherMigrateAndSeedOnce) {
+    ServerProcess a(dbTarget(), dir_ / "a.log", {"--seed-demo"});
+    ServerProcess b(dbTarget(), dir_ / "b.log", {"--seed-demo"});
+    ASSERT_TRUE(a.ready());
+    ASSERT_TRUE(b.ready());
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM shops"), 1);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM users"), 5);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM areas"), 3);
+    for (int port : {a.port(), b.port()}) {
+        httplib::Client c("127.0.0.1", port);
+        auto r =
+            c.Post("/api/v3/user/login", Json{{"email", kOwner}, {"password", demoPassword(kOwner)}}.dump(),
+                   "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << r->body;
+    }
+}
+
 }  // namespace
 }  // namespace pos::server::test
