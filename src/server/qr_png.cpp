@@ -25,6 +25,32 @@ void chunk(std::string& out, const char* type, const std::string& data) {
     put32(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
+std::string packRows(const std::string& raw) {
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9) != Z_OK)
+        throw std::runtime_error("cannot compress the picture");
+    packed.resize(packedSize);
+    return packed;
+}
+
+std::string pngFile(int width, int height, char colourType, const std::string& packed) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put32(header, std::uint32_t(width));
+    put32(header, std::uint32_t(height));
+    header += '\x08';      // bit depth
+    header += colourType;  // 0 grey scale, 2 RGB
+    header += '\x00';      // deflate
+    header += '\x00';      // adaptive filtering
+    header += '\x00';      // no interlace
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
 }  // namespace
 
 std::string qrPng(const std::string& text, int scale) {
@@ -50,26 +76,25 @@ std::string qrPng(const std::string& text, int scale) {
             raw += dark ? '\x00' : '\xff';
         }
     }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), 9) != Z_OK)
-        throw std::runtime_error("cannot compress the QR picture");
-    packed.resize(packedSize);
+    return pngFile(side, side, '\x00', packRows(raw));
+}
 
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put32(header, std::uint32_t(side));
-    put32(header, std::uint32_t(side));
-    header += '\x08';  // bit depth
-    header += '\x00';  // grey scale
-    header += '\x00';  // deflate
-    header += '\x00';  // adaptive filtering
-    header += '\x00';  // no interlace
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
+std::string rgbPng(int width, int height, const std::string& rgb) {
+    const size_t stride = size_t(width) * 3;
+    if (width <= 0 || height <= 0 || rgb.size() != stride * size_t(height))
+        throw std::invalid_argument("the pixels do not match the picture's size");
+    // Each row as its difference to the row above ("up" filter): smooth pictures pack far better.
+    std::string raw;
+    raw.reserve((stride + 1) * size_t(height));
+    for (size_t y = 0; y < size_t(height); ++y) {
+        raw += y == 0 ? '\0' : '\x02';
+        for (size_t x = 0; x < stride; ++x) {
+            const auto cur = static_cast<unsigned char>(rgb[y * stride + x]);
+            const auto up = y == 0 ? 0 : static_cast<unsigned char>(rgb[(y - 1) * stride + x]);
+            raw += char(static_cast<unsigned char>(cur - up));
+        }
+    }
+    return pngFile(width, height, '\x02', packRows(raw));
 }
 
 std::string base64(const std::string& bytes) {

@@ -8,6 +8,7 @@
 #include "core/promptpay.h"
 #include "server/app.h"
 #include "server/auth.h"
+#include "server/demo_pictures.h"
 
 namespace pos::server {
 
@@ -158,6 +159,16 @@ std::string demoEmail(const char* email, std::int64_t shop) {
 
 }  // namespace
 
+const std::vector<DemoDish>& demoDishes() {
+    static const std::vector<DemoDish> dishes = [] {
+        std::vector<DemoDish> out;
+        for (const auto& cat : menu())
+            for (const auto& it : cat.items) out.push_back({it.labelname, cat.name, it.productType});
+        return out;
+    }();
+    return dishes;
+}
+
 std::string App::seedDemo(const std::string& password, int shops) {
     {
         auto conn = db.read();
@@ -263,7 +274,7 @@ std::string App::seedDemo(const std::string& password, int shops) {
                              {"name", it.name},
                              {"labelname", it.labelname},
                              {"desc", it.desc},
-                             {"imageUrl", "demo-item-" + std::to_string(id)},
+                             {"imageUrl", demoPictureStem(it.labelname)},
                              {"price", it.price},
                              {"chkcoupon", it.chkcoupon},
                              {"productType", it.productType},

@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "server/app.h"
+#include "server/demo_pictures.h"
 #include "server/http_front.h"
 #include "server/limits.h"
 
@@ -221,6 +222,8 @@ void App::dispatch(const httplib::Request& req, httplib::Response& res) {
         } else if (opts.sandbox && path.rfind("/sandbox/", 0) == 0) {
             family = Family::sandbox;
             path.remove_prefix(9);
+        } else if (answerDemoPicture(*this, req, res)) {
+            return;
         } else {
             throw ApiError(404, "unknown path");
         }
