@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "core/json_read.h"
@@ -168,6 +169,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             Clock::time_point due, started;
             bool busy = false;
             bool write = false;
+            std::int64_t editing = 0;  // the bill this connection's PATCH changes
             std::mt19937 rng;
         };
         std::vector<Conn> conns(kConnections);
@@ -202,6 +204,9 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         // Edits and closes go to open bills (a closed bill changes only at manager level);
         // reads go to any order.
         std::vector<std::int64_t> open = ids;
+        // One change of a bill at a time, as one waiter at one table: a note racing the bill's
+        // close would be refused (a closed bill changes only at manager level).
+        std::set<std::int64_t> editing;
         auto next = [&](Conn& k) {
             int pick = int(k.rng() % 100);
             const std::int64_t id = ids[k.rng() % ids.size()];
@@ -212,6 +217,12 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             if (pick < 65) return request("GET", "/api/v3/1/tables/status/" + std::to_string(1 + table % 3));
             if (pick < 75) return request("GET", "/api/v3/1/order/status/0/tableId/" + std::to_string(table));
             const size_t at = k.rng() % std::max<size_t>(1, open.size());
+            if (pick < 92 && editing.count(open[at]))
+                return request("GET", "/api/v3/1/order/" + std::to_string(open[at]));
+            if (pick < 92) {
+                k.editing = open[at];
+                editing.insert(open[at]);
+            }
             if (pick < 84)
                 return request("PATCH", "/api/v3/1/order/" + std::to_string(open[at]),
                                Json{{"notebill", "note " + std::to_string(n)}}.dump());
@@ -304,6 +315,8 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                     }
                     if (status == 201) created(k.in);
                     k.busy = false;
+                    if (k.editing) editing.erase(k.editing);
+                    k.editing = 0;
                 }
             }
         }
