@@ -181,6 +181,11 @@ QCoro::Task<bool> anyTook(PrintSends sends) {
 
 QCoro::Task<bool> ClientPrinterService::printTicket(Order order, std::vector<CartItem> lines) {
     const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    // The ticket's "Waiter" row shows the table's comment, where the staff choice puts the
+    // waiter's name. Nobody chosen (or the comment cleared to a space): the signed-in user who
+    // sends the order is the waiter, rather than an empty row the kitchen cannot ask about.
+    if (order.table.comment.find_first_not_of(" \t\r\n") == std::string::npos)
+        order.table.comment = c_.session().userName();
     // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
     PrintSends sends = pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx);
     const bool took = co_await anyTook(std::move(sends));

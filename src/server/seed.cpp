@@ -51,9 +51,12 @@ struct DemoCategory {
     std::vector<DemoItem> items;
 };
 
-// Product types: 0 a dish with add-ons, 1 a product the kitchen does not cook (priced by
-// the chosen option when it has options), 2 a dish priced by the chosen option, 3 a set
-// with add-ons.
+// Product types: 0 a plain dish, 1 a line the kitchen display does not show but every kitchen
+// ticket prints (drinks, and the cold counter's salads and desserts, which has a printer and no
+// screen; priced by the chosen option when it has options), 2 a dish priced by the chosen
+// option, 3 a dish or set with add-ons (the chosen ones add their prices). Hot dishes go to the
+// kitchen display; they are printed as well only while the device's "print order ticket"
+// switch is on. Type 0 has no option a waiter could choose, so dishes with add-ons are type 3.
 const std::vector<DemoCategory>& menu() {
     static const std::vector<DemoCategory> m = {
         {"แกง (Curries)",
@@ -62,14 +65,14 @@ const std::vector<DemoCategory>& menu() {
            "Green curry with chicken",
            "Sweet basil, Thai eggplant",
            120,
-           0,
+           3,
            1,
            {{"เพิ่มไข่ดาว", 15}, {"ข้าวสวย", 15}, {"เผ็ดน้อย", 0}}},
           {"แกงมัสมั่นเนื้อ",
            "Massaman beef curry",
            "Slow-cooked beef, potato, peanuts",
            180,
-           0,
+           3,
            1,
            {{"ข้าวสวย", 15}, {"โรตี", 25}}},
           {"ต้มยำ",
@@ -89,7 +92,7 @@ const std::vector<DemoCategory>& menu() {
            1,
            {{"ผัดกะเพราหมูสับ", 70}, {"ผัดกะเพราไก่", 70}, {"ผัดกะเพรากุ้ง", 100}}},
           {"ผัดผักบุ้งไฟแดง", "Morning glory stir-fry", "", 80, 0, 1, {}},
-          {"ปลากะพงทอดน้ำปลา", "Fried sea bass with fish sauce", "Whole fish", 350, 0, 0, {{"ยำมะม่วง", 40}}}}},
+          {"ปลากะพงทอดน้ำปลา", "Fried sea bass with fish sauce", "Whole fish", 350, 3, 0, {{"ยำมะม่วง", 40}}}}},
         {"ก๋วยเตี๋ยวและข้าว (Noodles & rice)",
          "Dishes",
          {{"ผัดไทย",
@@ -99,7 +102,7 @@ const std::vector<DemoCategory>& menu() {
            2,
            1,
            {{"ผัดไทยกุ้งสด", 120}, {"ผัดไทยไก่", 90}, {"ผัดไทยเต้าหู้", 80}}},
-          {"ข้าวผัดปู", "Crab fried rice", "", 150, 0, 1, {{"ไข่ดาว", 15}}},
+          {"ข้าวผัดปู", "Crab fried rice", "", 150, 3, 1, {{"ไข่ดาว", 15}}},
           {"ชุดข้าวมันไก่",
            "Hainanese chicken rice set",
            "With soup and sauce",
@@ -109,8 +112,8 @@ const std::vector<DemoCategory>& menu() {
            {{"ไก่ทอด", 20}, {"เพิ่มข้าว", 10}}}}},
         {"ยำและส้มตำ (Salads)",
          "Dishes",
-         {{"ส้มตำไทย", "Green papaya salad", "", 70, 0, 1, {{"ไม่เผ็ด", 0}, {"เผ็ดมาก", 0}, {"ไข่เค็ม", 20}}},
-          {"ลาบหมู", "Spicy minced pork salad", "", 90, 0, 1, {{"ข้าวเหนียว", 15}}},
+         {{"ส้มตำไทย", "Green papaya salad", "", 0, 1, 1, {{"ส้มตำไทย", 70}, {"ส้มตำไทยไข่เค็ม", 90}}},
+          {"ลาบหมู", "Spicy minced pork salad", "", 0, 1, 1, {{"ลาบหมู", 90}, {"ลาบหมูข้าวเหนียว", 105}}},
           {"ชุดอีสาน",
            "Isan set for two",
            "Som tam, larb, grilled chicken, sticky rice",
@@ -120,8 +123,8 @@ const std::vector<DemoCategory>& menu() {
            {{"ไก่ย่างเพิ่ม", 80}}}}},
         {"ของหวาน (Desserts)",
          "Dishes",
-         {{"ข้าวเหนียวมะม่วง", "Mango sticky rice", "", 120, 0, 1, {}},
-          {"บัวลอย", "Bua loy in coconut milk", "", 60, 0, 1, {{"ไข่หวาน", 10}}}}},
+         {{"ข้าวเหนียวมะม่วง", "Mango sticky rice", "", 120, 1, 1, {}},
+          {"บัวลอย", "Bua loy in coconut milk", "", 0, 1, 1, {{"บัวลอย", 60}, {"บัวลอยไข่หวาน", 70}}}}},
         {"เครื่องดื่ม (Drinks)",
          "Products",
          {{"ชาไทย", "Thai iced tea", "", 0, 1, 1, {{"ชาไทยแก้วเล็ก", 45}, {"ชาไทยแก้วใหญ่", 60}}},

@@ -5,6 +5,8 @@
 // platform: a table tap on the floor plan, dishes and a drink added with mouse clicks, saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -89,6 +91,10 @@ struct Waiter {
         o.dataDir = dir.path();
         o.config.liveApiHost = apiBase;
         o.config.trainingApiHost = apiBase;
+        // The pictures come from the same server, as in the demo.
+        const std::string root = apiBase.substr(0, apiBase.find("/api/"));
+        o.config.uploadsBase = root + "/uploads/restorants/";
+        o.config.categoryImageBase = root;
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("order-tablet"));
@@ -124,10 +130,11 @@ struct Waiter {
     }
 
     // Opens the order menu on a new order of the first table of the first area.
-    void openNewOrder() {
+    void openNewOrder(const std::string& tableComment = {}) {
         Session& s = client->session();
         const Area area = s.globalAreas().at(0);
-        const ShopTable table = s.globaltables().at(area.id).at(0);
+        ShopTable table = s.globaltables().at(area.id).at(0);
+        table.comment = tableComment;
         cart->setCurrentOrder(Order::init(client->store().nextLocalOrderId(), table, area.name));
         menu.setProperty("backend", QVariant::fromValue<Backend*>(backend.get()));
         menu.setProperty("shell", QVariant::fromValue(&shell));
@@ -257,6 +264,56 @@ TEST(OrderSaveRoadTest, TicketsHoldOnlyTheLinesChangedSinceTheLastSave) {
     }
 }
 
+// The demo shop as a waiter meets it, with the every-line ticket switch off as after every
+// start: a dessert from the cold counter (type 1) is printed, a hot dish goes to the kitchen
+// display only. The "Waiter" row names the waiter chosen for the table, else who sent it.
+TEST(OrderSaveRoadTest, ADemoCounterDishIsPrintedWithTheWaitersName) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    const QString dessert = QStringLiteral("ข้าวเหนียวมะม่วง");
+    struct Case {
+        const char* what;
+        std::string tableComment;
+        QString waiter;
+    };
+    const Case cases[] = {
+        {"nobody chosen", "", QStringLiteral("Lek (waiter)")},
+        {"the comment cleared", " ", QStringLiteral("Lek (waiter)")},
+        {"a waiter chosen for the table", "Nok (cashier)", QStringLiteral("Nok (cashier)")},
+    };
+    PosServer server;
+    ASSERT_TRUE(server.start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualPrinter printer;
+        const int port = printer.port();
+        ASSERT_GT(port, 0);
+        Waiter w(server.apiBase(), port);
+        ASSERT_TRUE(w.signIn());
+        ASSERT_FALSE(w.client->session().printOrderTicket());
+        w.openNewOrder(c.tableComment);
+        ASSERT_EQ(w.menu.state(), 1);
+        QSignalSpy dialogs(&w.menu, &OrderMenuController::dialogRequested);
+
+        ASSERT_TRUE(w.tap(QStringLiteral("Desserts"), dessert));
+        ASSERT_TRUE(w.tap(QStringLiteral("Stir-fries"), kDish));
+        ASSERT_EQ(w.menu.order()->items.size(), 2u);
+        run(w.menu.runSave());
+        EXPECT_EQ(w.spies.lastMessage(), w.loc.translate(QStringLiteral("success")) + QStringLiteral(" !"));
+
+        ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
+        const QString text = printer.text(1);
+        EXPECT_EQ(ticketLines(text, {dessert, kDish}),
+                  QStringList{QStringLiteral("1. ") + dessert + QStringLiteral(" 1")})
+            << text.toStdString();
+        const QStringList waiterRows = ticketLines(text, {QStringLiteral("Waiter")});
+        ASSERT_EQ(waiterRows.size(), 1) << text.toStdString();
+        EXPECT_EQ(waiterRows[0], QStringLiteral("Waiter ") + c.waiter) << text.toStdString();
+        EXPECT_TRUE(w.printerErrors.isEmpty()) << w.printerErrors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.count(), 0);
+        w.menu.stop();
+    }
+}
+
 // The visible item named `name` under `root` (popups live in the window's overlay).
 QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     if (!root || !root->isVisible()) return nullptr;
@@ -264,6 +321,14 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = findVisible(child, name)) return found;
     return nullptr;
+}
+
+// The visible images under `root` that load from the network.
+void networkPictures(QQuickItem* root, std::vector<QQuickItem*>& out) {
+    if (!root || !root->isVisible()) return;
+    if (root->inherits("QQuickImage") && root->property("source").toUrl().scheme() == QStringLiteral("http"))
+        out.push_back(root);
+    for (QQuickItem* child : root->childItems()) networkPictures(child, out);
 }
 
 // A press and, a moment later, a release in the middle of `item`, as a finger does.
@@ -367,6 +432,19 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     // A drink.
     ASSERT_TRUE(click(window, QStringLiteral("categoriesButton")));
     ASSERT_TRUE(click(window, card(QStringLiteral("เครื่องดื่ม (Drinks)"))));
+    // The drinks' pictures come from the server and decode (their status becomes Ready, 1).
+    std::vector<QQuickItem*> pictures;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            pictures.clear();
+            networkPictures(window->contentItem(), pictures);
+            return !pictures.empty() && std::all_of(pictures.begin(), pictures.end(), [](QQuickItem* p) {
+                return p->property("status").toInt() == 1;
+            });
+        },
+        10000))
+        << pictures.size() << " pictures, the first with status "
+        << (pictures.empty() ? -1 : pictures[0]->property("status").toInt());
     ASSERT_TRUE(click(window, card(kDrink)));
     ASSERT_TRUE(spinUntil([&] { return menu->order() && menu->order()->items.size() == 3u; }));
 

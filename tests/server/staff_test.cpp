@@ -47,6 +47,7 @@ TEST_F(StaffTest, CatalogueOfTheDemoShop) {
     std::set<std::string> types;
     std::set<std::int64_t> productTypes;
     bool thaiAndEnglish = false, options = false;
+    int kitchenDishes = 0, counterDishes = 0;
     for (const auto& c : get("/api/v3/1/categories", cashier_).json()) {
         types.insert(c["type"].get<std::string>());
         for (const auto& it : get("/api/v3/1/items/categoryId/" + c["id"].dump(), cashier_).json()) {
@@ -56,8 +57,25 @@ TEST_F(StaffTest, CatalogueOfTheDemoShop) {
             thaiAndEnglish |= it["name"].get<std::string>().find("\xe0\xb8") != std::string::npos &&
                               !it["labelname"].get<std::string>().empty();
             options |= !it["options"].empty();
+            // Only types 1-3 let a waiter choose an option; a type 0 item's options would sit unused.
+            if (!it["options"].empty()) {
+                EXPECT_NE(it["productType"], 0)
+                    << it["name"].get<std::string>() << " has options no one can choose";
+            }
+            // A single-choice item is priced by its options: a zero-priced one would sell free.
+            if (!it["options"].empty() && (it["productType"] == 1 || it["productType"] == 2)) {
+                for (const auto& o : it["options"]) {
+                    EXPECT_GT(o["price"].get<double>(), 0) << it["name"].get<std::string>();
+                }
+            }
+            // A dish of the kitchen's (not type 1) is what the kitchen display shows; every
+            // other line is printed on each kitchen ticket.
+            kitchenDishes += c["type"] == "Dishes" && it["productType"] != 1;
+            counterDishes += c["type"] == "Dishes" && it["productType"] == 1;
         }
     }
+    EXPECT_GT(kitchenDishes, 5);
+    EXPECT_GT(counterDishes, 2);
     EXPECT_EQ(types, (std::set<std::string>{"Dishes", "Products"}));
     EXPECT_EQ(productTypes, (std::set<std::int64_t>{0, 1, 2, 3}));
     EXPECT_TRUE(thaiAndEnglish);
