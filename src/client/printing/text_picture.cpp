@@ -28,7 +28,7 @@ std::vector<Segment> cellSegments(const std::u16string& text) {
     while (i < text.size()) {
         std::size_t blanks = 0;
         while (i + blanks < text.size() && text[i + blanks] == u' ') ++blanks;
-        if (blanks >= 2 || (out.empty() && blanks > 0)) {
+        if (blanks >= 2 || (out.empty() && blanks > 0) || i + blanks == text.size()) {
             cell += int(blanks);
             i += blanks;
             continue;
