@@ -162,6 +162,10 @@ void check(PGconn* c, PGresult* r, const char* what) {
     PQclear(r);
     // unique_violation, serialization_failure, deadlock_detected
     if (state == "23505" || state == "40001" || state == "40P01") throw RetryTxn(msg);
+    // A lost connection (the database restarted, failed over, or ended the session): nothing of
+    // the transaction was committed, so the request runs again on a new connection. Not when
+    // the COMMIT itself went unanswered: it may have been written.
+    if (PQstatus(c) == CONNECTION_BAD && std::string_view(what) != "commit") throw RetryTxn(msg);
     throw DbError(msg);
 }
 
@@ -313,7 +317,7 @@ public:
 
     void exec(const char* sql) override {
         PGresult* r = PQexec(c_, sql);
-        check(c_, r, "exec");
+        check(c_, r, std::string_view(sql) == "COMMIT" ? "commit" : "exec");
         // A COMMIT of a transaction that failed earlier answers ROLLBACK, not an error.
         const bool rolledBack =
             std::string_view(sql) == "COMMIT" && std::string_view(PQcmdStatus(r)) != "COMMIT";
@@ -335,6 +339,7 @@ public:
     bool healthy() const override {
         return PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) == PQTRANS_IDLE;
     }
+    bool lost() const { return PQstatus(c_) == CONNECTION_BAD; }
 
 private:
     PGconn* c_ = nullptr;
@@ -430,13 +435,23 @@ public:
 protected:
     void giveBack(std::unique_ptr<Connection> c) override {
         const bool keep = c->healthy();
+        // One lost connection means the database went away for all of them (a restart, a
+        // failover): the idle ones go too, so the next request does not find them one by one.
+        const bool lost = static_cast<PgConnection&>(*c).lost();
         if (!keep) c.reset();  // a lost connection or an unfinished transaction
-        std::lock_guard<std::mutex> g(poolMutex_);
-        if (keep)
-            idle_.push_back(std::move(c));
-        else
-            --open_;
-        poolFree_.notify_one();
+        std::vector<std::unique_ptr<Connection>> dropped;
+        {
+            std::lock_guard<std::mutex> g(poolMutex_);
+            if (keep)
+                idle_.push_back(std::move(c));
+            else
+                --open_;
+            if (lost) {
+                open_ -= int(idle_.size());
+                dropped.swap(idle_);
+            }
+            poolFree_.notify_all();
+        }
     }
     void beginWrite(Connection& c, std::unique_lock<std::mutex>&) override { c.exec("BEGIN"); }
     void commitWrite(Connection& c, std::unique_lock<std::mutex>&) override { c.exec("COMMIT"); }

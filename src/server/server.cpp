@@ -237,19 +237,19 @@ void App::dispatch(const httplib::Request& req, httplib::Response& res) {
             }
         }
         if (!route) throw ApiError(404, "unknown path");
-        if (route->access != Access::open) {
-            c.user = authenticate(req);
-            if (!c.user) throw ApiError(403, "the token is not valid");
-        }
-        if (route->access == Access::shop) {
-            c.shopId = c.num(0);
-            // Another shop's data does not exist as far as this user can tell.
-            if (c.shopId != c.user->shopId) throw ApiError(404, "no such shop");
-        }
-        // A transaction that lost a race on a shared database wrote nothing: run it again, and
-        // it finds what the winner wrote.
+        // A transaction that lost a race on a shared database, or its connection, wrote
+        // nothing: run the request again, and it finds what the winner wrote.
         for (int attempt = 1;; ++attempt) {
             try {
+                if (route->access != Access::open) {
+                    c.user = authenticate(req);
+                    if (!c.user) throw ApiError(403, "the token is not valid");
+                }
+                if (route->access == Access::shop) {
+                    c.shopId = c.num(0);
+                    // Another shop's data does not exist as far as this user can tell.
+                    if (c.shopId != c.user->shopId) throw ApiError(404, "no such shop");
+                }
                 route->handler(*this, c);
                 break;
             } catch (const RetryTxn&) {

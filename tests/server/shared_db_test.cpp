@@ -201,6 +201,31 @@ TEST_F(SharedDbTest, KitchenTapsThroughBothServersAllStay) {
     }
 }
 
+// The database ends every session of the servers (a restart, a failover): requests go on, on new
+// connections, instead of failing once per pooled connection.
+TEST_F(SharedDbTest, LostDatabaseConnectionsAreReplaced) {
+    if (!testingPostgres()) GTEST_SKIP() << "a SQLite file has no connections to lose";
+    const std::string staff = login(a_->port(), kStaff);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Fill both servers' pools.
+        std::vector<std::thread> load;
+        for (int i = 0; i < 8; ++i)
+            load.emplace_back([&, i] {
+                call(i % 2 ? b_->port() : a_->port(), "GET", "/api/v3/1/tables/status/1", "", staff);
+            });
+        for (auto& t : load) t.join();
+        sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+        for (int i = 0; i < 20; ++i) {
+            const int port = i % 2 ? b_->port() : a_->port();
+            EXPECT_EQ(call(port, "GET", "/api/v3/1/tables/status/1", "", staff).status, 200);
+            EXPECT_EQ(call(port, "POST", "/api/v3/1/order", ServerTest::newOrder(2, 1).dump(), staff).status,
+                      201);
+        }
+    }
+}
+
 // Two servers started at the same moment on a database nobody has used: they take turns with the
 // schema, and the demo shop is created once.
 class FreshDbTest : public ServerTest {
