@@ -122,7 +122,7 @@ QCoro::Task<> OrderMenuController::runSave() {
             }
             saving_ = false;
             setBusy(false);
-            if (shell_) shell_->push(QStringLiteral("SettingsPreviewPage"));
+            if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
         },
         [this] {
             saving_ = false;
@@ -427,7 +427,7 @@ void OrderMenuController::checkBill() {
 void OrderMenuController::printOrderList() {
     if (!printers_ || !backend_) return;
     if (!printers_->hasPrinter()) {
-        if (shell_) shell_->push(QStringLiteral("SettingsPreviewPage"));
+        if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
     } else if (backend_->onlineIndicator()) {
         ask(QStringLiteral("orderList"), {}, [](const QVariant&) {});
     } else {

@@ -386,7 +386,7 @@ bool PaymentController::askNoPrinter(std::function<void()> onGoOn) {
             if (v.toBool())
                 onGoOn();
             else if (shell)
-                shell->push(QStringLiteral("SettingsPreviewPage"));
+                shell->push(QStringLiteral("PrinterSettingScreen"));
         });
     return true;
 }

@@ -494,7 +494,7 @@ TEST_F(OrderMenuTest, WithoutAPrinterTheUserChoosesToSaveWithoutATicket) {
     ctl.save();
     answerLast(false);
     EXPECT_FALSE(ctl.saving());
-    EXPECT_EQ(spies.lastPush(), QStringLiteral("SettingsPreviewPage"));
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("PrinterSettingScreen"));
     EXPECT_EQ(sender.uploads.size(), 1u);
 }
 

@@ -397,7 +397,7 @@ TEST_F(PaymentTest, WithoutPrintersTheDialogDecides) {
     EXPECT_EQ(dialogs.back().args[QStringLiteral("buttonKey")].toString(),
               QStringLiteral("close_without_print"));
     ctl.answer(dialogs.back().id, false);
-    EXPECT_EQ(spies.lastPush(), QStringLiteral("SettingsPreviewPage"));
+    EXPECT_EQ(spies.lastPush(), QStringLiteral("PrinterSettingScreen"));
     EXPECT_TRUE(service.closes.empty());
 
     ctl.markAsPaid();
