@@ -1,5 +1,6 @@
 #include "app/client_payment_service.h"
 
+#include <QImage>
 #include <QLoggingCategory>
 
 #include "client/cash_shift_api.h"
@@ -7,8 +8,10 @@
 #include "client/order_api.h"
 #include "client/payment_api.h"
 #include "client/printing/device_channels.h"
+#include "client/printing/print_images.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/shop_api.h"
+#include "core/grey_image.h"
 
 Q_LOGGING_CATEGORY(lcPaymentService, "qpos.payment.service")
 
@@ -94,6 +97,70 @@ QCoro::Task<bool> ClientPaymentService::printReceipt(Order order, int copies) {
 
 bool ClientPaymentService::serviceChargeEnabled() const {
     return c_.session().serviceChargeEnabled();
+}
+
+namespace {
+// True when a printer took the job (a Bluetooth send reports nothing; its failures are shown by
+// the transport).
+QCoro::Task<bool> anyTook(PrintSends sends) {
+    bool took = false;
+    for (auto& send : sends) {
+        const std::vector<bool> results = co_await std::move(send);
+        if (results.empty()) took = true;
+        for (bool ok : results) took = took || ok;
+    }
+    co_return took;
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> ClientPaymentService::createPromptPayQr(QString amount,
+                                                                            std::int64_t orderId) {
+    const std::optional<SCBQrPayment> qr = co_await createSCBQR(c_, amount, orderId);
+    if (!qr || qr->qrImage.empty()) co_return std::nullopt;
+    co_return QString::fromStdString(qr->qrImage);
+}
+
+QCoro::Task<bool> ClientPaymentService::promptPayPaid(Order order) {
+    const std::optional<QString> token = co_await getToken(c_);
+    co_return co_await callBackSCB(c_, order, token);
+}
+
+QCoro::Task<std::optional<QString>> ClientPaymentService::createWalletQr(QString amount, QString currency) {
+    const std::optional<QVLWalletQR> qr = co_await createQvlWalletQR(c_, amount, currency);
+    if (!qr || qr->qrCode.empty()) co_return std::nullopt;
+    co_return QString::fromStdString(qr->qrCode);
+}
+
+bool ClientPaymentService::hasBankKeys() const {
+    const ScbSettings& s = c_.config().scb(c_.session().appMode());
+    return !s.baseUrl.empty() && !s.apiKey.empty() && !s.apiSecret.empty();
+}
+
+QString ClientPaymentService::promptPayId() const {
+    return c_.prefs().loadText(QStringLiteral("promptPayId"));
+}
+
+QCoro::Task<bool> ClientPaymentService::printQrReceipt(Order order, QString qr, bool qrIsPicture) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    ReceiptOptions options;
+    options.displayQr = true;
+    options.gateways = order.payment.empty() ? std::string() : order.payment.front().gateWay;
+    const QImage picture = qrIsPicture ? QImage::fromData(QByteArray::fromBase64(qr.toLatin1())) : QImage();
+    if (qrIsPicture && !picture.isNull()) options.qrImage = toGreyImage(picture);
+    if (!qrIsPicture) {
+        const QByteArray utf8 = qr.toUtf8();
+        options.qrImage = renderQrImage(std::string_view(utf8.constData(), std::size_t(utf8.size())), 558);
+        // A QR made on this device is printed where the bank's picture would be.
+        options.gateways = std::string("scb_prompt_pay");
+    }
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
+    co_return co_await anyTook(std::move(sends));
+}
+
+QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    PrintSends sends = pos::printQr(*transport_, sessionPrinters(c_.session()), data.toStdString(), ctx);
+    co_return co_await anyTook(std::move(sends));
 }
 
 QString ClientPaymentService::posId() const {

@@ -29,6 +29,13 @@ public:
     bool serviceChargeEnabled() const override;
     QString posId() const override;
     QStringList knownCloseReasons() const override;
+    QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) override;
+    QCoro::Task<bool> promptPayPaid(Order order) override;
+    QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) override;
+    bool hasBankKeys() const override;
+    QString promptPayId() const override;
+    QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) override;
+    QCoro::Task<bool> printQr(QString data) override;
 
 private:
     struct Links;

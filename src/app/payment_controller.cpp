@@ -8,6 +8,7 @@
 #include "app/connection_watch.h"
 #include "core/change_suggestion.h"
 #include "core/format.h"
+#include "core/promptpay.h"
 
 Q_LOGGING_CATEGORY(lcPayment, "qpos.payment")
 
@@ -396,7 +397,11 @@ void PaymentController::markAsPaid() {
         chooseMethodThen({});
         return;
     }
-    if (std::floor(remaining()) >= 1) return;
+    closeWithPayment(remaining());
+}
+
+void PaymentController::closeWithPayment(double remaining) {
+    if (std::floor(remaining) >= 1) return;
     QPointer<PaymentController> self(this);
     const bool asked = askNoPrinter([self] {
         if (self) self->detach(self->saveBill(), "closing the bill");
@@ -577,6 +582,160 @@ void PaymentController::printBill() {
 
 void PaymentController::refreshSuggestions() {
     suggestions_ = changeSuggestion(order_.pricing.total);
+    emit changed();
+}
+
+// QR payments -------------------------------------------------------------------------------
+
+bool PaymentController::thaiQrShown() const {
+    return selected_.gateway == "scb_prompt_pay" && order_.pricing.total >= 1;
+}
+
+bool PaymentController::walletShown() const {
+    return selected_.gateway == "qvl_wallet_qr" && order_.pricing.total > 0;
+}
+
+void PaymentController::qrAlert(const char* messageKey) {
+    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const QString symbol = shop ? qs(shop->currencySymbol) : QString();
+    if (shell_) shell_->alertError(word(messageKey).arg(symbol), word("unable_to_create_qr"), word("OK"));
+}
+
+void PaymentController::startPromptPay() {
+    if (creatingQr_) return;
+    detach(runPromptPay(), "creating the PromptPay QR");
+}
+
+QCoro::Task<> PaymentController::runPromptPay() {
+    if (creatingQr_ || !service_) co_return;
+    auto alive = alive_;
+    const double total = order_.pricing.total;
+    const double remainingThen = remaining();
+    creatingQr_ = true;
+    emit changed();
+    if (total < 1) {
+        qrAlert("minimun_amount_1");
+        creatingQr_ = false;
+        emit changed();
+        co_return;
+    }
+    QVariantMap page{{QStringLiteral("showMarkAsPaid"), true},
+                     {QStringLiteral("receiptMode"), true},
+                     {QStringLiteral("remaining"), remainingThen}};
+    if (!service_->hasBankKeys()) {
+        // No bank: a PromptPay QR for the exact amount, made here and confirmed by hand.
+        const QString id = service_->promptPayId();
+        std::string payload;
+        try {
+            if (!id.isEmpty()) payload = promptPayPayload(id.toStdString(), total);
+        } catch (const std::exception& e) {
+            qCWarning(lcPayment) << "PromptPay QR:" << e.what();
+        }
+        if (payload.empty()) {
+            qrAlert("minimun_amount_1");
+            creatingQr_ = false;
+            emit changed();
+            co_return;
+        }
+        page[QStringLiteral("data")] = qs(payload);
+        page[QStringLiteral("picture")] = false;
+        page[QStringLiteral("checkMode")] = -1;
+        emit qrPageRequested(page);
+        co_return;
+    }
+    // At least one decimal, as the bank reads amounts: 120 -> "120.0", 99.5 -> "99.5".
+    QString amount = QString::number(total, 'f', 2);
+    while (amount.endsWith(QLatin1Char('0')) && !amount.endsWith(QStringLiteral(".0"))) amount.chop(1);
+    std::optional<QString> image;
+    bool failed = false;
+    try {
+        image = co_await service_->createPromptPayQr(amount, order_.id);
+    } catch (const std::exception& e) {
+        qCWarning(lcPayment) << "error" << e.what();
+        failed = true;
+    }
+    if (!*alive) co_return;
+    if (!image) {
+        if (!failed) qrAlert("minimun_amount_1");
+        creatingQr_ = false;
+        emit changed();
+        co_return;
+    }
+    page[QStringLiteral("data")] = *image;
+    page[QStringLiteral("picture")] = true;
+    page[QStringLiteral("checkMode")] = 0;
+    emit qrPageRequested(page);
+}
+
+void PaymentController::startWallet() {
+    if (creatingQr_) return;
+    detach(runWallet(), "creating the wallet QR");
+}
+
+QCoro::Task<> PaymentController::runWallet() {
+    if (creatingQr_ || !service_) co_return;
+    auto alive = alive_;
+    const double total = order_.pricing.total;
+    const double remainingThen = remaining();
+    creatingQr_ = true;
+    emit changed();
+    if (total < 20) {
+        qrAlert("minimun_amount_20");
+        creatingQr_ = false;
+        emit changed();
+        co_return;
+    }
+    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const QString currency = shop ? qs(shop->currency) : QString();
+    const QString amount = QString::number(std::int64_t(std::floor(total)));
+    std::optional<QString> text;
+    try {
+        text = co_await service_->createWalletQr(amount, currency);
+    } catch (const std::exception& e) {
+        qCWarning(lcPayment) << "error" << e.what();
+    }
+    if (!*alive) co_return;
+    creatingQr_ = false;
+    emit changed();
+    if (!text) {
+        message(AppShell::orange(), word("api_error"), 1000);
+        co_return;
+    }
+    emit qrPageRequested({{QStringLiteral("data"), *text},
+                          {QStringLiteral("picture"), false},
+                          {QStringLiteral("showMarkAsPaid"), true},
+                          {QStringLiteral("receiptMode"), true},
+                          {QStringLiteral("checkMode"), -1},
+                          {QStringLiteral("remaining"), remainingThen}});
+}
+
+void PaymentController::qrMarkedPaid(double remainingThen) {
+    closeWithPayment(remainingThen);
+}
+
+void PaymentController::qrCompleted() {
+    // The bank told the server, which closed the bill: print and leave, nothing is sent.
+    if (saving_ || closed_) return;
+    saving_ = true;
+    OrderPayment paid;
+    paid.method = selected_.method;
+    paid.name = selected_.name;
+    paid.gateWay = selected_.gateway;
+    paid.deliveryMethod = selected_.deliveryMethod;
+    paid.recvAmount = order_.pricing.total;
+    paid.closepay = "normal";
+    Order closed = order_;
+    closed.payment = {paid};
+    closed.change = 0;
+    closed.status = "close";
+    order_ = closed;
+    emit changed();
+    detach(afterClose(closed), "printing the paid bill");
+}
+
+void PaymentController::qrPageClosed() {
+    if (!creatingQr_) return;
+    creatingQr_ = false;
     emit changed();
 }
 

@@ -70,6 +70,11 @@ class PaymentController : public QObject {
     Q_PROPERTY(bool landscape READ landscape WRITE setLandscape NOTIFY changed)
     // The close buttons look faded while a whole unit or more is still owed.
     Q_PROPERTY(bool faded READ faded NOTIFY changed)
+    // The QR buttons: the Thai QR one for the bank's PromptPay method, the wallet one for the
+    // wallet method; creatingQr while a QR is being made.
+    Q_PROPERTY(bool thaiQrShown READ thaiQrShown NOTIFY changed)
+    Q_PROPERTY(bool walletShown READ walletShown NOTIFY changed)
+    Q_PROPERTY(bool creatingQr READ creatingQr NOTIFY changed)
 
 public:
     explicit PaymentController(QObject* parent = nullptr);
@@ -99,6 +104,9 @@ public:
     bool landscape() const { return landscape_; }
     void setLandscape(bool on);
     bool faded() const;
+    bool thaiQrShown() const;
+    bool walletShown() const;
+    bool creatingQr() const { return creatingQr_; }
 
     const Order& order() const { return order_; }
     const std::vector<Payment>& methods() const { return payments_; }
@@ -135,6 +143,18 @@ public:
     // Back from the settings: the suggestions again, the received amount as it was.
     Q_INVOKABLE void refreshSuggestions();
 
+    // The Thai QR button: the bank's QR for the total, or, without bank keys but with a
+    // PromptPay id, a PromptPay QR for the exact amount made on this device.
+    Q_INVOKABLE void startPromptPay();
+    Q_INVOKABLE void startWallet();
+    // From the QR page: "mark_as_paid" (the remaining amount when the QR was asked for), the
+    // bank's payment found (printing only: the server closed the bill), the page gone.
+    Q_INVOKABLE void qrMarkedPaid(double remainingThen);
+    Q_INVOKABLE void qrCompleted();
+    Q_INVOKABLE void qrPageClosed();
+    QCoro::Task<> runPromptPay();
+    QCoro::Task<> runWallet();
+
     Q_INVOKABLE void answer(int id, const QVariant& value);
     Q_INVOKABLE void dismiss(int id);
 
@@ -156,6 +176,8 @@ signals:
     // Two receipts went to a 58 mm printer: the confirmation page takes over (and clears
     // currentOrder when it is done).
     void confirmationRequested();
+    // Open the QR page: {data, picture, showMarkAsPaid, receiptMode, checkMode, remaining}.
+    void qrPageRequested(const QVariantMap& page);
 
 private:
     using Answer = std::function<void(const QVariant&)>;
@@ -169,6 +191,8 @@ private:
     bool askNoPrinter(std::function<void()> onGoOn);
     QCoro::Task<> afterClose(Order closed);
     void leaveToFloorPlan();
+    void closeWithPayment(double remaining);
+    void qrAlert(const char* messageKey);
     void sayKept();
     ShopSetting shopSetting() const;
     QString word(const char* key) const;
@@ -195,6 +219,7 @@ private:
     bool landscape_ = true;
     bool active_ = false;
     bool closed_ = false;
+    bool creatingQr_ = false;
     int selectLockMs_ = 1000;
     QElapsedTimer lastSelect_;
     QTimer warningTimer_;

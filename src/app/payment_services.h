@@ -4,6 +4,7 @@
 // methods and close reasons, the close of a bill, and the till around it (drawer, cash shift,
 // receipts through the saved printers).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ public:
     virtual QString posId() const { return {}; }
     // The shop's close reasons as this device has them (no server call).
     virtual QStringList knownCloseReasons() const { return {}; }
+
+    // QR payments. The bank's PromptPay QR for the bill: the base64 text of its picture, none
+    // when the bank gave no token. Throws pos::Error when the bank refused.
+    virtual QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) = 0;
+    // Asks (with a fresh bank token) whether the bank's payment of the order has arrived.
+    virtual QCoro::Task<bool> promptPayPaid(Order order) = 0;
+    // The wallet's QR text; none when the shop has no merchant code or the wallet refused.
+    virtual QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) = 0;
+    // The bank's QR keys are configured for the current mode.
+    virtual bool hasBankKeys() const = 0;
+    // The shop's PromptPay id for QR codes made on this device; "" when none is set.
+    virtual QString promptPayId() const = 0;
+    // One receipt with the payment QR (`qr`: the base64 picture, or the text to encode).
+    virtual QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) = 0;
+    // The bare QR printout of `data` on every printer.
+    virtual QCoro::Task<bool> printQr(QString data) = 0;
 };
 
 }  // namespace pos

@@ -9,6 +9,9 @@
 
 #include "app/app_localizations.h"
 #include "app/payment_controller.h"
+#include "app/qr_page_controller.h"
+#include "client/support/run.h"
+#include "core/promptpay.h"
 #include "support/fake_payments.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -521,6 +524,254 @@ TEST_F(PaymentTest, CloseWithoutPaymentTakesAReason) {
     EXPECT_TRUE(service.credits.empty());
     EXPECT_EQ(service.receipts, std::vector<int>{2});
     EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+}
+
+// QR payments -------------------------------------------------------------------------------
+
+class PaymentQrTest : public PaymentTest {
+protected:
+    PaymentQrTest() {
+        service.list = {method("Cash", kDineIn), method("PromptPay", kDineIn, false, "scb_prompt_pay"),
+                        method("Wallet", kDineIn, false, "qvl_wallet_qr")};
+        QObject::connect(&ctl, &PaymentController::qrPageRequested,
+                         [this](const QVariantMap& page) { pages.push_back(page); });
+    }
+    // Opens a bill of `price` with the method at `index` chosen.
+    void openWith(double price, int index) {
+        open(bill(price, backend.shop->setting));
+        choose(index);
+    }
+    QString lastAlert() const {
+        return spies.alerts.isEmpty() ? QString() : spies.alerts.last().at(1).toString();
+    }
+
+    std::vector<QVariantMap> pages;
+};
+
+TEST_F(PaymentQrTest, TheButtonsFollowTheMethodAndTheTotal) {
+    openWith(0.4, 1);
+    EXPECT_FALSE(ctl.thaiQrShown());  // below 1
+    EXPECT_FALSE(ctl.walletShown());
+    ctl.stop();
+    PaymentController other;
+    wire(other, &backend, &shell);
+    other.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    backend.order = bill(100, backend.shop->setting);
+    other.start();
+    ASSERT_TRUE(spinUntil([&] { return other.state() == 1; }));
+    EXPECT_FALSE(other.thaiQrShown());  // the placeholder
+    int id = 0;
+    QObject::connect(&other, &PaymentController::dialogRequested,
+                     [&](int i, const QString&, const QVariantMap&) { id = i; });
+    other.chooseMethod();
+    other.answer(id, QStringLiteral("2"));
+    EXPECT_TRUE(other.walletShown());
+    EXPECT_FALSE(other.thaiQrShown());
+}
+
+TEST_F(PaymentQrTest, AmountsAndMinimumsSentToTheBankAndTheWallet) {
+    struct Case {
+        const char* name;
+        double price;
+        int vatExclude;  // 0: totals in whole units, 1: in cents
+        bool wallet;
+        QString amountSent;  // "" when nothing may be sent
+        const char* alertKey;
+    };
+    const Case cases[] = {
+        {"PromptPay 250: one decimal at least", 250, 0, false, QStringLiteral("250.0"), nullptr},
+        {"PromptPay 99.51", 93, 1, false, QStringLiteral("99.51"), nullptr},
+        {"wallet 250.75: the whole part", 234.35, 1, true, QStringLiteral("250"), nullptr},
+        {"PromptPay below 1", 0.4, 0, false, QString(), "minimun_amount_1"},
+        {"wallet below 20", 19, 0, true, QString(), "minimun_amount_20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePayments fresh;
+        fresh.list = service.list;
+        PaymentController one;
+        wire(one, &backend, &shell);
+        one.setProperty("service", QVariant::fromValue<PaymentService*>(&fresh));
+        one.setSelectLockMs(0);
+        int id = 0;
+        std::vector<QVariantMap> opened;
+        QObject::connect(&one, &PaymentController::dialogRequested,
+                         [&](int i, const QString&, const QVariantMap&) { id = i; });
+        QObject::connect(&one, &PaymentController::qrPageRequested,
+                         [&](const QVariantMap& p) { opened.push_back(p); });
+        backend.shop->setting.vat_exclude = c.vatExclude;
+        backend.order = bill(c.price, backend.shop->setting);
+        one.start();
+        ASSERT_TRUE(spinUntil([&] { return one.state() == 1; }));
+        one.chooseMethod();
+        one.answer(id, QString::number(c.wallet ? 2 : 1));
+        const qsizetype alertsBefore = spies.alerts.size();
+        run(c.wallet ? one.runWallet() : one.runPromptPay());
+        if (c.alertKey) {
+            ASSERT_EQ(spies.alerts.size(), alertsBefore + 1);
+            // The message carries the shop's currency symbol; the title is the QR one.
+            EXPECT_EQ(lastAlert(), shell.tr(QString::fromLatin1(c.alertKey)).arg(QStringLiteral("฿")));
+            EXPECT_EQ(spies.alerts.last().at(2).toString(), shell.tr(QStringLiteral("unable_to_create_qr")));
+            EXPECT_TRUE(fresh.bankAsked.empty());
+            EXPECT_TRUE(fresh.walletAsked.empty());
+            EXPECT_TRUE(opened.empty());
+            EXPECT_FALSE(one.creatingQr());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        if (c.wallet) {
+            ASSERT_EQ(fresh.walletAsked.size(), 1u);
+            EXPECT_EQ(fresh.walletAsked[0], std::make_pair(c.amountSent, QStringLiteral("THB")));
+            EXPECT_EQ(opened[0][QStringLiteral("picture")].toBool(), false);
+            EXPECT_EQ(opened[0][QStringLiteral("checkMode")].toInt(), -1);
+            EXPECT_FALSE(one.creatingQr());
+        } else {
+            ASSERT_EQ(fresh.bankAsked.size(), 1u);
+            EXPECT_EQ(fresh.bankAsked[0], std::make_pair(c.amountSent, std::int64_t(321)));
+            EXPECT_EQ(opened[0][QStringLiteral("picture")].toBool(), true);
+            EXPECT_EQ(opened[0][QStringLiteral("checkMode")].toInt(), 0);
+            EXPECT_EQ(opened[0][QStringLiteral("data")].toString(), *fresh.bankQr);
+            // Creating stays set until the page closes.
+            EXPECT_TRUE(one.creatingQr());
+            one.qrPageClosed();
+            EXPECT_FALSE(one.creatingQr());
+        }
+        EXPECT_TRUE(opened[0][QStringLiteral("showMarkAsPaid")].toBool());
+        EXPECT_TRUE(opened[0][QStringLiteral("receiptMode")].toBool());
+        one.stop();
+    }
+}
+
+TEST_F(PaymentQrTest, ABankThatGivesNothingOpensNoPage) {
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws);
+        service.bankQr.reset();
+        service.bankThrows = throws;
+        openWith(100, 1);
+        const qsizetype alertsBefore = spies.alerts.size();
+        run(ctl.runPromptPay());
+        EXPECT_TRUE(pages.empty());
+        EXPECT_FALSE(ctl.creatingQr());
+        // No answer: the alert; an error: only the log.
+        EXPECT_EQ(spies.alerts.size(), alertsBefore + (throws ? 0 : 1));
+        ctl.stop();
+    }
+}
+
+TEST_F(PaymentQrTest, TheBanksPaymentFoundPrintsOnceAndSendsNothing) {
+    openWith(100, 1);
+    run(ctl.runPromptPay());
+    ASSERT_EQ(pages.size(), 1u);
+    ctl.qrCompleted();
+    ctl.qrCompleted();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    EXPECT_TRUE(service.closes.empty());
+    EXPECT_EQ(service.receipts, std::vector<int>{2});
+    EXPECT_EQ(service.drawers, 0);
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+    EXPECT_FALSE(backend.order.has_value());
+    // The receipt is of a paid bill.
+    EXPECT_EQ(ctl.order().payment.size(), 1u);
+    EXPECT_EQ(ctl.order().payment[0].gateWay, "scb_prompt_pay");
+}
+
+TEST_F(PaymentQrTest, WithoutBankKeysAPromptPayQrForTheExactAmountIsMadeHereAndMarkedPaidByHand) {
+    service.bankKeys = false;
+    service.ppId = QStringLiteral("0812345678");
+    openWith(123.5, 1);
+    run(ctl.runPromptPay());
+    EXPECT_TRUE(service.bankAsked.empty());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][QStringLiteral("data")].toString(),
+              QString::fromStdString(promptPayPayload("0812345678", ctl.order().pricing.total)));
+    EXPECT_FALSE(pages[0][QStringLiteral("picture")].toBool());
+    EXPECT_EQ(pages[0][QStringLiteral("checkMode")].toInt(), -1);
+    ctl.qrMarkedPaid(pages[0][QStringLiteral("remaining")].toDouble());
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    ASSERT_EQ(service.closes.size(), 1u);
+    EXPECT_EQ(service.closes[0].order.payment[0].method, "PromptPay");
+
+    // Neither keys nor an id: the alert, no page.
+    service.ppId.clear();
+    PaymentController other;
+    wire(other, &backend, &shell);
+    other.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    backend.order = bill(100, backend.shop->setting);
+    other.start();
+    ASSERT_TRUE(spinUntil([&] { return other.state() == 1; }));
+    const qsizetype before = spies.alerts.size();
+    run(other.runPromptPay());
+    EXPECT_EQ(spies.alerts.size(), before + 1);
+}
+
+TEST_F(PaymentQrTest, ThePageChecksUntilPaidCompletesOnceAndStopsWhenClosed) {
+    backend.order = bill(100, backend.shop->setting);
+    service.paidAfterChecks = 3;
+    QrPageController page;
+    wire(page, &backend, &shell);
+    page.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    page.setProperty("checkMode", 0);
+    page.setCheckInterval(10);
+    QSignalSpy completed(&page, &QrPageController::completed);
+    page.start();
+    ASSERT_TRUE(spinUntil([&] { return completed.size() > 0; }));
+    spinUntil([] { return false; }, 60);
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(service.checks, 3);
+    EXPECT_FALSE(page.active());
+
+    // Closed, or without a current order: no more checks.
+    for (bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "no order");
+        FakePayments never;
+        QrPageController other;
+        wire(other, &backend, &shell);
+        other.setProperty("service", QVariant::fromValue<PaymentService*>(&never));
+        other.setProperty("checkMode", 0);
+        other.setCheckInterval(10);
+        backend.order = bill(100, backend.shop->setting);
+        other.start();
+        ASSERT_TRUE(spinUntil([&] { return never.checks > 0; }));
+        if (closeIt)
+            other.stop();
+        else
+            backend.order.reset();
+        spinUntil([] { return false; }, 30);
+        const int seen = never.checks;
+        spinUntil([] { return false; }, 60);
+        EXPECT_EQ(never.checks, seen);
+    }
+
+    // No checks at all in check mode -1 (the wallet, a QR made here).
+    FakePayments quiet;
+    QrPageController manual;
+    wire(manual, &backend, &shell);
+    manual.setProperty("service", QVariant::fromValue<PaymentService*>(&quiet));
+    manual.setCheckInterval(10);
+    backend.order = bill(100, backend.shop->setting);
+    manual.start();
+    spinUntil([] { return false; }, 60);
+    EXPECT_EQ(quiet.checks, 0);
+}
+
+TEST_F(PaymentQrTest, PrintingGivesTheReceiptWithTheQrOrTheBareQr) {
+    backend.order = bill(100, backend.shop->setting);
+    QrPageController page;
+    wire(page, &backend, &shell);
+    page.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    page.setProperty("data", QStringLiteral("iVBOR"));
+    page.setProperty("picture", true);
+    page.setProperty("receiptMode", true);
+    run(page.runPrint());
+    ASSERT_EQ(service.qrReceipts.size(), 1u);
+    EXPECT_EQ(service.qrReceipts[0], std::make_pair(QStringLiteral("iVBOR"), true));
+    // The static page: the QR printout.
+    page.setProperty("data", QStringLiteral("000201010211"));
+    page.setProperty("picture", false);
+    page.setProperty("receiptMode", false);
+    run(page.runPrint());
+    EXPECT_EQ(service.qrPrints, QStringList{QStringLiteral("000201010211")});
+    EXPECT_FALSE(page.printing());
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 // abbreviated tax invoice; a bill closed without payment keeps the shop's reason.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/app_localizations.h"
@@ -13,6 +19,7 @@
 #include "app/client_payment_service.h"
 #include "app/login_controller.h"
 #include "app/payment_controller.h"
+#include "app/qr_page_controller.h"
 #include "client/cash_shift_api.h"
 #include "client/client.h"
 #include "client/order_api.h"
@@ -20,6 +27,7 @@
 #include "client/support/pos_server.h"
 #include "client/support/run.h"
 #include "core/format.h"
+#include "core/json_read.h"
 #include "support/fixture.h"
 #include "support/virtual_printer.h"
 #include "support/wait.h"
@@ -35,6 +43,7 @@ protected:
 
     void SetUp() override {
         if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+        server.sandbox = true;
         ASSERT_TRUE(server.start());
         port = printer.port();
         ASSERT_GT(port, 0);
@@ -42,6 +51,8 @@ protected:
         o.dataDir = dir.path();
         o.config.liveApiHost = server.apiBase();
         o.config.trainingApiHost = server.apiBase();
+        // The server's bank sandbox stands for the bank.
+        o.config.scbLive.baseUrl = root() + "sandbox/scb/v1/";
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
@@ -88,7 +99,7 @@ protected:
         int added = 0;
         for (const auto& [cat, items] : s.globalCategoryItem())
             for (const auto& item : items)
-                if (item.productType == 0 && item.price > 0 && added < 2) {
+                if (item.productType != 1 && item.price > 0 && added < 2) {
                     order.items.push_back(
                         CartItem::fromCatItem(item, "", QDateTime::currentMSecsSinceEpoch()));
                     ++added;
@@ -100,6 +111,8 @@ protected:
         s.setCurrentOrder(saved);
         return saved;
     }
+
+    std::string root() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/"; }
 
     int methodIndex(const std::string& method) const {
         for (std::size_t i = 0; i < ctl.methods().size(); ++i)
@@ -226,6 +239,100 @@ TEST_F(PaymentServerTest, ABillClosedWithoutPaymentKeepsTheReason) {
     // Nothing was pulsed or printed.
     spinUntil([] { return false; }, 300);
     EXPECT_EQ(printer.jobs(), 0);
+}
+
+// The symbols zbar reads in a picture, exactly as their bytes are.
+QStringList qrTexts(const QString& png) {
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png});
+    if (!zbar.waitForFinished(20000)) return {};
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) out << line.trimmed();
+    return out;
+}
+
+TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrintedOnce) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg is missing";
+    const Order bill = savedBill();
+    openScreen("PromptPay");
+    ctl.setPrintReceipt(true);
+    ctl.setPrintPayReceipt(false);
+    ASSERT_TRUE(ctl.thaiQrShown());
+    QVariantMap shown;
+    QObject::connect(&ctl, &PaymentController::qrPageRequested, [&](const QVariantMap& p) { shown = p; });
+    run(ctl.runPromptPay());
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(shown[QStringLiteral("picture")].toBool());
+
+    // The page as the screen opens it; its check runs faster here than the till's 5 seconds.
+    QrPageController page;
+    wire(page, backend.get(), &shell);
+    page.setProperty("service", QVariant::fromValue<PaymentService*>(service.get()));
+    page.setProperty("data", shown[QStringLiteral("data")]);
+    page.setProperty("picture", true);
+    page.setProperty("receiptMode", true);
+    page.setProperty("checkMode", 0);
+    page.setCheckInterval(200);
+    QSignalSpy completed(&page, &QrPageController::completed);
+    QObject::connect(&page, &QrPageController::completed, &ctl, &PaymentController::qrCompleted);
+    page.start();
+
+    // The bank's picture decodes to a PromptPay bill payment for this order.
+    const QString shownPng = dir.filePath(QStringLiteral("shown.png"));
+    {
+        QFile f(shownPng);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromBase64(shown[QStringLiteral("data")].toString().toLatin1()));
+    }
+    const QStringList shownTexts = qrTexts(shownPng);
+    ASSERT_EQ(shownTexts.size(), 1);
+    const QString payload = shownTexts[0];
+    EXPECT_TRUE(payload.startsWith(QStringLiteral("000201"))) << payload.toStdString();
+    EXPECT_TRUE(
+        payload.contains(QStringLiteral("POS%1S%2").arg(bill.id).arg(client->session().currentShop()->id)));
+
+    // The receipt with the QR, printed from the page: its QR is the bank's.
+    run(page.runPrint());
+    ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
+    EXPECT_TRUE(qrTexts(printer.picture(1)).contains(payload)) << printer.text(1).toStdString();
+
+    // Not paid yet: the checks go on.
+    spinUntil([] { return false; }, 500);
+    EXPECT_EQ(completed.size(), 0);
+
+    // The customer pays: the sandbox tells the server, which closes the bill.
+    httplib::Client bank("127.0.0.1", server.port());
+    const auto token =
+        bank.Post("/sandbox/scb/v1/oauth/token", {{"resourceOwnerId", "demo-key"}},
+                  R"({"applicationKey":"demo-key","applicationSecret":"demo-secret"})", "application/json");
+    ASSERT_TRUE(token);
+    ASSERT_EQ(token->status, 200) << token->body;
+    const std::string bearer = "Bearer " + Json::parse(token->body)["data"]["accessToken"].get<std::string>();
+    const auto paid = bank.Post("/sandbox/scb/v1/payment/qrcode/POS" + std::to_string(bill.id) + "S" +
+                                    std::to_string(client->session().currentShop()->id) + "/paid",
+                                {{"authorization", bearer}}, "", "application/json");
+    ASSERT_TRUE(paid);
+    ASSERT_EQ(paid->status, 200) << paid->body;
+
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }, 10000));
+    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+    ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 2; }, 10000));
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(printer.jobs(), 2);  // the receipt once, after the QR receipt
+    EXPECT_TRUE(printer.text(2).contains(QStringLiteral("Tax Invoice (ABB)")))
+        << printer.text(2).toStdString();
+    EXPECT_TRUE(printer.text(2).contains(QStringLiteral("PromptPay"))) << printer.text(2).toStdString();
+
+    const Order onServer = run(fetchOrder(*client, bill.id));
+    EXPECT_EQ(onServer.status, "close");
+    // The table is free: no open bill is left on it.
+    const std::vector<Order> open = run(fetchTableOrders(*client, bill.table.id));
+    EXPECT_TRUE(std::none_of(open.begin(), open.end(), [&](const Order& o) { return o.id == bill.id; }));
+    EXPECT_TRUE(open.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // warning, and writes a picture of each under the build folder (app-screens/<lang>/).
 
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 #include "app/app_shell.h"
 #include "app/order_menu_controller.h"
 #include "app/payment_controller.h"
+#include "app/qr_code_item.h"
 #include "app/services.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
@@ -278,6 +280,28 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             payDialog("noPrinter", {{"buttonKey", "close_without_print"}},
                       QStringLiteral("32-payment-no-printer"));
             payDialog("preview", {}, QStringLiteral("33-payment-preview"));
+            for (const bool picture : {false, true}) {
+                // A QR drawn here, and a picture as the bank sends it (a QR in PNG).
+                QString data = QStringLiteral(
+                    "00020101021229370016A000000677010111011300668123456785303764540"
+                    "6124.005802TH6304413E");
+                if (picture) {
+                    QByteArray png;
+                    QBuffer buffer(&png);
+                    buffer.open(QIODevice::WriteOnly);
+                    QrCode::render(data, 300).save(&buffer, "PNG");
+                    data = QString::fromLatin1(png.toBase64());
+                }
+                emit pay->qrPageRequested({{"data", data},
+                                           {"picture", picture},
+                                           {"showMarkAsPaid", true},
+                                           {"receiptMode", true},
+                                           {"checkMode", -1},
+                                           {"remaining", 0.0}});
+                shoot(QString::fromLatin1(picture ? "37-qr-picture-" : "37-qr-text-") + label);
+                QTest::keyClick(window, Qt::Key_Escape);
+                spinUntil([] { return false; }, 50);
+            }
             pay->key(QStringLiteral("5"));  // the placeholder method: the selector flashes red
             shoot(QStringLiteral("34-payment-warning-") + label);
             if (small) {

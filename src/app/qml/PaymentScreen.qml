@@ -21,6 +21,15 @@ CustomScaffold {
         landscape: screen.landscape
         onDialogRequested: (id, kind, args) => dialogs.show(id, kind, args)
         onDialogClosed: id => dialogs.closeIf(id)
+        onQrPageRequested: page => {
+            qrPage.remaining = page.remaining
+            qrPage.qrData = page.data
+            qrPage.picture = page.picture
+            qrPage.showMarkAsPaid = page.showMarkAsPaid
+            qrPage.receiptMode = page.receiptMode
+            qrPage.checkMode = page.checkMode
+            qrPage.open()
+        }
     }
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.stop()
@@ -295,6 +304,34 @@ CustomScaffold {
         }
     }
 
+    // The QR payment buttons of the chosen method.
+    component QrButtons: RowLayout {
+        visible: controller.thaiQrShown || controller.walletShown
+        spacing: Ui.spacing
+        FilledButton {
+            objectName: "thaiQrButton"
+            visible: controller.thaiQrShown
+            Layout.fillWidth: true
+            implicitHeight: Ui.touch
+            color: Ui.primary
+            enabled: !controller.creatingQr
+            icon.source: controller.creatingQr ? Ui.image("loading") : Ui.icon("qr")
+            text: "Thai QR PromptPay"
+            onClicked: controller.startPromptPay()
+        }
+        FilledButton {
+            objectName: "walletButton"
+            visible: controller.walletShown
+            Layout.fillWidth: true
+            implicitHeight: Ui.touch
+            color: Ui.accent
+            enabled: !controller.creatingQr
+            icon.source: controller.creatingQr ? Ui.image("loading") : Ui.icon("qr")
+            text: "Wallet QR"
+            onClicked: controller.startWallet()
+        }
+    }
+
     component CloseButtons: RowLayout {
         spacing: Ui.spacing
         FilledButton {
@@ -351,6 +388,7 @@ CustomScaffold {
             ReceivedField {}
             Suggestions { Layout.fillWidth: true }
             Keypad { Layout.fillWidth: true; Layout.fillHeight: true }
+            QrButtons { Layout.fillWidth: true }
             CloseButtons { Layout.fillWidth: true }
         }
     }
@@ -380,6 +418,7 @@ CustomScaffold {
             ReceivedField {}
             Suggestions { Layout.fillWidth: true }
             Switches { Layout.fillWidth: true }
+            QrButtons { Layout.fillWidth: true }
             CloseButtons { Layout.fillWidth: true }
         }
     }
@@ -433,6 +472,14 @@ CustomScaffold {
         function closeIf(id) { if (id === current && opened) opened.close() }
         function answer(value) { controller.answer(current, value) }
         function dismiss() { controller.dismiss(current) }
+    }
+    DisplayQrDialog {
+        id: qrPage
+        objectName: "qrPage"
+        property real remaining: 0
+        onMarkedPaid: controller.qrMarkedPaid(remaining)
+        onCompleted: controller.qrCompleted()
+        onFinished: controller.qrPageClosed()
     }
     ChoiceSheet { id: choiceSheet; objectName: "choiceSheet"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
     RemoveReasonDialog { id: reasonDialog; objectName: "reasonDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotimer.h>
@@ -38,7 +40,8 @@ public:
     QCoro::Task<std::vector<Payment>> payments() override {
         ++loads;
         if (paymentsThrow) throw Error("Failed to load payments 500");
-        co_return list;
+        std::vector<Payment> copy = list;  // co_return moves from what it names
+        co_return copy;
     }
     QCoro::Task<QStringList> closeReasons() override {
         QStringList copy = reasons;  // co_return moves from what it names
@@ -64,6 +67,45 @@ public:
         co_return true;
     }
     bool serviceChargeEnabled() const override { return charge; }
+
+    // QR payments: what the bank and the wallet answer, and what was asked.
+    std::optional<QString> bankQr = QStringLiteral("iVBORw0KGgo=");
+    bool bankThrows = false;
+    std::vector<std::pair<QString, std::int64_t>> bankAsked;
+    int paidAfterChecks = -1;  // the check answers true from this many checks on; -1 never
+    int checks = 0;
+    std::optional<QString> walletQr = QStringLiteral("qvlwallet://pay?amount=250");
+    std::vector<std::pair<QString, QString>> walletAsked;
+    bool bankKeys = true;
+    QString ppId;
+    std::vector<std::pair<QString, bool>> qrReceipts;
+    QStringList qrPrints;
+
+    QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) override {
+        bankAsked.emplace_back(amount, orderId);
+        if (bankThrows) throw Error("Cannot CreateQr : 500 : down");
+        std::optional<QString> copy = bankQr;
+        co_return copy;
+    }
+    QCoro::Task<bool> promptPayPaid(Order) override {
+        ++checks;
+        co_return paidAfterChecks >= 0 && checks >= paidAfterChecks;
+    }
+    QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) override {
+        walletAsked.emplace_back(amount, currency);
+        std::optional<QString> copy = walletQr;
+        co_return copy;
+    }
+    bool hasBankKeys() const override { return bankKeys; }
+    QString promptPayId() const override { return ppId; }
+    QCoro::Task<bool> printQrReceipt(Order, QString qr, bool picture) override {
+        qrReceipts.emplace_back(qr, picture);
+        co_return true;
+    }
+    QCoro::Task<bool> printQr(QString data) override {
+        qrPrints << data;
+        co_return true;
+    }
 };
 
 }  // namespace pos::test

@@ -39,6 +39,9 @@ public:
             ++n;
         return n;
     }
+    QString picture(int job) const {
+        return QDir(dir_.path()).filePath(QString::number(job) + QStringLiteral(".png"));
+    }
     QString text(int job) const {
         QFile f(QDir(dir_.path()).filePath(QString::number(job) + QStringLiteral(".txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

@@ -29,9 +29,14 @@ bool PosServer::start() {
 #ifdef QPOS_SERVER_EXE
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(QStringLiteral(QPOS_SERVER_EXE),
-                    {"--db", dir_.filePath("pos.sqlite"), "--listen", "127.0.0.1:" + QString::number(port_),
-                     "--seed-demo", "--demo-password", kPassword, "--threads", "16"});
+    QStringList args{
+        "--db",        dir_.filePath("pos.sqlite"), "--listen", "127.0.0.1:" + QString::number(port_),
+        "--seed-demo", "--demo-password",           kPassword,  "--threads",
+        "16"};
+    if (sandbox)
+        args << "--sandbox"
+             << "on";
+    process_->start(QStringLiteral(QPOS_SERVER_EXE), args);
     if (!process_->waitForStarted(5000)) return false;
     httplib::Client probe("127.0.0.1", port_);
     probe.set_connection_timeout(0, 200000);

@@ -23,6 +23,9 @@ public:
     bool start();
     void stop();
     std::string apiBase() const;
+    int port() const { return port_; }
+    // Serve the bank and wallet sandboxes under /sandbox/ (set before start()).
+    bool sandbox = false;
 
 private:
     QTemporaryDir dir_;
