@@ -77,23 +77,20 @@ void keepKitchenMarks(Json& items, const Json& stored) {
     }
 }
 
-// The area an order counts in: the table's own when the shop has that table, so history and
-// reports do not depend on what a device wrote.
-std::int64_t areaOf(Connection& conn, std::int64_t shopId, const Order& o) {
-    auto s = conn.prepare("SELECT area_id FROM shop_tables WHERE id = ? AND shop_id = ?");
-    s.args(o.table.id, shopId);
-    return s.step() ? s.i64(0) : o.table.areaId;
-}
+// The area an order counts in is the table's own when the shop has that table, so history and
+// reports do not depend on what a device wrote: this expression (table, shop, the device's area)
+// is part of the statement that writes the order, which saves a database round trip.
+#define QPOS_AREA_OF "COALESCE((SELECT area_id FROM shop_tables WHERE id = ? AND shop_id = ?), ?)"
 
 // Writes the document to the row `id`; the closing time is kept from the first close.
 void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Json& doc, const Order& o,
                 bool wasClosed) {
     const bool closed = o.status == "close";
-    auto s = conn.prepare(
-        "UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = ?, "
-        "closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
-    s.args(dump(doc), closed ? 1 : 0, o.table.id, areaOf(conn, shopId, o), closed ? 1 : 0, wasClosed ? 1 : 0,
-           nowS(), id);
+    auto s =
+        conn.prepare("UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = " QPOS_AREA_OF
+                     ", closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
+    s.args(dump(doc), closed ? 1 : 0, o.table.id, o.table.id, shopId, o.table.areaId, closed ? 1 : 0,
+           wasClosed ? 1 : 0, nowS(), id);
     s.run();
 }
 
@@ -181,16 +178,18 @@ void App::postOrder(Ctx& c) {
     }
     const bool closed = o.status == "close";
     const std::int64_t now = nowS();
+    // PostgreSQL answers the new id with the insert; SQLite has it at hand afterwards.
     auto ins = t->prepare(
-        "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) VALUES(?, ?, ?, ?, ?, "
-        "?, '{}')");
-    ins.args(c.shopId, o.table.id, areaOf(t.conn(), c.shopId, o), closed ? 1 : 0, now);
+        "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) "
+        "VALUES(?, ?, " QPOS_AREA_OF ", ?, ?, ?, '{}')",
+        "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) "
+        "VALUES(?, ?, " QPOS_AREA_OF ", ?, ?, ?, '{}') RETURNING id");
+    ins.args(c.shopId, o.table.id, o.table.id, c.shopId, o.table.areaId, closed ? 1 : 0, now);
     if (closed)
-        ins.bind(6, now);
+        ins.bind(8, now);
     else
-        ins.bindNull(6);
-    ins.run();
-    const std::int64_t id = t->lastId();
+        ins.bindNull(8);
+    const std::int64_t id = ins.step() ? ins.i64(0) : t->lastId();
     const std::string text = dump(orderDoc(id, sent, o));
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
     if (!key.empty())
