@@ -193,7 +193,8 @@ std::string numberPlaceholders(const char* sql, int& count) {
 
 class PgStmt final : public StmtImpl {
 public:
-    PgStmt(PGconn* c, std::string name, const char* sql) : c_(c), name_(std::move(name)) {
+    PgStmt(PGconn* c, bool* pendingBegin, std::string name, const char* sql)
+        : c_(c), pendingBegin_(pendingBegin), name_(std::move(name)) {
         text_ = numberPlaceholders(sql, n_);
         values_.resize(size_t(n_));
         isNull_.assign(size_t(n_), true);
@@ -261,13 +262,68 @@ private:
         }
         std::vector<const char*> ptrs(static_cast<size_t>(n_));
         for (size_t k = 0; k < size_t(n_); ++k) ptrs[k] = isNull_[k] ? nullptr : values_[k].data();
-        PGresult* r = PQexecPrepared(c_, name_.c_str(), n_, ptrs.data(), lengths_.data(), formats_.data(), 0);
+        PGresult* r = nullptr;
+        if (*pendingBegin_) {
+            *pendingBegin_ = false;
+            r = beginAndExecute(ptrs);
+        } else {
+            r = PQexecPrepared(c_, name_.c_str(), n_, ptrs.data(), lengths_.data(), formats_.data(), 0);
+        }
         check(c_, r, "query");
         res_ = r;
         row_ = -1;
     }
+    // The transaction's BEGIN and its first statement in one round trip (libpq's pipeline).
+    PGresult* beginAndExecute(const std::vector<const char*>& ptrs) {
+        if (PQenterPipelineMode(c_) != 1) {
+            PGresult* b = PQexec(c_, "BEGIN");
+            check(c_, b, "begin");
+            PQclear(b);
+            return PQexecPrepared(c_, name_.c_str(), n_, ptrs.data(), lengths_.data(), formats_.data(), 0);
+        }
+        const bool sent = PQsendQueryParams(c_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                          PQsendQueryPrepared(c_, name_.c_str(), n_, ptrs.data(), lengths_.data(),
+                                              formats_.data(), 0) == 1 &&
+                          PQpipelineSync(c_) == 1;
+        std::vector<PGresult*> got;
+        if (sent) {
+            // BEGIN's result, NULL, the statement's result(s), NULL, then the sync.
+            for (int nulls = 0; nulls < 2 && PQstatus(c_) == CONNECTION_OK;) {
+                PGresult* r = PQgetResult(c_);
+                if (!r) {
+                    ++nulls;
+                    continue;
+                }
+                nulls = 0;
+                if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    break;
+                }
+                got.push_back(r);
+            }
+        }
+        PQexitPipelineMode(c_);
+        PGresult* begin = got.empty() ? nullptr : got.front();
+        PGresult* result = got.size() == 2 ? got.back() : nullptr;
+        for (size_t i = 2; i < got.size(); ++i) PQclear(got[i]);
+        if (got.size() != 2) {
+            if (got.size() > 1) PQclear(got[1]);
+            check(c_, begin, "begin");  // throws for a failed BEGIN or a lost connection
+            PQclear(begin);
+            throw DbError("begin: the database answered out of order");
+        }
+        try {
+            check(c_, begin, "begin");
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+        PQclear(begin);
+        return result;
+    }
 
     PGconn* c_;
+    bool* pendingBegin_;  // the connection's: a BEGIN waits to go with this statement
     std::string name_;
     std::string text_;
     int n_ = 0;
@@ -310,12 +366,26 @@ public:
         auto it = cache_.find(sql);
         if (it != cache_.end()) return Stmt(it->second.get());
         auto& slot = cache_[sql];
-        slot = std::make_unique<PgStmt>(c_, "q" + std::to_string(cache_.size()), sql);
+        slot = std::make_unique<PgStmt>(c_, &pendingBegin_, "q" + std::to_string(cache_.size()), sql);
         return Stmt(slot.get());
     }
     using Connection::prepare;
 
     void exec(const char* sql) override {
+        const std::string_view text = sql;
+        if (text == "BEGIN") {
+            // Sent with the transaction's first statement, saving a round trip.
+            pendingBegin_ = true;
+            return;
+        }
+        if (pendingBegin_) {
+            pendingBegin_ = false;
+            // A transaction that ran no statement has nothing to end.
+            if (text == "COMMIT" || text == "ROLLBACK") return;
+            PGresult* b = PQexec(c_, "BEGIN");
+            check(c_, b, "begin");
+            PQclear(b);
+        }
         PGresult* r = PQexec(c_, sql);
         check(c_, r, std::string_view(sql) == "COMMIT" ? "commit" : "exec");
         // A COMMIT of a transaction that failed earlier answers ROLLBACK, not an error.
@@ -343,6 +413,7 @@ public:
 
 private:
     PGconn* c_ = nullptr;
+    bool pendingBegin_ = false;
     std::map<const char*, std::unique_ptr<PgStmt>> cache_;
 };
 
