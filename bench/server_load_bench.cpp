@@ -101,7 +101,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
     std::vector<int> ports;
     if (postgres) {
         std::string whyNot;
-        cluster = pos::server::test::PgCluster::start(true, whyNot);
+        cluster = pos::server::test::PgCluster::start(!std::getenv("QPOS_BENCH_PG_NOSYNC"), whyNot);
         if (!cluster) return state.SkipWithError(whyNot.c_str());
         cluster->createDatabase("pos");
         for (int i = 0; i < 2; ++i) {
@@ -350,6 +350,8 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 
+// QPOS_BENCH_PG_NOSYNC=1 runs the PostgreSQL cluster without fsync (to see the disk's share) and
+// QPOS_BENCH_PGCONN=N gives each server N database connections (default 8).
 // Arguments: the store (0 SQLite, in this process; 1 PostgreSQL, two server processes), durable
 // commits (1, the server's default; 0 syncs nothing, which a killed process cannot lose either,
 // only a power cut; PostgreSQL runs durable only), then the rate (0: back to back). SQLite's
