@@ -163,6 +163,14 @@ QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
     co_return co_await anyTook(std::move(sends));
 }
 
+QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvoice invoice) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    ReceiptOptions options;
+    options.fullTaxInvoiceDetail = std::move(invoice);
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
+    co_return co_await anyTook(std::move(sends));
+}
+
 QString ClientPaymentService::posId() const {
     return c_.session().currentPosId();
 }

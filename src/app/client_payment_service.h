@@ -36,6 +36,7 @@ public:
     QString promptPayId() const override;
     QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) override;
     QCoro::Task<bool> printQr(QString data) override;
+    QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override;
 
 private:
     struct Links;

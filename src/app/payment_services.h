@@ -19,6 +19,7 @@
 #include "app/singletons.h"
 #include "core/order.h"
 #include "core/payment.h"
+#include "core/tax_invoice.h"
 
 namespace pos {
 
@@ -76,6 +77,8 @@ public:
     virtual QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) = 0;
     // The bare QR printout of `data` on every printer.
     virtual QCoro::Task<bool> printQr(QString data) = 0;
+    // One full tax invoice of the closed order on every receipt printer.
+    virtual QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) = 0;
 };
 
 }  // namespace pos

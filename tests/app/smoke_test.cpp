@@ -310,6 +310,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 pay->closeKeypad();
             }
             shell.pop();
+            shell.push(QStringLiteral("TaxInvoiceDialog"));
+            shoot(QStringLiteral("38-tax-invoice-") + label);
+            shell.pop();
             shell.routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
             shoot(QStringLiteral("36-confirm-page-") + label);
             cart.order = opened;

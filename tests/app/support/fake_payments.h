@@ -102,6 +102,11 @@ public:
         qrReceipts.emplace_back(qr, picture);
         co_return true;
     }
+    std::vector<std::pair<Order, FullTaxInvoice>> taxInvoices;
+    QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override {
+        taxInvoices.emplace_back(order, invoice);
+        co_return true;
+    }
     QCoro::Task<bool> printQr(QString data) override {
         qrPrints << data;
         co_return true;

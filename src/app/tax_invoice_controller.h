@@ -1,0 +1,72 @@
+#pragma once
+
+// The tax invoice form for a closed bill (currentOrder): the seller's details from the shop,
+// read only; the buyer's name, address, tax id and branch typed by the cashier. Print is
+// offered once every field is filled in and the tax id and branch are well formed.
+
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include "app/backend.h"
+#include "app/payment_services.h"
+#include "core/tax_invoice.h"
+
+namespace pos {
+
+// A Thai tax id: 13 digits, the last the check digit of the first twelve.
+bool validThaiTaxId(const QString& id);
+// "สำนักงานใหญ่" (head office) or a branch number of 5 digits.
+bool validBranch(const QString& branch);
+
+class TaxInvoiceController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pos::Backend* backend READ backend WRITE setBackend NOTIFY changed)
+    Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY changed)
+    Q_PROPERTY(QString sellerName READ sellerName NOTIFY changed)
+    Q_PROPERTY(QString sellerAddress READ sellerAddress NOTIFY changed)
+    Q_PROPERTY(QString sellerTaxId READ sellerTaxId NOTIFY changed)
+    Q_PROPERTY(QString customerName MEMBER customerName_ NOTIFY changed)
+    Q_PROPERTY(QString customerAddress MEMBER customerAddress_ NOTIFY changed)
+    Q_PROPERTY(QString customerTaxId MEMBER customerTaxId_ NOTIFY changed)
+    // Empty is read as the head office.
+    Q_PROPERTY(QString customerBranch MEMBER customerBranch_ NOTIFY changed)
+    Q_PROPERTY(bool taxIdValid READ taxIdValid NOTIFY changed)
+    Q_PROPERTY(bool branchValid READ branchValid NOTIFY changed)
+    Q_PROPERTY(bool canPrint READ canPrint NOTIFY changed)
+    // The six texts as the on-screen receipt takes them.
+    Q_PROPERTY(QVariantMap invoice READ invoice NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    Backend* backend() const { return backend_; }
+    void setBackend(Backend* b);
+    QString sellerName() const;
+    QString sellerAddress() const;
+    QString sellerTaxId() const;
+    bool taxIdValid() const { return validThaiTaxId(customerTaxId_.trimmed()); }
+    bool branchValid() const;
+    bool canPrint() const;
+    QVariantMap invoice() const;
+    FullTaxInvoice fullTaxInvoice() const;
+
+    // One full tax invoice of currentOrder on the receipt printers.
+    Q_INVOKABLE void print();
+    QCoro::Task<bool> runPrint();
+
+signals:
+    void changed();
+
+private:
+    QString branchText() const;
+
+    QPointer<Backend> backend_;
+    QPointer<PaymentService> service_;
+    QString customerName_, customerAddress_, customerTaxId_, customerBranch_;
+};
+
+}  // namespace pos
