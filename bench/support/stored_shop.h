@@ -19,6 +19,7 @@ struct StoredShop {
     std::vector<int> tablesPerArea;  // one entry per area
     int categories = 40;
     int itemsPerCategory = 50;
+    int largeCategoryItems = 0;  // when above 0, one more category (the last) with this many items
     QString email = QStringLiteral("lek@shop.th");
     QString password = QStringLiteral("pw-54");
 };
@@ -55,17 +56,19 @@ inline void fillStore(Client& c, const StoredShop& spec) {
                               {"w", 80.0}});
         c.docs().saveToListJson(tables.dump(), "tables/" + std::to_string(a));
     }
-    for (int k = 1; k <= spec.categories; ++k) {
+    const int categoryCount = spec.categories + (spec.largeCategoryItems > 0 ? 1 : 0);
+    for (int k = 1; k <= categoryCount; ++k) {
+        const int itemCount = k > spec.categories ? spec.largeCategoryItems : spec.itemsPerCategory;
         categories.push_back(
             {{"id", k}, {"name", "Cat " + std::to_string(k)}, {"type", "Dishes"}, {"imageUrl", ""}});
         Json items = Json::array();
-        for (int i = 0; i < spec.itemsPerCategory; ++i)
+        for (int i = 0; i < itemCount; ++i)
             items.push_back({{"id", k * 1000 + i},
                              {"categoryId", k},
                              {"name", "ผัดไทย " + std::to_string(i)},
                              {"labelname", "Pad Thai"},
                              {"desc", "Rice noodles with shrimp"},
-                             {"imageUrl", "https://img.example/" + std::to_string(i) + ".jpg"},
+                             {"imageUrl", "bench-" + std::to_string(i)},  // under the uploads base
                              {"price", 60.0 + i},
                              {"chkcoupon", 1},
                              {"productType", 0},

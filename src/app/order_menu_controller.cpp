@@ -39,9 +39,10 @@ void addOrRaise(Order& o, CartItem line, bool newLine, bool savedLinesToo, const
 
 OrderMenuController::OrderMenuController(QObject* parent)
     : QObject(parent),
-      cards_({QStringLiteral("label"), QStringLiteral("kind"), QStringLiteral("type"),
-              QStringLiteral("picture"), QStringLiteral("badge"), QStringLiteral("couponMark"),
-              QStringLiteral("itemId")}),
+      categoryCards_({QStringLiteral("label"), QStringLiteral("kind"), QStringLiteral("type"),
+                      QStringLiteral("picture"), QStringLiteral("badge"), QStringLiteral("couponMark"),
+                      QStringLiteral("itemId")}),
+      cards_(categoryCards_.roles()),
       lines_({QStringLiteral("name"), QStringLiteral("detail"), QStringLiteral("qty"),
               QStringLiteral("price"), QStringLiteral("saved"), QStringLiteral("noCoupon"),
               QStringLiteral("selected")}) {
@@ -267,10 +268,12 @@ void OrderMenuController::rebuildCards() {
     const auto matches = [&](const std::string& label) {
         return qs(label).contains(search_, Qt::CaseInsensitive);
     };
-    if (menuMode_ == 0 && !(searchOn_ && filtering)) {
+    if (menuMode_ == 2) return;  // the item sheet: both grids keep their rows for the way back
+    categoriesShown_ = menuMode_ == 0 && !(searchOn_ && filtering);
+    if (categoriesShown_) {
         for (int i = 0; i < int(categories_.size()); ++i)
             if (!filtering || matches(categories_[std::size_t(i)].name)) shownCards_.push_back({i, {}});
-    } else if (menuMode_ == 0 || menuMode_ == 1) {
+    } else {
         std::vector<CategoryItem> source = menuMode_ == 0 && catalog_ ? catalog_->cachedItems() : items_;
         if (menuMode_ == 1)
             std::stable_sort(source.begin(), source.end(),
@@ -305,7 +308,8 @@ void OrderMenuController::rebuildCards() {
                             {QStringLiteral("itemId"), qlonglong(it.id)}});
         }
     }
-    cards_.setRows(std::move(rows));
+    // The other grid keeps its rows, so going back to it is free.
+    (categoriesShown_ ? categoryCards_ : cards_).setRows(std::move(rows));
 }
 
 void OrderMenuController::tapCard(int row, int mode) {

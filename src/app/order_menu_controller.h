@@ -59,7 +59,11 @@ class OrderMenuController : public QObject {
     Q_PROPERTY(int menuMode READ menuMode NOTIFY changed)
     Q_PROPERTY(QString categoryName READ categoryName NOTIFY changed)
     Q_PROPERTY(bool itemsFailed READ itemsFailed NOTIFY changed)
+    // The category cards, and the item cards (a category's items or search results); each has its
+    // own grid, so adding an item (which goes back to the categories) rebuilds neither.
+    Q_PROPERTY(QAbstractItemModel* categoryCards READ categoryCards CONSTANT)
     Q_PROPERTY(QAbstractItemModel* cards READ cards CONSTANT)
+    Q_PROPERTY(bool categoriesShown READ categoriesShown NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* lines READ lines CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(bool searchOn READ searchOn WRITE setSearchOn NOTIFY changed)
@@ -88,9 +92,12 @@ public:
     int menuMode() const { return menuMode_; }
     QString categoryName() const;
     bool itemsFailed() const { return itemsFailed_; }
+    QAbstractItemModel* categoryCards() { return &categoryCards_; }
     QAbstractItemModel* cards() { return &cards_; }
+    bool categoriesShown() const { return categoriesShown_; }
     QAbstractItemModel* lines() { return &lines_; }
-    const RowModel& cardRows() const { return cards_; }
+    // The cards on show: the categories or the item cards.
+    const RowModel& cardRows() const { return categoriesShown_ ? categoryCards_ : cards_; }
     const RowModel& lineRows() const { return lines_; }
     QString searchText() const { return search_; }
     void setSearchText(const QString& text);
@@ -225,12 +232,14 @@ private:
     std::vector<CartItem> grouped_;
     std::vector<Category> categories_;
     std::vector<CategoryItem> items_;
-    // What each row of `cards_` stands for: a category index or an item.
+    // What each row of the cards on show stands for: a category index or an item.
     struct Card {
         int category = -1;
         CategoryItem item;
     };
     std::vector<Card> shownCards_;
+    bool categoriesShown_ = true;
+    RowModel categoryCards_;
     RowModel cards_;
     RowModel lines_;
     int state_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A list model of plain rows for the views: each row is a map whose keys are the roles. The
-// rows are replaced as a whole; a view gets one reset per change.
+// rows are given as a whole; a view is told only what changed (rows updated, inserted or
+// removed between the unchanged first and last rows), or reset when no row stayed.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -22,6 +23,7 @@ public:
 
     void setRows(QList<QVariantMap> rows);
     const QList<QVariantMap>& rows() const { return rows_; }
+    const QStringList& roles() const { return roles_; }
     Q_INVOKABLE QVariantMap get(int row) const;
 
 signals:

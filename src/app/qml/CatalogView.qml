@@ -16,92 +16,21 @@ Item {
     readonly property bool showingCards: controller.state === 1 && controller.menuMode < 2
     readonly property bool itemsView: controller.menuMode === 1
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
-        visible: view.showingCards
-
-        // Header: categories, the chosen category, search.
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: Ui.touch + 8
-            color: Ui.panel
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: Ui.spacing
-                anchors.rightMargin: Ui.spacing
-                spacing: Ui.spacing
-                visible: !view.controller.searchOn
-                Button {
-                    objectName: "categoriesButton"
-                    flat: true
-                    text: Ui.tr("categories").toUpperCase()
-                    font.pixelSize: Ui.base
-                    onClicked: view.controller.showCategories()
-                }
-                Image {
-                    visible: view.itemsView
-                    width: 20; height: 20
-                    source: Ui.icon("chevron")
-                    sourceSize: Qt.size(40, 40)
-                    layer.enabled: false
-                    Rectangle { anchors.fill: parent; color: Ui.grey; z: -1; radius: 10 }
-                }
-                Label {
-                    visible: view.itemsView
-                    Layout.fillWidth: true
-                    text: view.controller.categoryName
-                    font.pixelSize: Ui.base + 2
-                    font.bold: true
-                    elide: Text.ElideRight
-                }
-                Item { visible: !view.itemsView; Layout.fillWidth: true }
-                Button {
-                    objectName: "searchButton"
-                    flat: true
-                    icon.source: Ui.icon("search")
-                    icon.color: Ui.primary
-                    text: Ui.tr("search")
-                    font.pixelSize: Ui.base
-                    onClicked: view.controller.searchOn = true
-                }
-            }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: Ui.spacing
-                anchors.rightMargin: Ui.spacing
-                visible: view.controller.searchOn
-                TextField {
-                    id: searchField
-                    objectName: "searchField"
-                    Layout.fillWidth: true
-                    placeholderText: Ui.tr("search")
-                    font.pixelSize: Ui.base + 1
-                    text: view.controller.searchText
-                    onTextEdited: view.controller.searchText = text
-                }
-                ToolButton {
-                    icon.source: Ui.icon("close")
-                    icon.color: Ui.grey
-                    onClicked: view.controller.searchOn = false
-                }
-            }
-        }
-
-        GridView {
-            id: grid
-            objectName: "cardGrid"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            cacheBuffer: 400
-            readonly property bool itemCards: view.itemsView || (view.controller.searchOn && view.controller.searchText.trim() !== "")
-            readonly property real step: (Ui.large_screen && itemCards) ? 150 : 100
-            readonly property int columns: Math.max(1, Math.floor(Math.max(width, view.screenWidth * 0.7) / step))
-            cellWidth: width / columns
-            cellHeight: itemCards ? cellWidth / 0.8 : cellWidth
-            model: view.controller.cards
-            delegate: Item {
+    // One grid of cards; the categories and the item cards each have one.
+    component CardGrid: GridView {
+        id: grid
+        required property bool itemCards
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        cacheBuffer: 400
+        readonly property real step: (Ui.large_screen && itemCards) ? 150 : 100
+        readonly property int columns: Math.max(1, Math.floor(Math.max(width, view.screenWidth * 0.7) / step))
+        cellWidth: width / columns
+        cellHeight: itemCards ? cellWidth / 0.8 : cellWidth
+        // Written as a Component: an inline component does not wrap a bare delegate item (Qt 6.4).
+        delegate: Component {
+            Item {
                 id: cell
                 required property int index
                 required property string label
@@ -194,20 +123,106 @@ Item {
                     }
                 }
             }
-            ScrollBar.vertical: ScrollBar { width: 8; policy: ScrollBar.AsNeeded }
-            Label {
-                anchors.centerIn: parent
-                visible: grid.count === 0 && !view.controller.itemsFailed
-                text: Ui.tr("empty")
-                color: Ui.grey
-                font.pixelSize: Ui.base + 2
-            }
-            StateView {
+        }
+        ScrollBar.vertical: ScrollBar { width: 8; policy: ScrollBar.AsNeeded }
+        Label {
+            anchors.centerIn: parent
+            visible: grid.count === 0 && !view.controller.itemsFailed
+            text: Ui.tr("empty")
+            color: Ui.grey
+            font.pixelSize: Ui.base + 2
+        }
+        StateView {
+            anchors.fill: parent
+            visible: view.controller.itemsFailed
+            failed: true
+            onRetry: view.controller.retryItems()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: view.showingCards
+
+        // Header: categories, the chosen category, search.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Ui.touch + 8
+            color: Ui.panel
+            RowLayout {
                 anchors.fill: parent
-                visible: view.controller.itemsFailed
-                failed: true
-                onRetry: view.controller.retryItems()
+                anchors.leftMargin: Ui.spacing
+                anchors.rightMargin: Ui.spacing
+                spacing: Ui.spacing
+                visible: !view.controller.searchOn
+                Button {
+                    objectName: "categoriesButton"
+                    flat: true
+                    text: Ui.tr("categories").toUpperCase()
+                    font.pixelSize: Ui.base
+                    onClicked: view.controller.showCategories()
+                }
+                Image {
+                    visible: view.itemsView
+                    width: 20; height: 20
+                    source: Ui.icon("chevron")
+                    sourceSize: Qt.size(40, 40)
+                    layer.enabled: false
+                    Rectangle { anchors.fill: parent; color: Ui.grey; z: -1; radius: 10 }
+                }
+                Label {
+                    visible: view.itemsView
+                    Layout.fillWidth: true
+                    text: view.controller.categoryName
+                    font.pixelSize: Ui.base + 2
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Item { visible: !view.itemsView; Layout.fillWidth: true }
+                Button {
+                    objectName: "searchButton"
+                    flat: true
+                    icon.source: Ui.icon("search")
+                    icon.color: Ui.primary
+                    text: Ui.tr("search")
+                    font.pixelSize: Ui.base
+                    onClicked: view.controller.searchOn = true
+                }
             }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Ui.spacing
+                anchors.rightMargin: Ui.spacing
+                visible: view.controller.searchOn
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    placeholderText: Ui.tr("search")
+                    font.pixelSize: Ui.base + 1
+                    text: view.controller.searchText
+                    onTextEdited: view.controller.searchText = text
+                }
+                ToolButton {
+                    icon.source: Ui.icon("close")
+                    icon.color: Ui.grey
+                    onClicked: view.controller.searchOn = false
+                }
+            }
+        }
+
+        CardGrid {
+            objectName: "categoryGrid"
+            itemCards: false
+            visible: view.controller.categoriesShown
+            model: view.controller.categoryCards
+        }
+        CardGrid {
+            objectName: "cardGrid"
+            itemCards: true
+            visible: !view.controller.categoriesShown
+            model: view.controller.cards
         }
     }
 
