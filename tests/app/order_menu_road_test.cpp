@@ -27,6 +27,7 @@
 #include "app/services.h"
 #include "app/singletons.h"
 #include "client/client.h"
+#include "client/connectivity.h"
 #include "client/order_api.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/support/pos_server.h"
@@ -149,15 +150,18 @@ struct Waiter {
     // Taps the card of `item` in the category whose name holds `category`; false when not shown.
     bool tap(const QString& category, const QString& item) {
         menu.showCategories();
-        const RowModel& cards = menu.cardRows();
-        for (int r = 0; r < cards.rowCount(); ++r)
-            if (cards.rows()[r].value(QStringLiteral("label")).toString().contains(category)) {
+        const RowModel& categories = menu.cardRows();
+        for (int r = 0; r < categories.rowCount(); ++r)
+            if (categories.rows()[r].value(QStringLiteral("label")).toString().contains(category)) {
                 run(menu.runChooseCategory(r));
-                for (int i = 0; i < cards.rowCount(); ++i)
-                    if (cards.rows()[i].value(QStringLiteral("label")).toString() == item) {
+                // The items have a model of their own.
+                const RowModel& items = menu.cardRows();
+                for (int i = 0; i < items.rowCount(); ++i)
+                    if (items.rows()[i].value(QStringLiteral("label")).toString() == item) {
                         menu.tapCard(i, 1);
                         return true;
                     }
+                return false;
             }
         return false;
     }
@@ -321,6 +325,82 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = findVisible(child, name)) return found;
     return nullptr;
+}
+
+// Lines of an order as "<name> x<qty>", in order.
+QStringList linesOf(const Order& o) {
+    QStringList out;
+    for (const CartItem& line : o.items)
+        out << QString::fromStdString(line.name) + QStringLiteral(" x") + QString::number(line.qty);
+    return out;
+}
+
+// A save while the server is down keeps the edits on the device (in memory, in the working copy
+// and in the queue); once the server is back on the same address and database the queue takes
+// the order up, and a later save changes that order instead of making a second one.
+TEST(OrderSaveRoadTest, ASaveDuringAnOutageIsKeptAndUploadedWhenTheServerReturns) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    struct Case {
+        const char* what;
+        bool waitUntilOffline;  // the connection tick noticed the outage before the save
+    };
+    const Case cases[] = {{"the outage noticed first", true}, {"the server gone unnoticed", false}};
+    constexpr int kTickMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PosServer server;
+        ASSERT_TRUE(server.start());
+        VirtualPrinter printer;
+        ASSERT_GT(printer.port(), 0);
+        Waiter w(server.apiBase(), printer.port());
+        ASSERT_TRUE(w.signIn());
+        w.openNewOrder();
+        ASSERT_EQ(w.menu.state(), 1);
+        const ShopTable table = w.cart->currentOrder()->table;
+        ASSERT_TRUE(w.tap(QStringLiteral("Stir-fries"), kDish));
+        ASSERT_TRUE(w.tap(QStringLiteral("Drinks"), kDrink));
+        const QStringList edited{kDish + QStringLiteral(" x1"), kDrink + QStringLiteral(" x1")};
+        // The device's connection tick: it notices the outage and uploads the queue afterwards.
+        ConnectivityTick tick(*w.client, kTickMs);
+        tick.start();
+
+        server.stop();
+        if (c.waitUntilOffline) {
+            ASSERT_TRUE(spinUntil([&] { return !w.client->session().online(); }, 10 * kTickMs));
+        }
+        run(w.menu.runSave());
+        EXPECT_NE(w.spies.lastMessage(),
+                  w.loc.translate(QStringLiteral("some_error_might_occured_please_try_again")));
+        // Kept in memory, in the working copy and in the queue.
+        ASSERT_TRUE(w.menu.order());
+        EXPECT_EQ(linesOf(*w.menu.order()), edited);
+        bool inWorkingCopy = false;
+        for (const auto& [id, doc] :
+             w.client->store().docs().loadAllFromCollection(LocalStore::unSaveOrders(table.id)))
+            inWorkingCopy |= linesOf(Order::fromJson(doc)) == edited;
+        EXPECT_TRUE(inWorkingCopy);
+        EXPECT_EQ(w.client->store().queueSize(), 1);
+        // The kitchen's printer is on the local network: the ticket is printed all the same.
+        EXPECT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
+
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(spinUntil([&] { return w.client->store().queueSize() == 0; }, 40 * kTickMs));
+        auto onServer = run(fetchTableOrders(*w.client, table.id, QStringLiteral("active")));
+        ASSERT_EQ(onServer.size(), 1u);
+        EXPECT_EQ(linesOf(onServer[0]), edited);
+
+        // One more of the dish, saved with the server back: the same order changes.
+        w.menu.cartStep(0, true);
+        run(w.menu.runSave());
+        EXPECT_EQ(w.spies.lastMessage(), w.loc.translate(QStringLiteral("success")) + QStringLiteral(" !"));
+        ASSERT_TRUE(spinUntil([&] { return w.client->store().queueSize() == 0; }, 40 * kTickMs));
+        onServer = run(fetchTableOrders(*w.client, table.id, QStringLiteral("active")));
+        ASSERT_EQ(onServer.size(), 1u);
+        EXPECT_EQ(linesOf(onServer[0]),
+                  QStringList({kDish + QStringLiteral(" x2"), kDrink + QStringLiteral(" x1")}));
+        tick.stop();
+        w.menu.stop();
+    }
 }
 
 // The visible images under `root` that load from the network.
