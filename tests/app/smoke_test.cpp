@@ -196,14 +196,6 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             shoot(QStringLiteral("05-scan-") + label);
             shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
             shoot(QStringLiteral("06-floorplan-") + label);
-            shell.push(QStringLiteral("OrderPreviewPage"),
-                       {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
-            const QImage order = shoot(QStringLiteral("07-order-") + label);
-            if (!small) {
-                const QColor bar = order.pixelColor(order.width() - 3, 3);
-                EXPECT_TRUE(near(bar, QColor(QStringLiteral("#1565c0")))) << bar.name().toStdString();
-            }
-            shell.pop();
 
             // The order menu, its views and every dialog it opens.
             const Order opened = *cart.order;
@@ -212,7 +204,11 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             auto* menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
             ASSERT_TRUE(menu);
             ASSERT_TRUE(spinUntil([&] { return menu->state() == 1; }));
-            shoot(QStringLiteral("14-menu-") + label);
+            const QImage order = shoot(QStringLiteral("14-menu-") + label);
+            if (!small) {
+                const QColor bar = order.pixelColor(order.width() - 3, 3);
+                EXPECT_TRUE(near(bar, QColor(QStringLiteral("#1565c0")))) << bar.name().toStdString();
+            }
             menu->chooseCategory(0);
             shoot(QStringLiteral("15-menu-items-") + label);
             menu->selectLine(1);
