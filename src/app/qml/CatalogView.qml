@@ -62,6 +62,10 @@ Item {
                         font.pixelSize: Ui.base + 1
                         font.bold: true
                         wrapMode: Text.Wrap
+                        // A long name (Thai with its English in brackets) shrinks to fit the
+                        // card rather than lose its end.
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: Ui.base - 5
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
