@@ -307,21 +307,21 @@ QCoro::Task<void> PrinterSettingController::scanNetwork() {
     const int port = scanPort_;
     qCInfo(lcPrinterSetting) << "subnet: " << subnet << ", port: " << port;
     const auto alive = alive_;
-    co_await service_->scanNetwork(
-        subnet, port,
-        [this, alive, port](QString ip, QString name) {
-            if (!*alive) return;
-            if (PosPrinters::containsIp(saved(), ip.toStdString()))
-                markFound(ip);
-            else if (!PosPrinters::containsIp(shown_, ip.toStdString()))
-                shown_.push_back(foundPrinter(name, ip, port, kPrinterNetwork));
-            emit changed();
-        },
-        [this, alive](int count) {
-            if (!*alive) return;
-            tried_ = count;
-            emit changed();
-        });
+    // Named first: GCC 12 destroys temporaries in a co_await call's arguments twice.
+    std::function<void(QString, QString)> found = [this, alive, port](QString ip, QString name) {
+        if (!*alive) return;
+        if (PosPrinters::containsIp(saved(), ip.toStdString()))
+            markFound(ip);
+        else if (!PosPrinters::containsIp(shown_, ip.toStdString()))
+            shown_.push_back(foundPrinter(name, ip, port, kPrinterNetwork));
+        emit changed();
+    };
+    std::function<void(int)> tried = [this, alive](int count) {
+        if (!*alive) return;
+        tried_ = count;
+        emit changed();
+    };
+    co_await service_->scanNetwork(subnet, port, std::move(found), std::move(tried));
 }
 
 QCoro::Task<void> PrinterSettingController::scanUsb() {

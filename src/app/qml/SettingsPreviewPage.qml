@@ -34,6 +34,13 @@ CustomScaffold {
             onClicked: languageDialog.open()
         }
         CustomElevatedButton {
+            objectName: "printerSettings"
+            Layout.fillWidth: true
+            Layout.minimumHeight: Ui.touch
+            label: Ui.tr("printersetting")
+            onClicked: Shell.push("PrinterSettingScreen", {})
+        }
+        CustomElevatedButton {
             Layout.fillWidth: true
             label: Ui.tr("kitchen")
             color: Ui.green

@@ -31,6 +31,9 @@ QtObject {
     readonly property color online: "#43a047"
     readonly property color total: "#2e7d32"
     readonly property color shade: "#33000000"
+    // Printer settings: a printer the last scan did not find; the scan button while scanning.
+    readonly property color notFound: "#ffcdd2"
+    readonly property color blueGrey: "#607d8b"
 
     // Sizes: spacing steps, corner radius, and the smallest touch target.
     readonly property real spacing: 8
