@@ -167,6 +167,8 @@ struct World {
         till.connect = true;
         till.status = 1;
         pos::setSessionPrinters(client->session(), {till});
+        // Saved too: screens that reload the printers find it.
+        pos::saveToPref(client->prefs(), {till});
         return true;
     }
 
@@ -284,6 +286,9 @@ void BM_CloseToReceiptJob(benchmark::State& state) {
         ctl.markAsPaid();
         // The drawer pulse and the receipt: two jobs.
         if (!spinUntil([&] { return w.jobs() >= before + 2; }, 10000)) {
+            qWarning() << "close: state" << ctl.state() << "chosen" << ctl.methodChosen() << "saving"
+                       << ctl.saving() << "closed" << ctl.closed() << "jobs" << w.jobs() << before
+                       << ctl.received();
             state.SkipWithError("no receipt job");
             return;
         }
