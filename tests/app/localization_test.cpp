@@ -109,7 +109,7 @@ QStringList languageFileFaults(const QString& folder, const QSet<QString>& fille
 
 TEST(LocalizationTest, TheThreeLanguagesHoldTheSameKeysAndPlaceholders) {
     const QSet<QString> filled = keysFilledInByTheCode();
-    EXPECT_TRUE(filled.contains(QStringLiteral("comment_is")));  // the scan itself works
+    ASSERT_GE(filled.size(), 3);  // the scan itself works
     EXPECT_EQ(languageFileFaults(kLangDir, filled), QStringList());
 }
 
