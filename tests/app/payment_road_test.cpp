@@ -1,6 +1,6 @@
 // The payment road through the real screens on the offscreen platform, against qpos-server and
-// the virtual printer: the order menu's "check bill", the cash method chosen in its sheet, an
-// amount typed on the keypad, "mark as paid", and back at the floor plan. The server holds the
+// the virtual printer: a tap on the table's tile, the order menu's "check bill", the cash method chosen in
+// its sheet, an amount typed on the keypad, "mark as paid", and back at the floor plan. The server holds the
 // closed bill with its change; the receipt job holds the totals.
 #include <gtest/gtest.h>
 
@@ -58,8 +58,7 @@ bool press(QQuickWindow* window, const QString& name) {
     return true;
 }
 
-// Disabled until it passes: the order menu does not reach its ready state in it yet.
-TEST(PaymentUiRoadTest, DISABLED_CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) {
+TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) {
     if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
     PosServer server;
     ASSERT_TRUE(server.start());
@@ -102,7 +101,9 @@ TEST(PaymentUiRoadTest, DISABLED_CheckBillToACashPaymentWithChangeAndBackToTheFl
     till.printReceipt = true;
     till.connect = true;
     till.status = 1;
+    // Saved as well as set: the screens read the device's saved printers again.
     setSessionPrinters(client.session(), {till});
+    saveToPref(client.prefs(), {till});
 
     // A bill of two dishes saved on the server for the first table.
     Session& s = client.session();
@@ -119,7 +120,6 @@ TEST(PaymentUiRoadTest, DISABLED_CheckBillToACashPaymentWithChangeAndBackToTheFl
     order.updateTotal(s.currentShop()->setting);
     const Order bill = run(upsertOrders(client, order));
     ASSERT_GT(bill.id, 0);
-    cart.setCurrentOrder(bill);
     const double total = bill.pricing.total;
     ASSERT_LT(total, 1000);
 
@@ -144,12 +144,29 @@ TEST(PaymentUiRoadTest, DISABLED_CheckBillToACashPaymentWithChangeAndBackToTheFl
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     spinUntil([] { return false; }, 1500);  // the splash screen goes on by itself
     shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
-    spinUntil([] { return false; }, 800);
-    shell.push(QStringLiteral("OrderMenuScreen"), {{QStringLiteral("tableComment"), QString()}});
+    // The table's tile, once the screen the splash opened has left and the floor plan's first
+    // load has reset its grid (the tile is looked up after that, never held across it).
+    spinUntil([] { return false; }, 1500);
+    QPointer<QQuickItem> grid;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            grid = visibleNamed(window->contentItem(), QStringLiteral("tableGrid"));
+            return grid && grid->property("count").toInt() > 0;
+        },
+        10000));
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                          Q_ARG(int, 0)));
+    ASSERT_TRUE(tile);
+    const QPoint middle = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
+    QTest::mouseMove(window, middle);
+    QTest::mousePress(window, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, middle, 60);
+    // The table's one bill opens in the order menu.
     ASSERT_TRUE(spinUntil(
         [&] {
             auto* menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
-            return menu && menu->state() == 1;
+            return menu && menu->state() == 1 && menu->order() && menu->order()->id == bill.id;
         },
         10000));
 
