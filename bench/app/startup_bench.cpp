@@ -23,20 +23,13 @@
 #include "app/singletons.h"
 #include "client/client.h"
 #include "support/stored_shop.h"
+#include "support/wait.h"
 
 Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using pos::bench::spinUntil;
 
 const QString kEmail = QStringLiteral("lek@shop.th");
 const QString kPassword = QStringLiteral("pw-54");

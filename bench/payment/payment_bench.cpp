@@ -36,19 +36,14 @@
 #include "client/client.h"
 #include "client/order_api.h"
 #include "client/printing/printer_dispatch.h"
+#include "support/wait.h"
 
 Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
 bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
+    return pos::bench::spinUntil(done, ms, 2);
 }
 
 template <class T>
