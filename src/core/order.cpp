@@ -127,6 +127,7 @@ Order Order::fromJson(const Json& j, const ReadContext& ctx) {
     o.change = jr::parseToReal(j, "change");
     o.notebill = jr::text(j, "notebill");
     o.status = readStatus(j);
+    o.invoiceNo = jr::text(j, "invoice_no");
     return o;
 }
 
@@ -150,6 +151,7 @@ Json Order::toJson() const {
     j["status"] = statusJson();
     j["notebill"] = notebill;
     j["delivery_method"] = delivery_method;
+    if (!invoiceNo.empty()) j["invoice_no"] = invoiceNo;
     return j;
 }
 

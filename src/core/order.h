@@ -93,6 +93,10 @@ struct Order {
     double change = 0;
     std::string notebill;
     std::string status = "close";  // "active" or "close"
+    // The tax invoice number the server gave the bill when it was closed with payment: a
+    // running number per POS and mode. Empty on open bills, unpaid closes and training slips
+    // that carry none; written to JSON only when set, so older readers see the same record.
+    std::string invoiceNo;
 
     static Order fromJson(const Json& j, const ReadContext& ctx = {});
     Json toJson() const;

@@ -70,6 +70,9 @@ Shop Shop::read(const Json& j) {
     s.logo = jr::text(j, "logo");
     s.urlSocial = jr::text(j, "urlSocial");
     s.dashboard_posqr_code = jr::text(j, "dashboard_posqr_code");
+    s.legalName = jr::text(j, "legal_name");
+    s.legalAddress = jr::text(j, "legal_address");
+    s.branch = jr::text(j, "branch");
     s.setting = ShopSetting::read(jr::required(j, "setting"));
     return s;
 }
@@ -112,6 +115,10 @@ Json Shop::toJson() const {
     j["logo"] = logo;
     j["urlSocial"] = urlSocial;
     j["dashboard_posqr_code"] = dashboard_posqr_code;
+    // Written only when set, so shops without the fields keep their stored form.
+    if (!legalName.empty()) j["legal_name"] = legalName;
+    if (!legalAddress.empty()) j["legal_address"] = legalAddress;
+    if (!branch.empty()) j["branch"] = branch;
     j["setting"] = setting.toJson();
     return j;
 }

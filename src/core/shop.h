@@ -41,6 +41,12 @@ struct Shop {
     std::string logo;
     std::string urlSocial;
     std::string dashboard_posqr_code;
+    // The seller as registered with the Revenue Department, for full tax invoices. Empty
+    // fields fall back to `name` and `address`; `branch` is "" or "00000" for the head office,
+    // otherwise the five-digit branch number.
+    std::string legalName;
+    std::string legalAddress;
+    std::string branch;
     ShopSetting setting;
 
     // Strict read: fails with pos::Error when anything cannot be read.
