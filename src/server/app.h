@@ -20,7 +20,8 @@
 
 namespace pos {
 struct Kitchen;
-}
+struct Order;
+}  // namespace pos
 
 namespace pos::server {
 
@@ -110,6 +111,10 @@ public:
     void report(Ctx& c);
     void paymentCheck(Ctx& c);
 
+    // Tax invoices (invoice_api.cpp)
+    void issueTaxInvoice(Ctx& c);
+    void salesTaxReport(Ctx& c);
+
     // Kitchen (kitchen_api.cpp)
     void getKitchen(Ctx& c);
     void putKitchen(Ctx& c);
@@ -142,6 +147,15 @@ public:
 
 // The shop's settings block as stored (defaults when unreadable).
 Json shopDoc(Connection& conn, std::int64_t shopId);
+
+// True for a bill closed with payment (not a close without payment for a reason).
+bool paidClose(const Order& o);
+// The POS id of a device serial in the shop, registered (MAX + 1) when new; inside a write.
+std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial);
+// Inside the write that stores `o` as order `orderId`: a paid close without a number takes the
+// next abbreviated invoice number of the requesting device's POS and mode, into doc["invoice_no"].
+void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t orderId, Json& doc,
+                     const Order& o);
 
 // Writes the shop's kitchen record (finished orders older than a day leave it first) and
 // returns the stored text.

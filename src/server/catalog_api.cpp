@@ -48,23 +48,7 @@ void App::posId(Ctx& c) {
         if (s.step()) return answer(s.i64(0));
     }
     WriteTxn t(db);
-    // Numbers come from MAX + 1: one device of the shop at a time.
-    t->lockKey(kLockPosIds, c.shopId);
-    std::int64_t id = 0;
-    {
-        auto s = t->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
-        s.args(c.shopId, serial);
-        if (s.step()) id = s.i64(0);
-    }
-    if (!id) {
-        auto s = t->prepare("SELECT COALESCE(MAX(pos_id), 0) + 1 FROM pos_ids WHERE shop_id = ?");
-        s.args(c.shopId);
-        s.step();
-        id = s.i64(0);
-        t->prepare("INSERT INTO pos_ids(shop_id, serial, pos_id) VALUES(?, ?, ?)")
-            .args(c.shopId, serial, id)
-            .run();
-    }
+    const std::int64_t id = registerPos(t.conn(), c.shopId, serial);
     t.commit();
     answer(id);
 }

@@ -137,6 +137,31 @@ CREATE TABLE scb_qr(
   paid INTEGER NOT NULL DEFAULT 0,
   paid_at INTEGER);
 )SQL",
+    // Tax invoice numbers: one counter row per series, and every number issued.
+    R"SQL(
+CREATE TABLE invoice_counters(
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  pos_id INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  training INTEGER NOT NULL,
+  last_no INTEGER NOT NULL,
+  PRIMARY KEY (shop_id, pos_id, kind, training));
+CREATE TABLE tax_invoices(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shop_id INTEGER NOT NULL REFERENCES shops(id),
+  order_id INTEGER NOT NULL REFERENCES orders(id),
+  kind TEXT NOT NULL CHECK (kind IN ('abbreviated', 'full')),
+  training INTEGER NOT NULL,
+  pos_id INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  number TEXT NOT NULL,
+  issued INTEGER NOT NULL,
+  doc TEXT NOT NULL DEFAULT '{}',
+  issue_count INTEGER NOT NULL DEFAULT 1,
+  UNIQUE (shop_id, kind, training, pos_id, seq),
+  UNIQUE (order_id, kind));
+CREATE INDEX tax_invoices_issued ON tax_invoices(shop_id, training, issued);
+)SQL",
 };
 
 // The text SQLite runs: the row-lock clause other engines need is implied by the writer lock.

@@ -190,7 +190,9 @@ void App::postOrder(Ctx& c) {
     else
         ins.bindNull(8);
     const std::int64_t id = ins.step() ? ins.i64(0) : t->lastId();
-    const std::string text = dump(orderDoc(id, sent, o));
+    Json doc = orderDoc(id, sent, o);
+    numberPaidClose(t.conn(), c, opts.training, id, doc, o);
+    const std::string text = dump(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
     if (!key.empty())
         t->prepare("INSERT INTO order_keys(shop_id, key, order_id) VALUES(?, ?, ?)")
@@ -221,6 +223,8 @@ void App::patchOrder(Ctx& c) {
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
     Order o = readOrder(merged);
     Json doc = orderDoc(id, merged, o);
+    // The bill keeps its invoice number for good, whatever changes after.
+    if (const Json* n = jr::field(stored, "invoice_no")) doc["invoice_no"] = *n;
     if (wasClosed) {
         // A closed bill is the shop's record of a sale: its log only grows, a request that
         // changes nothing else (a retried close) is answered as it stands, and a change needs
@@ -236,6 +240,7 @@ void App::patchOrder(Ctx& c) {
             o.status == "active" ? "reopened after closing" : "changed after closing: " + changed;
         doc["logs"].push_back(auditEntry(c.me(), note));
     }
+    numberPaidClose(t.conn(), c, opts.training, id, doc, o);
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
     t.commit();
     c.json(doc);

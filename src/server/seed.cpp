@@ -204,17 +204,23 @@ std::string App::seedDemo(const std::string& password, int shops) {
                         {"force_cash_shift", 0}};
         const std::string branch =
             shop == 1 ? "" : " (สาขา " + std::to_string(shop) + " / branch " + std::to_string(shop) + ")";
+        // The demo shops are branches of one registered company: shop 1 is its head office.
+        char branchNo[16];
+        std::snprintf(branchNo, sizeof branchNo, "%05lld", static_cast<long long>(shop == 1 ? 0 : shop));
         char qrCode[32];
         std::snprintf(qrCode, sizeof qrCode, "QVLDEMO%03lld", static_cast<long long>(shop));
         Json doc = {{"name", "ครัวบ้านไทย Baan Thai Kitchen" + branch},
                     {"description", "Thai home cooking since 1998"},
                     {"address", "99 Sukhumvit Soi 11, Khlong Toei Nuea, Watthana, Bangkok 10110"},
                     {"phone", "02-123-4567"},
-                    {"taxId", "0105561000000"},
+                    {"taxId", "0105561000003"},
                     {"currency", "THB"},
                     {"logo", ""},
                     {"urlSocial", "https://line.me/R/ti/p/@baanthai"},
                     {"dashboard_posqr_code", qrCode},
+                    {"legal_name", "บริษัท บ้านไทย คิทเช่น จำกัด"},
+                    {"legal_address", "เลขที่ 99 ซอยสุขุมวิท 11 แขวงคลองเตยเหนือ เขตวัฒนา กรุงเทพมหานคร 10110"},
+                    {"branch", branchNo},
                     {"setting", setting}};
         t->prepare("INSERT INTO shops(id, doc) VALUES(?, ?)").args(shop, doc.dump()).run();
 

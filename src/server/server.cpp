@@ -66,6 +66,8 @@ const std::vector<Route>& routes() {
         {"GET", F::api, {"S", "order", "page", "#", "*", "dt", "#", "#"}, A::shop, call<&App::historyPage>},
         {"GET", F::api, {"S", "order", "page", "#", "orderId", "#"}, A::shop, call<&App::historyOrder>},
         {"GET", F::api, {"S", "area", "*", "report", "dt", "#", "#"}, A::shop, call<&App::report>},
+        {"POST", F::api, {"S", "order", "#", "taxInvoice"}, A::shop, call<&App::issueTaxInvoice>},
+        {"GET", F::api, {"S", "salesTax", "dt", "#", "#"}, A::shop, call<&App::salesTaxReport>},
         {"GET", F::api, {"S", "payment", "check", "scb", "#", "*", "*"}, A::shop, call<&App::paymentCheck>},
         {"GET", F::api, {"S", "kitchen", "#"}, A::shop, call<&App::getKitchen>},
         {"POST", F::api, {"S", "kitchen"}, A::shop, call<&App::putKitchen>},

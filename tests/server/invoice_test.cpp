@@ -1,0 +1,336 @@
+// Tax invoice numbers: a paid close takes the next number of its POS and mode inside the close
+// itself, so concurrent closes through two servers on one database still give gap-free series;
+// full tax invoices have their own series, refer to the abbreviated invoice they replace and
+// come back as copies; buyers' tax ids are checked.
+
+#include <atomic>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "core/issued_invoice.h"
+#include "support/server_fixture.h"
+#include "support/server_process.h"
+
+namespace pos::server::test {
+namespace {
+
+Json paidClose(double amount) {
+    return {{"payment", Json::array({{{"method", "cash"}, {"recvAmount", amount}, {"closepay", "normal"}}})},
+            {"change", 0.0},
+            {"status", 1}};
+}
+
+Json priced(Json o, double total, double vat) {
+    o["pricing"] = {{"subTotal", total}, {"total", total}, {"vat", vat}, {"services_charge", 0.0}};
+    return o;
+}
+
+Answer call(int port, const std::string& method, const std::string& path, const std::string& body,
+            const std::string& token, const httplib::Headers& extra = {}) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    httplib::Headers h = extra;
+    if (!token.empty()) h.emplace("authorization", "Bearer " + token);
+    httplib::Result r = method == "GET"     ? c.Get(path, h)
+                        : method == "PATCH" ? c.Patch(path, h, body, "application/json")
+                                            : c.Post(path, h, body, "application/json");
+    if (!r) return {0, "no answer: " + httplib::to_string(r.error())};
+    return {r->status, r->body};
+}
+
+std::string login(int port, const std::string& email) {
+    Answer a = call(port, "POST", "/api/v3/user/login",
+                    Json{{"email", email}, {"password", demoPassword(email)}}.dump(), "");
+    EXPECT_EQ(a.status, 200) << a.body;
+    return a.json().value("apiToken", "");
+}
+
+httplib::Headers device(const std::string& serial) {
+    return {{"Device-Serial", serial}};
+}
+
+class InvoiceNumberTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        staff_ = token(kStaff);
+        cashier_ = token(kCashier);
+    }
+    // A new order with a total, closed by the cashier from `serial`'s device.
+    Answer closeNew(const std::string& serial, Json body = paidClose(100)) {
+        Json o = createOrder(staff_, priced(newOrder(2, 1), 100, 6.54));
+        return send("PATCH", "/api/v3/1/order/" + o["id"].dump(), body.dump(), cashier_, device(serial));
+    }
+    std::string staff_, cashier_;
+};
+
+TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
+    // The devices' POS ids as the client reads them.
+    const std::string posA = get("/api/v3/1/posId/tablet-A", cashier_).json()["posId"];
+    ASSERT_EQ(posA, "1");
+    Answer first = closeNew("tablet-A");
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.json()["invoice_no"], "1-000001");
+    // A device the server has not met yet is registered by its first close.
+    Answer other = closeNew("till-B");
+    EXPECT_EQ(other.json()["invoice_no"], "2-000001");
+    EXPECT_EQ(get("/api/v3/1/posId/till-B", cashier_).json()["posId"], "2");
+    EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000002");
+
+    // The close sent again, a manager's later change and a reopen-and-close keep the number;
+    // the stored order and the table's list answer it too.
+    const std::string path = "/api/v3/1/order/" + first.json()["id"].dump();
+    const std::string manager = token(kManager);
+    const struct {
+        const char* name;
+        std::string token;
+        Json body;
+    } steps[] = {
+        {"the same close again", cashier_, paidClose(100)},
+        {"a manager changes the total", manager, priced(paidClose(100), 90, 5.89)},
+        {"a manager reopens", manager, {{"status", 0}}},
+        {"and closes again", cashier_, paidClose(90)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        Answer a = send("PATCH", path, s.body.dump(), s.token, device("tablet-A"));
+        ASSERT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(a.json()["invoice_no"], "1-000001");
+    }
+    EXPECT_EQ(get(path, cashier_).json()["invoice_no"], "1-000001");
+    EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000003");
+}
+
+TEST_F(InvoiceNumberTest, OnlyAPaidCloseTakesANumber) {
+    const struct {
+        const char* name;
+        Json body;
+    } cases[] = {
+        {"a staff meal (closed without payment)",
+         {{"payment", Json::array({{{"method", "cash"}, {"recvAmount", 0.0}, {"closepay", "Staff meal"}}})},
+          {"status", 1}}},
+        {"paid but left open", {{"payment", paidClose(100)["payment"]}}},
+        {"closed with the placeholder payment",
+         {{"payment", Json::array({{{"method", ""}, {"recvAmount", 0.0}, {"closepay", "normal"}}})},
+          {"status", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a = closeNew("tablet-A", c.body);
+        ASSERT_EQ(a.status, 200) << a.body;
+        EXPECT_FALSE(a.json().contains("invoice_no")) << a.body;
+    }
+    // No number was used up by them.
+    EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000001");
+    // An order uploaded already closed and paid (a close made offline) is numbered at once.
+    Json o = priced(newOrder(3, 1), 50, 3.27);
+    o.update(paidClose(50));
+    Answer made = post("/api/v3/1/order", o.dump(), staff_, device("tablet-A"));
+    ASSERT_EQ(made.status, 201) << made.body;
+    EXPECT_EQ(made.json()["invoice_no"], "1-000002");
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices"), 2);
+}
+
+// 200 closes at once on two devices, half through each of two qpos-server processes sharing
+// the database: two series 1..100, every number once.
+class ConcurrentInvoiceTest : public ServerTest {
+protected:
+    bool inProcessServer() const override { return false; }
+};
+
+TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
+    ServerProcess a(dbTarget(), dir_ / "a.log"), b(dbTarget(), dir_ / "b.log");
+    ASSERT_TRUE(a.ready());
+    ASSERT_TRUE(b.ready());
+    const std::string staff = login(a.port(), kStaff);
+    const std::string cashier = login(b.port(), kCashier);
+    constexpr int kBills = 200;
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < kBills; ++i) {
+        Answer made = call(a.port(), "POST", "/api/v3/1/order",
+                           priced(newOrder(2 + i % 8, 1), 100, 6.54).dump(), staff);
+        ASSERT_EQ(made.status, 201) << made.body;
+        ids.push_back(made.json()["id"]);
+    }
+    std::vector<std::string> numbers(kBills);
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < kBills; i = next++) {
+                const int port = i % 2 ? a.port() : b.port();
+                const std::string serial = (i / 2) % 2 ? "till-1" : "till-2";
+                Answer r = call(port, "PATCH", "/api/v3/1/order/" + std::to_string(ids[size_t(i)]),
+                                paidClose(100).dump(), cashier, device(serial));
+                numbers[size_t(i)] = r.status == 200 ? r.json().value("invoice_no", "") : r.body;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+
+    std::map<std::string, std::set<int>> series;
+    const std::regex form(R"(([12])-(\d{6}))");
+    for (int i = 0; i < kBills; ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(numbers[size_t(i)], m, form)) << numbers[size_t(i)];
+        // Each bill's number is of its own device's series.
+        const std::string serial = (i / 2) % 2 ? "till-1" : "till-2";
+        EXPECT_EQ(m[1], call(a.port(), "GET", "/api/v3/1/posId/" + serial, "", cashier).json()["posId"]);
+        EXPECT_TRUE(series[m[1]].insert(std::stoi(m[2])).second) << "twice: " << numbers[size_t(i)];
+    }
+    ASSERT_EQ(series.size(), 2u);
+    for (const auto& [pos, seqs] : series) {
+        SCOPED_TRACE("POS " + pos);
+        ASSERT_EQ(seqs.size(), size_t(kBills / 2));
+        EXPECT_EQ(*seqs.begin(), 1);
+        EXPECT_EQ(*seqs.rbegin(), kBills / 2);
+    }
+}
+
+// A training server on the same database numbers its closes in series of their own.
+TEST_F(ConcurrentInvoiceTest, TrainingAndLiveSeriesAreApart) {
+    ServerProcess live(dbTarget(), dir_ / "live.log"),
+        training(dbTarget(), dir_ / "training.log", {"--mode", "training"});
+    ASSERT_TRUE(live.ready());
+    ASSERT_TRUE(training.ready());
+    for (const auto* srv : {&live, &training}) {
+        const std::string staff = login(srv->port(), kStaff);
+        const std::string cashier = login(srv->port(), kCashier);
+        for (int i = 0; i < 2; ++i) {
+            Answer made =
+                call(srv->port(), "POST", "/api/v3/1/order", priced(newOrder(2, 1), 100, 6.54).dump(), staff);
+            ASSERT_EQ(made.status, 201) << made.body;
+            Answer closed = call(srv->port(), "PATCH", "/api/v3/1/order/" + made.json()["id"].dump(),
+                                 paidClose(100).dump(), cashier, device("tablet-A"));
+            ASSERT_EQ(closed.status, 200) << closed.body;
+            const std::string want =
+                std::string(srv == &training ? "T" : "") + "1-00000" + std::to_string(i + 1);
+            EXPECT_EQ(closed.json()["invoice_no"], want);
+        }
+    }
+}
+
+// Full tax invoices for paid bills.
+class FullInvoiceTest : public InvoiceNumberTest {
+protected:
+    static Json buyer(const std::string& taxId = "0994000165510", const std::string& branch = "00001") {
+        return {{"name", "บริษัท ลูกค้า จำกัด"},
+                {"address", "1 ถนนพระราม 9 แขวงห้วยขวาง เขตห้วยขวาง กรุงเทพมหานคร 10310"},
+                {"taxId", taxId},
+                {"branch", branch}};
+    }
+    Answer issue(std::int64_t orderId, const Json& body, const std::string& who = {}) {
+        return post("/api/v3/1/order/" + std::to_string(orderId) + "/taxInvoice", body.dump(),
+                    who.empty() ? cashier_ : who, device("tablet-A"));
+    }
+};
+
+TEST_F(FullInvoiceTest, RefersToItsAbbreviatedInvoiceAndComesBackAsACopy) {
+    Answer closed = closeNew("tablet-A");
+    closeNew("tablet-A");
+    const std::int64_t id = closed.json()["id"];
+    Answer first = issue(id, buyer());
+    ASSERT_EQ(first.status, 201) << first.body;
+    IssuedTaxInvoice inv = IssuedTaxInvoice::fromJson(first.json());
+    EXPECT_EQ(inv.number, "F1-000001");
+    EXPECT_EQ(inv.replaces, "1-000001");
+    EXPECT_EQ(inv.orderId, id);
+    EXPECT_FALSE(inv.copy);
+    EXPECT_EQ(inv.issueCount, 1);
+    EXPECT_EQ(inv.buyer.taxId, "0994000165510");
+    EXPECT_EQ(inv.buyer.branch, "00001");
+    // The seller as the shop is registered, head office.
+    EXPECT_EQ(inv.seller.name, "บริษัท บ้านไทย คิทเช่น จำกัด");
+    EXPECT_EQ(inv.seller.taxId, "0105561000003");
+    EXPECT_EQ(inv.seller.branch, "00000");
+    EXPECT_TRUE(thaiTaxIdValid(inv.seller.taxId));
+    EXPECT_DOUBLE_EQ(inv.total, 100);
+    EXPECT_DOUBLE_EQ(inv.vat, 6.54);
+    EXPECT_DOUBLE_EQ(inv.beforeVat, 93.46);
+
+    // Asked again, with other details or none: the stored invoice, marked as a copy.
+    for (const Json& again : {buyer("0105561000003", ""), Json::object()}) {
+        Answer copy = issue(id, again);
+        ASSERT_EQ(copy.status, 200) << copy.body;
+        IssuedTaxInvoice c = IssuedTaxInvoice::fromJson(copy.json());
+        EXPECT_TRUE(c.copy);
+        EXPECT_EQ(c.number, inv.number);
+        EXPECT_EQ(c.buyer, inv.buyer);
+        EXPECT_EQ(c.issuedAt, inv.issuedAt);
+    }
+    EXPECT_EQ(IssuedTaxInvoice::fromJson(issue(id, {}).json()).issueCount, 4);
+    // The next bill's full invoice is the next of the series; head office buyers read "00000".
+    Answer second = issue(closed.json()["id"].get<std::int64_t>() + 1, buyer("0105561000003", ""));
+    ASSERT_EQ(second.status, 201) << second.body;
+    EXPECT_EQ(second.json()["number"], "F1-000002");
+    EXPECT_EQ(second.json()["replaces"], "1-000002");
+    EXPECT_EQ(second.json()["buyer"]["branch"], "00000");
+}
+
+TEST_F(FullInvoiceTest, BadRequestsAreRefusedAndUseNoNumber) {
+    const std::int64_t paid = closeNew("tablet-A").json()["id"];
+    Answer meal = closeNew(
+        "tablet-A",
+        {{"payment", Json::array({{{"method", "cash"}, {"recvAmount", 0.0}, {"closepay", "Staff meal"}}})},
+         {"status", 1}});
+    const std::int64_t open = createOrder(staff_, newOrder(4, 1))["id"];
+    Json noName = buyer();
+    noName["name"] = "  ";
+    const struct {
+        const char* name;
+        std::int64_t order;
+        Json body;
+        std::string who;
+        int status;
+    } cases[] = {
+        {"check digit wrong", paid, buyer("0994000165511"), cashier_, 400},
+        {"twelve digits", paid, buyer("099400016551"), cashier_, 400},
+        {"letters", paid, buyer("09940001655X0"), cashier_, 400},
+        {"tax id as a number", paid,
+         [] {
+             Json j = buyer();
+             j["taxId"] = 994000165510;
+             return j;
+         }(),
+         cashier_, 400},
+        {"branch of three digits", paid, buyer("0994000165510", "123"), cashier_, 400},
+        {"no name", paid, noName, cashier_, 400},
+        {"a bill closed without payment", meal.json()["id"], buyer(), cashier_, 422},
+        {"an open bill", open, buyer(), cashier_, 422},
+        {"no such bill", 999999, buyer(), cashier_, 404},
+        {"a waiter", paid, buyer(), staff_, 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a = issue(c.order, c.body, c.who);
+        EXPECT_EQ(a.status, c.status) << a.body;
+        EXPECT_TRUE(a.json()["error"].is_string()) << a.body;
+    }
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices WHERE kind = 'full'"), 0);
+    EXPECT_EQ(issue(paid, buyer()).json()["number"], "F1-000001");
+}
+
+TEST(InvoiceRules, TaxIdsAndNumbers) {
+    const struct {
+        const char* id;
+        bool valid;
+    } ids[] = {{"0994000165510", true},   {"0105561000003", true},  {"3100600445147", true},
+               {"0105561000000", false},  {"3100600445144", false}, {"310060044514", false},
+               {"31006004451440", false}, {"31006004451 4", false}, {"", false}};
+    for (const auto& c : ids) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(thaiTaxIdValid(c.id), c.valid);
+    }
+    EXPECT_EQ(invoiceNumber(InvoiceKind::abbreviated, false, 3, 123), "3-000123");
+    EXPECT_EQ(invoiceNumber(InvoiceKind::abbreviated, true, 3, 45), "T3-000045");
+    EXPECT_EQ(invoiceNumber(InvoiceKind::full, true, 12, 1234567), "TF12-1234567");
+    const TaxFigures f = taxFigures(798.0, 67.7571);
+    EXPECT_DOUBLE_EQ(f.vat, 67.76);
+    EXPECT_DOUBLE_EQ(f.beforeVat, 730.24);
+    EXPECT_DOUBLE_EQ(taxFigures(10.0, 0.125).vat, 0.13);
+}
+
+}  // namespace
+}  // namespace pos::server::test
