@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "core/text_wrap.h"
 
 namespace pos {
 
@@ -198,21 +199,27 @@ void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
     if (total != 12) throw Error("Total columns width must be equal to 12");
 
     // Each column as a view on its bytes; the row is emitted, then what did not fit, until
-    // nothing is left.
+    // nothing is left. With word wrap, what does not fit breaks after the last whole word that
+    // does; without, at the column's capacity.
     struct View {
         const std::uint8_t* data;
         std::size_t len;
         std::u16string_view source;  // what is left of the column's source text
+        std::u16string_view words;   // the same text, to find where a word ends
+        bool latin = false;          // one byte per unit
     };
     std::vector<Bytes> latin(cols.size());
+    std::vector<std::u16string> words(cols.size());
     std::vector<View> pending(cols.size());
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const auto& c = cols[i];
         if (c.text.empty()) {
-            pending[i] = {c.textEncoded.data(), c.textEncoded.size(), c.source};
+            words[i] = c.source.empty() ? bytesText(c.textEncoded.data(), c.textEncoded.size()) : c.source;
+            pending[i] = {c.textEncoded.data(), c.textEncoded.size(), c.source, words[i]};
         } else {
             latin[i] = latin1(c.text);
-            pending[i] = {latin[i].data(), latin[i].size(), {}};
+            words[i].assign(latin[i].begin(), latin[i].end());
+            pending[i] = {latin[i].data(), latin[i].size(), {}, words[i], true};
         }
     }
     for (;;) {
@@ -224,12 +231,28 @@ void EscPosGenerator::row(const std::vector<PosColumn>& cols) {
             const auto capacity = std::size_t(std::max(0.0, std::floor(room / charWidth(c.styles.width))));
             View& v = pending[i];
             std::size_t len = v.len;
-            if (len > capacity && capacity > 0) len = capacity;
+            std::size_t skipped = 0;  // the spaces at the break, not printed
+            std::size_t wordUnits = v.words.size();
+            if (len > capacity && capacity > 0 && !wordWrap_) {
+                len = capacity;
+                wordUnits = 0;
+            } else if (len > capacity && capacity > 0) {
+                const auto bytesOf = [&](char16_t u) { return v.latin ? 1 : int(encodedLength(u)); };
+                std::size_t skip = 0;
+                const std::size_t n = firstLineUnits(v.words, int(capacity), bytesOf, &skip);
+                len = skipped = 0;
+                for (std::size_t k = 0; k < n; ++k) len += std::size_t(bytesOf(v.words[k]));
+                for (std::size_t k = n; k < n + skip; ++k) skipped += std::size_t(bytesOf(v.words[k]));
+                len = std::min(len, v.len);
+                skipped = std::min(skipped, v.len - len);
+                wordUnits = n + skip;
+            }
             const std::size_t units = unitsFor(v.source, len);
             chunk(v.data, len, start, c.width, c.styles, v.source.substr(0, units));
-            v.data += len;
-            v.len -= len;
-            v.source.remove_prefix(units);
+            v.data += len + skipped;
+            v.len -= len + skipped;
+            v.source.remove_prefix(unitsFor(v.source, len + skipped));
+            v.words.remove_prefix(std::min(wordUnits, v.words.size()));
             overflow = overflow || v.len > 0;
             start += c.width;
         }

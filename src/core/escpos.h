@@ -98,6 +98,10 @@ public:
 
     void setCodeTable(int n);  // ESC t n
     void setFont(int n);       // ESC M n
+    // Rows break between words from here on. Off by default: the kitchen and summary layouts
+    // fill columns with dashes up to the cut.
+    void setWordWrap(bool on) { wordWrap_ = on; }
+    bool wordWrap() const { return wordWrap_; }
 
     // Full-width text chunk in the plain style, then LF.
     void text(std::string_view latin1Source);
@@ -105,7 +109,8 @@ public:
     // A full-width line of text that may hold Thai: encoded for the printer, or drawn.
     void textThai(std::u16string_view text);
     // Columns whose widths sum to 12, then LF; text beyond a column's room continues in the
-    // same column on the following line(s). Fails with pos::Error on a bad row.
+    // same column on the following line(s): cut at the room, or with word wrap on, after the
+    // last whole word that fits (see text_wrap.h). Fails with pos::Error on a bad row.
     void row(const std::vector<PosColumn>& cols);
     void hr(int n);  // n dashes as a text line
     void emptyLines(int n);
@@ -134,6 +139,7 @@ private:
 
     PaperSize paper_;
     const TextPainter* painter_ = nullptr;
+    bool wordWrap_ = false;
     std::vector<TextPiece> line_;  // the pieces of the line being drawn
     PosStyles current_;
     Bytes out_;

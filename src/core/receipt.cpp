@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "core/receipt_facts.h"
 #include "core/slip_util.h"
 #include "core/slips.h"
 
@@ -32,7 +33,7 @@ void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& print
     const std::u16string price = itemPrice(item.getTotalPrice(), shop);
     const int w75 = int(cl * 0.75), w25 = int(cl * 0.25);
 
-    if (item.qty == 1 && printer.paper() == PaperSize::mm80) {
+    if (item.qty == 1 && printer.paper() == PaperSize::mm80 && visible(price) <= w25) {
         // Exactly W(0.75) cells for the name whatever its marks, then the price.
         const int nameUnits = w75 + marks(name);
         std::u16string line = padRight(name, nameUnits).substr(0, std::size_t(std::max(0, nameUnits)));
@@ -44,7 +45,7 @@ void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& print
         g.row({encCol(name, 11, PosStyles::plain()), emptyCol(1, PosAlign::right)});
         const std::u16string qtyLine = u" QTY " + u16(std::to_string(item.qty)) + u" x " +
                                        u16(numberFormat(item.getTotalPricePerEach())) + u" Each";
-        g.textThai(padRight(qtyLine, w75) + padLeft(price, w25));
+        for (const auto& line : leftRight(qtyLine, price, cl, 0.75)) g.textThai(line);
     }
     if (!item.note.empty()) g.row({encCol("  - " + item.note, 11, PosStyles::plain()), emptyCol(1)});
 }
@@ -79,12 +80,12 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     const ShopSetting& set = shop.setting;
     const int cl = printer.charLen;
     const PaperSize paper = printer.paper();
-    const auto W = [cl](double f) { return int(cl * f); };
 
     Order order = source;
     order.items = CartItemToJson::groupCartItems(source.items);
 
     EscPosGenerator g(paper, ctx.painterFor(printer));
+    g.setWordWrap(true);
     g.setCodeTable(printer.codeTable);
     if (ctx.training()) trainingBanner(g);
     if (shop.id == 40) {
@@ -94,21 +95,31 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     }
     shopName(g, shop, printer);
 
-    const bool paid = !order.payment.empty() && !order.payment.front().method.empty();
+    const bool paid = isPaid(order);
     const bool fullTax = opt.fullTaxInvoiceDetail.has_value();
+    const ReceiptKind kind = receiptKind(order, ctx.training(), fullTax);
     const auto bold = PosStyles::boldStyle(PosAlign::center);
-    if (!paid) {
-        centreRow(g, textCol("This Is Not Tax Invoice", 10, bold));
-        g.emptyLines(1);
-    } else {
-        centreRow(g, textCol(std::string("Tax Invoice ") + (fullTax ? "" : "(ABB)") + " " +
-                                 (set.vat_exclude != 0 ? "" : "Vat Included"),
-                             10, bold));
-        g.emptyLines(1);
-        labelRow(g, "Inv No#", "IV" + std::to_string(shop.id) + std::to_string(order.id));
+    // Large type: double height, and double width where the line has the room for it.
+    PosStyles large = bold;
+    large.height = 2;
+    large.width = paper == PaperSize::mm80 ? 2 : 1;
+    for (const auto& title :
+         receiptTitles(kind, set.vat_exclude == 0, fullTax && opt.fullTaxInvoiceDetail->copy)) {
+        centreRow(g, encCol(title.thai, 10, title.large ? large : bold));
+        centreRow(g, textCol(title.english, 10, title.large ? large : bold));
     }
-    if (!fullTax) labelRow(g, "TAX ID#", shop.taxId, false);
-    if (!ctx.posId.empty()) labelRow(g, "POS ID#", ctx.posId);
+    g.emptyLines(1);
+    if (kind == ReceiptKind::abbreviated) labelRow(g, "Inv No#", invoiceNumberText(order.invoiceNo));
+    if (kind == ReceiptKind::fullTaxInvoice) {
+        const auto& inv = *opt.fullTaxInvoiceDetail;
+        labelRow(g, "Inv No#", invoiceNumberText(inv.number));
+        const std::string& abb = inv.replaces.empty() ? order.invoiceNo : inv.replaces;
+        if (!abb.empty()) labelRow(g, "Ref#", abb);
+    }
+    // The tax id goes on bills and tax invoices only: a slip of no sale claims no tax.
+    if (kind == ReceiptKind::preBill || kind == ReceiptKind::abbreviated)
+        labelRow(g, "TAX ID#", shop.taxId, false);
+    if (!ctx.printedPosId().empty()) labelRow(g, "POS ID#", ctx.printedPosId());
     if (order.id > 0) labelRow(g, "Order", std::to_string(order.id));
     if (order.table.id != 1) labelRow(g, "Table", order.areaName + " - " + order.table.name);
     if (!order.logs.empty()) {
@@ -124,16 +135,19 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     }
     if (fullTax) {
         const auto& inv = *opt.fullTaxInvoiceDetail;
+        const auto party = [&](const AddressDetail& p) {
+            if (!p.address.empty()) wrappedText(g, p.address, cl);
+            wrappedText(g, "Tax Id: " + p.taxId + " " + branchText(p.branch), cl);
+        };
         g.emptyLines(1);
         g.row({encCol(inv.seller.name.empty() ? std::string("Company Address") : inv.seller.name, 11,
                       PosStyles::boldStyle()),
                emptyCol(1)});
-        g.textThai(u16(inv.seller.address));
-        g.text("Tax Id: " + inv.seller.taxId);
+        party(inv.seller);
         g.emptyLines(1);
         g.row({textCol("Customer", 11, PosStyles::boldStyle()), emptyCol(1)});
-        g.textThai(u16(inv.customer.name + " " + inv.customer.address));
-        g.text("Tax Id: " + inv.customer.taxId);
+        if (!inv.customer.name.empty()) wrappedText(g, inv.customer.name, cl);
+        party(inv.customer);
         g.emptyLines(1);
     }
 
@@ -143,31 +157,28 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     for (const auto& item : order.items) itemLines(g, item, printer, shop);
 
     g.hr(cl);
-    const double subtotal = OrderPricing::beforeVat(order.pricing.subTotal, set);
-    const auto amountLine = [&](const std::string& label, double share, double amount) {
-        g.textEncoded(
-            thaiEncode(padRight(u16(label), W(share)) + padLeft(u16(money(amount, shop)), W(1 - share))));
+    const ReceiptAmounts sums = receiptAmounts(order, set, ctx.serviceChargeEnabled);
+    const auto amountLine = [&](const std::string& label, double share, std::int64_t satang) {
+        for (const auto& line : leftRight(u16(label), u16(money(fromSatang(satang), shop)), cl, share))
+            g.textThai(line);
     };
-    amountLine("Subtotal", 0.3, subtotal);
-    if (order.coupon.value > 0) {
+    amountLine("Subtotal", 0.3, sums.subtotal);
+    if (sums.showDiscount) {
         const std::string unit = order.coupon.distype != 0 ? "%" : shop.currencySymbol;
-        amountLine("Discount " + numberFormat2Digit(order.coupon.value) + unit, 0.4,
-                   order.getDiscountAmount());
+        amountLine("Discount " + numberFormat2Digit(order.coupon.value) + unit, 0.4, sums.discount);
     }
-    const std::string closepay = order.payment.empty() ? "" : trim(order.payment.front().closepay);
-    const bool normalClose = closepay.empty() || closepay == "normal";
-    if (order.delivery_method == kDineIn && ctx.serviceChargeEnabled && normalClose)
-        amountLine("Service charge", 0.4, order.pricing.services_charge);
-    if (order.pricing.vat != 0 && normalClose)
-        amountLine("VAT " + std::to_string(std::int64_t(set.vat)) + "%", 0.4, order.pricing.vat);
+    if (sums.showServiceCharge) amountLine("Service charge", 0.4, sums.serviceCharge);
+    if (sums.showVat) amountLine("VAT " + std::to_string(std::int64_t(set.vat)) + "%", 0.4, sums.vat);
+    if (sums.showRounding()) amountLine("Rounding", 0.4, sums.rounding);
 
     g.hr(cl);
     const auto emLeft = PosStyles::emphasis(paper, PosAlign::left);
     const auto emRight = PosStyles::emphasis(paper, PosAlign::right);
+    // Five twelfths hold "Received" in double width on 80 mm; seven the largest amounts.
     const auto bigRow = [&](const char* label, double amount) {
-        g.row({textCol(label, 4, emLeft), encCol(money(amount, shop), 8, emRight)});
+        g.row({textCol(label, 5, emLeft), encCol(money(amount, shop), 7, emRight)});
     };
-    bigRow("Total", normalClose ? order.pricing.total : subtotal);
+    bigRow("Total", fromSatang(sums.total));
     if (paid) bigRow("Received", order.payment.front().recvAmount);
     if (!order.payment.empty()) {
         const auto& first = order.payment.front();

@@ -6,7 +6,7 @@ namespace {
 
 AddressDetail addressFromJson(const Json& j) {
     if (!j.is_object()) throw Error("an invoice party is not an object");
-    return {jr::text(j, "name"), jr::text(j, "address"), jr::text(j, "taxId")};
+    return {jr::text(j, "name"), jr::text(j, "address"), jr::text(j, "taxId"), jr::text(j, "branch")};
 }
 
 }  // namespace
@@ -26,6 +26,7 @@ SlipJob slipJobFromJson(const Json& j) {
     }
     SlipContext& c = job.context;
     c.posId = jr::text(j, "posId");
+    c.revenuePosId = jr::text(j, "revenuePosId");
     c.serviceChargeEnabled = jr::boolean(j, "serviceChargeEnabled", false);
     const std::string mode = jr::text(j, "mode", "live");
     if (mode == "training" || mode == "develop")
@@ -42,8 +43,12 @@ SlipJob slipJobFromJson(const Json& j) {
         job.qrImagePath = jr::text(*r, "qrImage");
         if (const Json* f = jr::field(*r, "fullTaxInvoice")) {
             if (!f->is_object()) throw Error("fullTaxInvoice is not an object");
-            job.receipt.fullTaxInvoiceDetail = FullTaxInvoice{addressFromJson(jr::required(*f, "seller")),
-                                                              addressFromJson(jr::required(*f, "customer"))};
+            FullTaxInvoice inv{addressFromJson(jr::required(*f, "seller")),
+                               addressFromJson(jr::required(*f, "customer"))};
+            inv.number = jr::text(*f, "number");
+            inv.replaces = jr::text(*f, "replaces");
+            inv.copy = jr::boolean(*f, "copy", false);
+            job.receipt.fullTaxInvoiceDetail = std::move(inv);
         }
     }
     return job;

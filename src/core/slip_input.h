@@ -1,10 +1,11 @@
 #pragma once
 
 // The JSON form of a slip's inputs, as the command-line tool and the tests give them:
-//   {"printer": PosPrinter, "shop": Shop, "posId": "", "serviceChargeEnabled": false,
+//   {"printer": PosPrinter, "shop": Shop, "posId": "", "revenuePosId": "", "serviceChargeEnabled": false,
 //    "mode": "live" | "training", "now": ms, "timeZone": "Asia/Bangkok", "vendorDomain": "...",
 //    "receipt": {"displayQr": false, "gateways": "...", "qrImage": "file.png",
-//                "fullTaxInvoice": {"seller": {"name", "address", "taxId"}, "customer": {...}}}}
+//                "fullTaxInvoice": {"seller": {"name", "address", "taxId", "branch"}, "customer": {...},
+//                                   "number": "", "replaces": "", "copy": false}}}
 // and for the summary:
 //   {"areaText": "all", "from": ms, "to": ms, "report": OrdersReport, "cashShiftBlock": false,
 //    "itemsSoldBlock": false, "cashShift": CashShift, "labels": {"serviceCharge", "vat", ...}}

@@ -9,6 +9,7 @@
 #include "core/escpos.h"
 #include "core/format.h"
 #include "core/slips.h"
+#include "core/text_wrap.h"
 #include "core/thai_encoder.h"
 
 namespace pos::slip {
@@ -68,8 +69,30 @@ inline PosColumn emptyCol(int width, PosAlign a = PosAlign::left) {
     return PosColumn{{}, {}, width, PosStyles::plain(a)};
 }
 
-// [1 | 10 | 1] with the middle column given.
+// [1 | 10 | 1] with the middle column given. With word wrap on, a text too long for the ten
+// twelfths that fits the whole line takes the whole line rather than breaking.
 inline void centreRow(EscPosGenerator& g, PosColumn middle) {
+    if (g.wordWrap()) {
+        const std::size_t bytes = middle.text.empty() ? middle.textEncoded.size() : middle.text.size();
+        const double cw = double(paperWidthDots(g.paper())) / paperChars(g.paper()) * middle.styles.width;
+        const auto room = [&](int from, int to) {
+            return std::size_t(std::max(0.0, std::floor((g.colPos(to) - 5 - g.colPos(from)) / cw)));
+        };
+        if (bytes > room(1, 11) && bytes <= room(0, 12)) {
+            // A whole-line chunk starts at the margin: centred by the blanks before it.
+            const std::size_t lead = (room(0, 12) - bytes) / 2;
+            if (middle.text.empty()) {
+                middle.textEncoded.insert(middle.textEncoded.begin(), lead, ' ');
+                middle.source.insert(0, lead, u' ');
+            } else {
+                middle.text.insert(0, lead, ' ');
+            }
+            middle.width = 12;
+            middle.styles.align = PosAlign::left;
+            g.row({std::move(middle)});
+            return;
+        }
+    }
     middle.width = 10;
     g.row({emptyCol(1), std::move(middle), emptyCol(1, PosAlign::right)});
 }
@@ -89,6 +112,28 @@ inline void shopName(EscPosGenerator& g, const Shop& shop, const PosPrinter& pri
     if (double(name.size()) <= printer.charLen * 0.4) st.width = st.height = 2;
     centreRow(g, encCol(name, 10, st));
     g.emptyLines(1);
+}
+
+// A full-width line of `label` on the left and `value` on the right, `charLen` cells in all: the
+// label takes W(share) and the value W(1 - share) while both fit there; else the value keeps its
+// right edge and starts one space after the label at the least; a label too long for that goes on lines of
+// its own, the value right-aligned below it. Never wider than the paper, so the printer breaks no line.
+inline std::vector<std::u16string> leftRight(const std::u16string& label, const std::u16string& value,
+                                             int charLen, double share) {
+    const int lw = int(charLen * share), vw = int(charLen * (1 - share));
+    const int l = visible(label), v = visible(value);
+    if (l <= lw && v <= vw) return {padRight(label, lw + marks(label)) + padLeft(value, vw + marks(value))};
+    // Ending where the other lines end (W(share) + W(1 - share) may be a cell short of the line).
+    for (const int end : {lw + vw, charLen})
+        if (l + 1 + v <= end) return {label + std::u16string(std::size_t(end - l - v), u' ') + value};
+    std::vector<std::u16string> out = wrapText(label, charLen);
+    out.push_back(padLeft(value, charLen + marks(value)));
+    return out;
+}
+
+// Text on full-width lines broken at word ends to the line's width.
+inline void wrappedText(EscPosGenerator& g, std::string_view utf8, int charLen) {
+    for (const auto& line : wrapText(u16(utf8), charLen)) g.textThai(line);
 }
 
 // Amount with two decimals, a space and the currency symbol.

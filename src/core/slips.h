@@ -29,7 +29,9 @@ inline constexpr const char* kVendorDomain = "quorvel.example";
 // What the slips take from the session.
 struct SlipContext {
     Shop shop;
-    std::string posId;
+    std::string posId;  // the server's number for this device
+    // The Revenue Department's registration number of this POS; printed as the POS id when set.
+    std::string revenuePosId;
     bool serviceChargeEnabled = false;
     AppMode mode = AppMode::live;
     std::int64_t now = 0;  // ms since the epoch: the time printed on tickets
@@ -40,6 +42,10 @@ struct SlipContext {
     const TextPainter* textPainter = nullptr;
 
     bool training() const { return mode == AppMode::develop; }
+    const std::string& printedPosId() const { return revenuePosId.empty() ? posId : revenuePosId; }
+    // A VAT-registered shop's live device prints tax invoices, which need the registration
+    // number of an approved POS.
+    bool posRegistrationMissing() const { return !shop.taxId.empty() && !training() && revenuePosId.empty(); }
     const SlipAssets& pictures() const { return assets ? *assets : builtInSlipAssets(); }
     const TextPainter* painterFor(const PosPrinter& printer) const {
         return printer.textAsPicture ? textPainter : nullptr;
@@ -92,8 +98,14 @@ struct SummaryInput {
 
 Bytes orderSummary(const SummaryInput& input, const PosPrinter& printer, const SlipContext& ctx);
 
+// What the test print (and the settings) say while posRegistrationMissing().
+inline constexpr const char* kPosRegistrationWarningThai = "คำเตือน: ยังไม่ได้ตั้งเลขทะเบียนเครื่อง POS ของกรมสรรพากร";
+inline constexpr const char* kPosRegistrationWarning =
+    "Warning: the Revenue Department POS number of this device is not set; tax invoices need it.";
+
 // The settings screen's test print, laid out for 80 mm paper: the code table and font, a first
-// line naming the printer (its address for a network printer), a Thai sample, a feed and a cut.
+// line naming the printer (its address for a network printer), a Thai sample, the warning when
+// the device lacks its POS registration number (posRegistrationMissing), a feed and a cut.
 // A Bluetooth printer gets only its name, blank lines and the cut.
 Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx);
 

@@ -21,6 +21,12 @@ Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx) {
     else
         g.text("Test Receipt " + printer.ip + ":" + std::to_string(printer.port));
     g.row({encCol("ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง", 11, PosStyles::boldStyle()), emptyCol(1)});
+    if (ctx.posRegistrationMissing()) {
+        g.setWordWrap(true);
+        g.emptyLines(1);
+        g.row({encCol(kPosRegistrationWarningThai, 12, PosStyles::boldStyle())});
+        g.row({textCol(kPosRegistrationWarning, 12, PosStyles::boldStyle())});
+    }
     g.feed(2);
     g.cut();
     return g.take();

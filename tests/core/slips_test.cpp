@@ -21,7 +21,8 @@ protected:
 
 TEST_F(Receipt, UnpaidIsAPreBill) {
     const auto lines = printedLines(orderReceipt(unpaid, job80.printer, job80.context));
-    EXPECT_TRUE(hasLine(lines, "This Is Not Tax Invoice"));
+    EXPECT_TRUE(hasLine(lines, "ไม่ใช่ใบกำกับภาษี"));
+    EXPECT_TRUE(hasLine(lines, "NOT A TAX INVOICE"));
     EXPECT_TRUE(hasLine(lines, "TAX ID#"));
     for (const char* absent : {"Method", "Received", "Change", "Follow us", "Inv No#"}) {
         SCOPED_TRACE(absent);
@@ -35,10 +36,14 @@ TEST_F(Receipt, UnpaidIsAPreBill) {
 }
 
 TEST_F(Receipt, PaidCashIsAnAbbreviatedTaxInvoice) {
-    const Bytes b = orderReceipt(paid, job80.printer, job80.context);
+    Order numbered = paid;
+    numbered.invoiceNo = "7-000123";
+    const Bytes b = orderReceipt(numbered, job80.printer, job80.context);
     const auto lines = printedLines(b);
-    EXPECT_TRUE(hasLine(lines, "Tax Invoice (ABB) Vat Included"));
-    EXPECT_TRUE(hasLine(lines, "IV71234"));
+    EXPECT_TRUE(hasLine(lines, "ใบกำกับภาษีอย่างย่อ"));
+    EXPECT_TRUE(hasLine(lines, "Tax Invoice (ABB)"));
+    EXPECT_TRUE(hasLine(lines, "Vat Included"));
+    EXPECT_TRUE(hasLine(lines, "Inv No#     7-000123"));
     EXPECT_TRUE(hasLine(lines, "TAX ID#"));
     EXPECT_TRUE(hasLine(lines, "Method"));
     EXPECT_TRUE(hasLine(lines, "Date"));
@@ -53,9 +58,10 @@ TEST_F(Receipt, PaidCashIsAnAbbreviatedTaxInvoice) {
 TEST_F(Receipt, FullTaxInvoiceWithVatExcluded) {
     const SlipJob full = slipJob("context_80_fulltax.json");
     const Bytes b = orderReceipt(paid, full.printer, full.context, full.receipt);
-    // "Tax Invoice " + "" + " " + "": two spaces, nothing more in the chunk.
-    EXPECT_TRUE(containsBytes(b, bytesOf("\x1C.Tax Invoice  \x1B$")));
+    // No "(ABB)", and no VAT-included line when VAT is added on top.
+    EXPECT_TRUE(containsBytes(b, bytesOf("\x1C.Tax Invoice\x1B$")));
     const auto lines = printedLines(b);
+    EXPECT_FALSE(hasLine(lines, "Vat Included"));
     EXPECT_FALSE(hasLine(lines, "TAX ID#"));
     EXPECT_TRUE(hasLine(lines, "Customer"));
     EXPECT_TRUE(hasLine(lines, "Tax Id: 0105559876543"));

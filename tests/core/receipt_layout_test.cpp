@@ -1,0 +1,166 @@
+// No printed line of a receipt is wider than the paper and no word is broken across lines.
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include "core/receipt_facts.h"
+#include "support/slip_fixtures.h"
+
+namespace pos {
+namespace {
+
+using namespace pos::testing;
+
+// Thai is written without spaces between words: a line may end between two words of a run,
+// so each run of whole dictionary words inside a token counts as a word too.
+void addThaiRuns(std::set<std::string>& words, const std::string& token) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale("th"), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(token);
+    it->setText(text);
+    std::vector<int32_t> bounds;
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) bounds.push_back(b);
+    for (std::size_t i = 0; i < bounds.size(); ++i)
+        for (std::size_t j = i + 1; j < bounds.size(); ++j) {
+            std::string run;
+            text.tempSubStringBetween(bounds[i], bounds[j]).toUTF8String(run);
+            words.insert(run);
+        }
+}
+
+void addWords(std::set<std::string>& words, const std::string& text) {
+    std::istringstream in(text);
+    for (std::string w; in >> w;) {
+        words.insert(w);
+        if (w.find("\xE0\xB8") != std::string::npos || w.find("\xE0\xB9") != std::string::npos)
+            addThaiRuns(words, w);
+    }
+}
+
+// Every word the slip may print: its fixed texts, and the words of what it was given.
+std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, const ReceiptOptions& opt) {
+    std::set<std::string> words;
+    for (const char* fixed :
+         {"*** Training ***", "Inv No# Ref# TAX ID# POS ID# Order Table Date Open Waiter Method",
+          "Company Address Customer Tax Id:", "Items Price QTY x Each - Subtotal Discount Service charge VAT",
+          "Rounding Total Received Change included in the Total -------- Follow us Social QR Scan here to "
+          "pay",
+          "Tel: POS by", kInvoiceNumberFollows, "สำนักงานใหญ่ สาขาที่"})
+        addWords(words, fixed);
+    for (const auto kind : {ReceiptKind::preBill, ReceiptKind::notTaxInvoice, ReceiptKind::abbreviated,
+                            ReceiptKind::fullTaxInvoice})
+        for (const auto& t : receiptTitles(kind, true, true)) {
+            addWords(words, t.thai);
+            addWords(words, t.english);
+        }
+    const Shop& s = ctx.shop;
+    for (const auto& text : {s.name, s.address, s.phone, s.taxId, ctx.vendorDomain, ctx.printedPosId(),
+                             order.areaName, order.table.name, order.table.comment, order.invoiceNo})
+        addWords(words, text);
+    std::string address = s.address;
+    for (std::size_t at; (at = address.find("\\n")) != std::string::npos;) address.replace(at, 2, " ");
+    addWords(words, address);
+    for (const auto& p : order.payment) addWords(words, p.method + " " + p.closepay);
+    for (const auto& item : order.items)
+        addWords(words, item.labelname + " " + item.getOptionName() + " " + item.note);
+    if (opt.fullTaxInvoiceDetail)
+        for (const auto* p : {&opt.fullTaxInvoiceDetail->seller, &opt.fullTaxInvoiceDetail->customer})
+            addWords(words, p->name + " " + p->address + " " + p->taxId + " " + branchText(p->branch) + " " +
+                                opt.fullTaxInvoiceDetail->number + " " + opt.fullTaxInvoiceDetail->replaces);
+    return words;
+}
+
+bool numberLike(const std::string& w) {
+    // Amounts, percentages, quantities, dates and times as the slips print them.
+    static const std::regex number(
+        R"(^-?[0-9][0-9,]*(\.[0-9]+)?(%|฿)?$|^฿$|^[0-9]{2}-[0-9]{2}-[0-9]{4}$|^[0-9]{2}:[0-9]{2}$|^(AM|PM)$|^-+$)");
+    return std::regex_match(w, number);
+}
+
+struct Slip {
+    std::string name;
+    Order order;
+    SlipJob job;
+    ReceiptOptions options;
+};
+
+std::vector<Slip> slips() {
+    const SlipJob live80 = slipJob("context_80.json");
+    SlipJob training58 = slipJob("context_58_training.json");
+    SlipJob live58 = training58;
+    live58.context.mode = AppMode::live;
+    SlipJob vatOnTop58 = live58;
+    vatOnTop58.context.shop.setting.vat_exclude = 1;
+
+    Order paid = fixtureOrder("order_paid.json");
+    paid.invoiceNo = "POS7-000123";
+    Order offline = paid;
+    offline.invoiceNo.clear();
+    Order staffMeal = paid;
+    staffMeal.payment.front().closepay = "Staff meal";
+    const Order unpaid = fixtureOrder("order_unpaid.json");
+    Order big = paid;
+    big.items.front().qty = 12;
+    big.items.front().price = 1250;
+    big.updateTotal(live58.context.shop.setting);
+    big.payment.front().recvAmount = 20000;
+
+    ReceiptOptions full;
+    full.fullTaxInvoiceDetail = FullTaxInvoice{
+        AddressDetail{"บริษัท ครัวไทย จำกัด (สำนักงานใหญ่)",
+                      "เลขที่ 99/1 อาคารสุขุมวิท ชั้น 12 ถนนสุขุมวิท แขวงคลองเตยเหนือ เขตวัฒนา กรุงเทพมหานคร 10110",
+                      "0105551234567", "00000"},
+        AddressDetail{"บริษัท ลูกค้าผู้ซื้อสินค้า จำกัด (มหาชน)",
+                      "เลขที่ 1234/56 หมู่ 7 ถนนพระรามที่ 4 แขวงคลองเตย เขตคลองเตย กรุงเทพมหานคร 10110",
+                      "0105559876543", "00001"},
+        "F7-000003", "POS7-000123", true};
+
+    std::vector<Slip> out = {
+        {"paid, 80 mm", paid, live80, {}},
+        {"paid, 58 mm", paid, live58, {}},
+        {"paid offline, 58 mm", offline, live58, {}},
+        {"training, 58 mm", paid, training58, {}},
+        {"pre-bill with a coupon, 80 mm", unpaid, live80, {}},
+        {"pre-bill with a coupon, 58 mm", unpaid, live58, {}},
+        {"staff meal, 58 mm", staffMeal, live58, {}},
+        {"large amounts, 58 mm", big, live58, {}},
+        {"VAT on top, 58 mm", paid, vatOnTop58, {}},
+        {"full tax invoice, 80 mm", paid, live80, full},
+        {"full tax invoice, 58 mm", paid, live58, full},
+    };
+    return out;
+}
+
+TEST(ReceiptLayout, NoLineIsWiderThanThePaperAndNoWordIsBroken) {
+    for (const auto& slip : slips()) {
+        SCOPED_TRACE(slip.name);
+        const PosPrinter& printer = slip.job.printer;
+        const Bytes b = orderReceipt(slip.order, printer, slip.job.context, slip.options);
+        const DecodedJob job = decodeEscPos(b, printer.paper());
+        const double cell = double(paperWidthDots(printer.paper())) / paperChars(printer.paper());
+        const std::set<std::string> words = vocabulary(slip.order, slip.job.context, slip.options);
+        for (const auto& block : job.blocks) {
+            const auto* line = std::get_if<DecodedLine>(&block);
+            if (!line) continue;
+            std::string text;
+            for (const auto& c : line->chunks) {
+                // The printer starts a new line itself at the paper's edge: that would break the line.
+                const long col = std::lround(c.x / cell);
+                const int cells = countWithoutThaiVowel(std::string_view(c.text))[0];
+                EXPECT_LE(col + long(cells) * c.style.width, printer.charLen) << "[" << c.text << "]";
+                text += " " + c.text;
+            }
+            std::istringstream in(text);
+            for (std::string w; in >> w;)
+                EXPECT_TRUE(words.count(w) || numberLike(w)) << "\"" << w << "\" in [" << text << "]";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pos

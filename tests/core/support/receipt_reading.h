@@ -1,0 +1,30 @@
+#pragma once
+
+// Reads a printed receipt's money lines back from its decoded text, as a customer reads them.
+
+#include <cstdint>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace pos::testing {
+
+// The amount in satang printed at the end of the first line that starts with `label` (a label
+// ending in a space takes any word after it, as "Discount 10.00%"); none when no such line.
+inline std::optional<std::int64_t> printedAmount(const std::vector<std::string>& lines,
+                                                 const std::string& label) {
+    static const std::regex amount(R"((-?)([0-9][0-9,]*)\.([0-9]{2}) ฿$)");
+    for (const auto& l : lines) {
+        if (l.rfind(label, 0) != 0) continue;
+        std::smatch m;
+        if (!std::regex_search(l, m, amount)) continue;
+        std::string whole = m[2];
+        std::erase(whole, ',');
+        const std::int64_t v = std::stoll(whole) * 100 + std::stoll(m[3]);
+        return m[1] == "-" ? -v : v;
+    }
+    return std::nullopt;
+}
+
+}  // namespace pos::testing
