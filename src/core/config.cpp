@@ -71,6 +71,7 @@ AppConfig AppConfig::fromJson(const Json& j) {
     readText(j, "contactEmail", c.contactEmail);
     readText(j, "contactLine", c.contactLine);
     readText(j, "contactWebsite", c.contactWebsite);
+    readText(j, "contactAddress", c.contactAddress);
     readScb(j, "scbLive", c.scbLive);
     readScb(j, "scbTraining", c.scbTraining);
     readWallet(j, "walletLive", c.walletLive);
@@ -90,6 +91,7 @@ Json AppConfig::toJson() const {
                 {"contactEmail", contactEmail},
                 {"contactLine", contactLine},
                 {"contactWebsite", contactWebsite},
+                {"contactAddress", contactAddress},
                 {"scbLive", scbJson(scbLive)},
                 {"scbTraining", scbJson(scbTraining)},
                 {"walletLive", {{"baseUrl", walletLive.baseUrl}, {"apiKey", walletLive.apiKey}}},

@@ -44,6 +44,7 @@ struct AppConfig {
     std::string contactEmail = "support@quorvel.example";
     std::string contactLine = "@quorvelpos";
     std::string contactWebsite = "http://127.0.0.1:8080/";
+    std::string contactAddress = "Quorvel Co., Ltd., Bangkok 10110";
     ScbSettings scbLive{"http://127.0.0.1:8080/sandbox/scb/", "demo-key", "demo-secret", "demo-request-uid",
                         "010000000000000"};
     ScbSettings scbTraining{"http://127.0.0.1:8081/sandbox/scb/", "demo-key", "demo-secret",

@@ -42,6 +42,7 @@ User User::fromJson(const Json& j) {
     u.level = levelOf(u.role);
     u.status = lenientInt(j, "status");
     u.apiToken = jr::text(j, "apiToken");
+    u.apiTokenExpires = lenientInt(j, "apiTokenExpires");
     return u;
 }
 

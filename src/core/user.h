@@ -26,6 +26,9 @@ struct User {
     int level = kStaff;
     std::int64_t status = 0;
     std::string apiToken;  // never written: a stored user has no token
+    // When the one-time login code in apiToken of a staff list stops working (seconds since
+    // the epoch); 0 when the answer does not say. Never written.
+    std::int64_t apiTokenExpires = 0;
 
     static User fromJson(const Json& j);
     Json toJson() const;

@@ -241,6 +241,7 @@ void App::staffList(Ctx& c) {
         u["role"] = r.role;
         u["shopId"] = c.shopId;
         u["apiToken"] = code;
+        u["apiTokenExpires"] = code.empty() ? 0 : expires;
         list.push_back(std::move(u));
     }
     t.commit();

@@ -238,6 +238,13 @@ TEST_F(AuthTest, StaffListHandsOutOneTimeLoginCodesNotSessions) {
     const std::string code = staff["apiToken"];
     EXPECT_EQ(code.size(), 64u);
     EXPECT_NE(code, staffSession);
+    // The answer says when the code stops working, so the screen can show it.
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const std::int64_t expires = staff["apiTokenExpires"];
+    EXPECT_GT(expires, now + 240);
+    EXPECT_LE(expires, now + 301);
 
     // The code is a login, once.
     Answer login = get("/api/v3/user/" + code);
