@@ -28,9 +28,13 @@ Answer keptAnswer(Client& c, const Order& order) {
     return Answer{kFromStore, QByteArray::fromStdString(j.dump()), {}};
 }
 
+// Every order write says which device sends it: a paid close takes the next tax invoice number
+// of this device's POS.
 Headers writeHeaders(Client& c, const QByteArray& idempotencyKey) {
     Headers h = apiPostHeader(c.session().currentUser().value_or(User{}));
     if (!idempotencyKey.isEmpty()) h.emplace_back("Idempotency-Key", idempotencyKey);
+    const QString serial = c.session().deviceSerialNumber();
+    if (!serial.isEmpty()) h.emplace_back("Device-Serial", serial.toUtf8());
     return h;
 }
 
@@ -413,6 +417,9 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
         auto& current = c.session().currentOrderRef();
         if (!current) co_return false;
         current->updateByKeys(keys, answer, c.readContext());
+        // The tax invoice number the server gave a paid close, whatever keys were sent.
+        if (const Json* n = jr::field(answer, "invoice_no"); n && n->is_string())
+            current->invoiceNo = n->get<std::string>();
         c.session().notifyCurrentOrderChanged();
         const Json* payments = jr::field(answer, "payment");
         if (!payments || !payments->is_array() || payments->empty()) co_return false;

@@ -11,6 +11,8 @@
 // Writes end at the session's time-out as a whole-request deadline. A new order is created
 // with an "Idempotency-Key" that stays the same for every try of that order from this device;
 // a creation answered 200 (an earlier try's order) is followed by the content as a change.
+// Every write carries the device's serial as "Device-Serial", by which the server numbers a
+// paid close in this device's tax invoice series.
 
 #include <cstdint>
 #include <optional>
