@@ -5,6 +5,7 @@
 
 #include "client/cash_shift_api.h"
 #include "client/client.h"
+#include "client/invoice_api.h"
 #include "client/order_api.h"
 #include "client/payment_api.h"
 #include "client/printing/device_channels.h"
@@ -163,6 +164,25 @@ QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
     co_return co_await anyTook(std::move(sends));
 }
 
+QCoro::Task<FullTaxInvoice> ClientPaymentService::issueTaxInvoice(Order order, FullTaxInvoice invoice) {
+    InvoiceParty buyer;
+    buyer.name = invoice.customer.name;
+    buyer.address = invoice.customer.address;
+    buyer.taxId = invoice.customer.taxId;
+    buyer.branch = invoice.customer.branch;
+    const IssuedTaxInvoice issued = co_await pos::issueTaxInvoice(c_, order.id, std::move(buyer));
+    const auto party = [](const InvoiceParty& p) {
+        return AddressDetail{p.name, p.address, p.taxId, p.branch};
+    };
+    FullTaxInvoice out;
+    out.seller = party(issued.seller);
+    out.customer = party(issued.buyer);
+    out.number = issued.number;
+    out.replaces = issued.replaces;
+    out.copy = issued.copy;
+    co_return out;
+}
+
 QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvoice invoice) {
     const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     ReceiptOptions options;
@@ -172,7 +192,12 @@ QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvo
 }
 
 QString ClientPaymentService::posId() const {
-    return c_.session().currentPosId();
+    const QString registered = c_.session().revenuePosId();
+    return registered.isEmpty() ? c_.session().currentPosId() : registered;
+}
+
+bool ClientPaymentService::training() const {
+    return c_.session().appMode() == AppMode::develop;
 }
 
 QStringList ClientPaymentService::knownCloseReasons() const {

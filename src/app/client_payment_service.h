@@ -28,6 +28,7 @@ public:
     QCoro::Task<bool> printReceipt(Order order, int copies) override;
     bool serviceChargeEnabled() const override;
     QString posId() const override;
+    bool training() const override;
     QStringList knownCloseReasons() const override;
     QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) override;
     QCoro::Task<bool> promptPayPaid(Order order) override;
@@ -36,6 +37,7 @@ public:
     QString promptPayId() const override;
     QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) override;
     QCoro::Task<bool> printQr(QString data) override;
+    QCoro::Task<FullTaxInvoice> issueTaxInvoice(Order order, FullTaxInvoice invoice) override;
     QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override;
 
 private:

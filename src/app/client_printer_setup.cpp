@@ -1,9 +1,11 @@
 #include "app/client_printer_setup.h"
 
 #include "client/client.h"
+#include "client/pref_store.h"
 #include "client/printing/printer_discovery.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/printing/printer_scan.h"
+#include "client/session.h"
 
 namespace pos {
 
@@ -66,6 +68,23 @@ QCoro::Task<bool> ClientPrinterSetupService::send(PosPrinter printer, Bytes byte
     bool ok = true;
     for (bool c : copies) ok = ok && c;
     co_return ok;
+}
+
+QString ClientPrinterSetupService::revenuePosId() const {
+    return c_.session().revenuePosId();
+}
+
+void ClientPrinterSetupService::setRevenuePosId(const QString& id) {
+    const QString value = id.trimmed();
+    if (value.isEmpty())
+        c_.prefs().remove(QStringLiteral("revenue_pos_id"));
+    else
+        c_.prefs().saveToPref(QStringLiteral("revenue_pos_id"), value);
+    c_.session().setRevenuePosId(value);
+}
+
+bool ClientPrinterSetupService::posRegistrationMissing() const {
+    return slipContext(c_.session(), c_.nowMs()).posRegistrationMissing();
 }
 
 QCoro::Task<bool> ClientPrinterSetupService::testPrint(PosPrinter printer) {

@@ -30,6 +30,9 @@ public:
     QCoro::Task<bool> send(PosPrinter printer, Bytes bytes) override;
     QCoro::Task<bool> testPrint(PosPrinter printer) override;
     QCoro::Task<bool> openDrawer(PosPrinter printer) override;
+    QString revenuePosId() const override;
+    void setRevenuePosId(const QString& id) override;
+    bool posRegistrationMissing() const override;
 
 private:
     struct Links;

@@ -4,6 +4,7 @@
 
 #include "core/cart_item.h"
 #include "core/format.h"
+#include "core/receipt_facts.h"
 #include "core/slip_util.h"
 
 namespace pos {
@@ -30,16 +31,22 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     QVariantList rows;
 
     if (!shop.name.empty()) rows << row("title", qs(shop.name));
-    const bool paid = !order.payment.empty() && !order.payment.front().method.empty();
-    if (!paid)
-        rows << row("title", QStringLiteral("This Is Not Tax Invoice"));
-    else
-        rows << row("title", QStringLiteral("Tax Invoice ") +
-                                 (invoice ? QString() : QStringLiteral("(ABB)")) + QLatin1Char(' ') +
-                                 (set.vat_exclude != 0 ? QString() : QStringLiteral("Vat Included")));
-    if (paid)
-        rows << row("info", QStringLiteral("Inv No#"), QStringLiteral("IV%1%2").arg(shop.id).arg(order.id));
-    if (!invoice) rows << row("info", QStringLiteral("TAX ID#"), qs(shop.taxId));
+    const bool paid = isPaid(order);
+    const ReceiptKind kind = receiptKind(order, facts.training, invoice.has_value());
+    for (const auto& title : receiptTitles(kind, set.vat_exclude == 0, invoice && invoice->copy)) {
+        const char* kindOfRow = title.large ? "large" : "title";
+        rows << row(kindOfRow, qs(title.thai));
+        rows << row(kindOfRow, qs(title.english));
+    }
+    if (kind == ReceiptKind::abbreviated)
+        rows << row("info", QStringLiteral("Inv No#"), qs(invoiceNumberText(order.invoiceNo)));
+    if (kind == ReceiptKind::fullTaxInvoice) {
+        rows << row("info", QStringLiteral("Inv No#"), qs(invoiceNumberText(invoice->number)));
+        const std::string& abb = invoice->replaces.empty() ? order.invoiceNo : invoice->replaces;
+        if (!abb.empty()) rows << row("info", QStringLiteral("Ref#"), qs(abb));
+    }
+    if (kind == ReceiptKind::preBill || kind == ReceiptKind::abbreviated)
+        rows << row("info", QStringLiteral("TAX ID#"), qs(shop.taxId));
     if (!facts.posId.isEmpty()) rows << row("info", QStringLiteral("POS ID#"), facts.posId);
     if (order.id > 0) rows << row("info", QStringLiteral("Order"), QString::number(order.id));
     if (order.table.id != 1)
@@ -55,14 +62,17 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
                     qs(first.closepay == "normal" ? first.method : order.payment.back().closepay));
     }
     if (invoice) {
+        const auto party = [&](const AddressDetail& p) {
+            if (!p.address.empty()) rows << row("note", qs(p.address));
+            rows << row("note", QStringLiteral("Tax Id: ") + qs(p.taxId) + QLatin1Char(' ') +
+                                    qs(branchText(p.branch)));
+        };
         rows << row("divider", {});
         rows << row("center", qs(invoice->seller.name));
-        rows << row("note", qs(invoice->seller.address));
-        rows << row("note", QStringLiteral("Tax Id: ") + qs(invoice->seller.taxId));
+        party(invoice->seller);
         rows << row("center", QStringLiteral("Customer"));
         rows << row("note", qs(invoice->customer.name));
-        rows << row("note", qs(invoice->customer.address));
-        rows << row("note", QStringLiteral("Tax Id: ") + qs(invoice->customer.taxId));
+        party(invoice->customer);
     }
 
     rows << row("divider", {});
@@ -88,25 +98,27 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     }
 
     rows << row("divider", {});
-    const double subtotal = set.vat_exclude != 0 || !maybeShop
-                                ? order.pricing.subTotal
-                                : OrderPricing::beforeVat(order.pricing.subTotal, set);
-    rows << row("line", QStringLiteral("Subtotal"), money(subtotal));
-    if (order.coupon.value > 0) {
+    ShopSetting basis = set;
+    if (!maybeShop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
+    const ReceiptAmounts sums = receiptAmounts(order, basis, facts.serviceChargeEnabled);
+    const auto satang = [&](std::int64_t v) { return money(fromSatang(v)); };
+    rows << row("line", QStringLiteral("Subtotal"), satang(sums.subtotal));
+    if (sums.showDiscount) {
         const QString unit = order.coupon.distype != 0 ? QStringLiteral("%") : symbol;
         rows << row("line",
                     QStringLiteral("Discount (") + qs(numberFormat(order.coupon.value)) + QLatin1Char(' ') +
                         unit + QLatin1Char(')'),
-                    QLatin1Char('(') + qs(numberFormat2Digit(order.getDiscountAmount())) +
+                    QLatin1Char('(') + qs(numberFormat2Digit(fromSatang(sums.discount))) +
                         QStringLiteral(") ") + symbol);
     }
-    if (facts.serviceChargeEnabled && order.pricing.services_charge != 0)
-        rows << row("line", QStringLiteral("Service charge"), money(order.pricing.services_charge));
+    if (sums.showServiceCharge)
+        rows << row("line", QStringLiteral("Service charge"), satang(sums.serviceCharge));
     const QString closepay = order.payment.empty() ? QString() : qs(order.payment.front().closepay);
-    if (!facts.closeReasons.contains(closepay))
+    if (sums.showVat && !facts.closeReasons.contains(closepay))
         rows << row("line", QStringLiteral("VAT ") + qs(numberFormat(set.vat)) + QLatin1Char('%'),
-                    money(order.pricing.vat));
-    rows << row("total", QStringLiteral("Total"), money(order.pricing.total));
+                    satang(sums.vat));
+    if (sums.showRounding()) rows << row("line", QStringLiteral("Rounding"), satang(sums.rounding));
+    rows << row("total", QStringLiteral("Total"), satang(sums.total));
     // The built-in cash method is spelled "Cash"; both spellings are cash, as for the drawer.
     if (!order.payment.empty() &&
         (order.payment.front().method == "cash" || order.payment.front().method == "Cash"))
@@ -148,6 +160,7 @@ QVariantList OrderReceiptModel::rows() const {
     if (service_) {
         facts.serviceChargeEnabled = service_->serviceChargeEnabled();
         facts.posId = service_->posId();
+        facts.training = service_->training();
         facts.closeReasons = service_->knownCloseReasons();
     }
     std::optional<FullTaxInvoice> invoice;
@@ -157,6 +170,11 @@ QVariantList OrderReceiptModel::rows() const {
         };
         invoice = FullTaxInvoice::fromData(t("sellerAddress"), t("sellerName"), t("sellerTaxId"),
                                            t("customerAddress"), t("customerName"), t("customerTaxId"));
+        invoice->seller.branch = t("sellerBranch");
+        invoice->customer.branch = t("customerBranch");
+        invoice->number = t("number");
+        invoice->replaces = t("replaces");
+        invoice->copy = taxInvoice_.value(QStringLiteral("copy")).toBool();
     }
     return receiptRows(*order, backend_->currentShop(), facts, invoice);
 }

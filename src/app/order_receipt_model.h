@@ -3,7 +3,8 @@
 // The on-screen receipt: what the printed receipt holds, as rows for a screen. Shown beside
 // QR codes, in the bill's preview and on the tax invoice form.
 //
-// Each row is a map {kind, left, right}; kinds: "title" (centred, bold), "center", "info"
+// Each row is a map {kind, left, right}; kinds: "title" (centred, bold), "large" (a title in
+// large type: not a tax invoice, copy), "center", "info"
 // (label and value), "line" (item or amount, value on the right), "sub" (an item's quantity
 // row), "note", "total" (large), "divider", "qr" (left holds the text to draw as a QR).
 
@@ -29,6 +30,7 @@ struct ReceiptFacts {
     bool serviceChargeEnabled = false;
     QString posId;
     QStringList closeReasons;  // the shop's remove-order reasons: such a close shows no VAT
+    bool training = false;     // training mode: no slip is a tax invoice
     bool showQr = false;
     QString qrText;
 };
@@ -43,8 +45,8 @@ class OrderReceiptModel : public QObject {
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY inputChanged)
     Q_PROPERTY(bool showQr MEMBER showQr_ NOTIFY inputChanged)
     Q_PROPERTY(QString qrText MEMBER qrText_ NOTIFY inputChanged)
-    // Keys sellerName, sellerAddress, sellerTaxId, customerName, customerAddress, customerTaxId;
-    // empty for an abbreviated receipt.
+    // Keys sellerName, sellerAddress, sellerTaxId, sellerBranch, customerName, customerAddress,
+    // customerTaxId, customerBranch, number, replaces, copy; empty for an abbreviated receipt.
     Q_PROPERTY(QVariantMap taxInvoice MEMBER taxInvoice_ NOTIFY inputChanged)
     // currentOrder's rows, recomputed when an input or the session changes.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY inputChanged)

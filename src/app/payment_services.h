@@ -57,8 +57,11 @@ public:
     virtual QCoro::Task<bool> printReceipt(Order order, int copies) = 0;
     // The session's service-charge switch.
     virtual bool serviceChargeEnabled() const = 0;
-    // The POS id printed on receipts; "" when there is none.
+    // The POS id printed on receipts (the device's registration number when it has one);
+    // "" when there is none.
     virtual QString posId() const { return {}; }
+    // Training mode: no slip is a tax invoice.
+    virtual bool training() const { return false; }
     // The shop's close reasons as this device has them (no server call).
     virtual QStringList knownCloseReasons() const { return {}; }
 
@@ -77,6 +80,11 @@ public:
     virtual QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) = 0;
     // The bare QR printout of `data` on every printer.
     virtual QCoro::Task<bool> printQr(QString data) = 0;
+    // Stores the full tax invoice of the paid `order` on the server with the buyer of `invoice`
+    // and returns it as issued: its own number, the abbreviated invoice it replaces, the seller
+    // as the server recorded it, and `copy` when it had been issued before (a reprint). Throws
+    // pos::Error when the server refused (its reason in the text) or did not answer.
+    virtual QCoro::Task<FullTaxInvoice> issueTaxInvoice(Order order, FullTaxInvoice invoice) = 0;
     // One full tax invoice of the closed order on every receipt printer.
     virtual QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) = 0;
 };

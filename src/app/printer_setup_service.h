@@ -63,6 +63,15 @@ public:
     virtual QCoro::Task<bool> testPrint(PosPrinter printer) = 0;
     // The drawer pulse; true at once when the printer's drawer role is off.
     virtual QCoro::Task<bool> openDrawer(PosPrinter printer) = 0;
+
+    // The Revenue Department's registration number of this POS ("revenue_pos_id"), printed as
+    // the POS id on slips; "" when none is set.
+    virtual QString revenuePosId() const { return {}; }
+    // Keeps the number (trimmed) on the device; "" removes it.
+    virtual void setRevenuePosId(const QString& id) { Q_UNUSED(id); }
+    // The shop is VAT-registered (has a tax id), the device is live and has no number: its
+    // tax invoices lack the approved POS's number. The test print shows the same warning.
+    virtual bool posRegistrationMissing() const { return false; }
 };
 
 class PrinterSetup : public QObject {
@@ -74,6 +83,13 @@ public:
         : QObject(parent), service_(service) {}
 
     PrinterSetupService* service() const { return service_; }
+
+    // The device's POS registration number for the settings screens.
+    Q_INVOKABLE QString revenuePosId() const { return service_ ? service_->revenuePosId() : QString(); }
+    Q_INVOKABLE void setRevenuePosId(const QString& id) {
+        if (service_) service_->setRevenuePosId(id);
+    }
+    Q_INVOKABLE bool posRegistrationMissing() const { return service_ && service_->posRegistrationMissing(); }
 
     // The instance QML gets; set before the engine loads, cleared after it is gone.
     static void set(PrinterSetup* setup);

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "core/receipt_facts.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcPayment)
 
 namespace pos {
@@ -35,15 +37,24 @@ void TaxInvoiceController::setBackend(Backend* b) {
     emit changed();
 }
 
+// The seller as registered with the Revenue Department; the shop's everyday name and address
+// stand in for a shop that has not filled in its registered ones.
 QString TaxInvoiceController::sellerName() const {
     const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
-    return shop ? QString::fromStdString(shop->name) : QString();
+    if (!shop) return {};
+    return QString::fromStdString(shop->legalName.empty() ? shop->name : shop->legalName);
 }
 
 QString TaxInvoiceController::sellerAddress() const {
     const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
-    return shop ? QString::fromStdString(shop->address).replace(QStringLiteral("\\n"), QStringLiteral(" "))
-                : QString();
+    if (!shop) return {};
+    return QString::fromStdString(shop->legalAddress.empty() ? shop->address : shop->legalAddress)
+        .replace(QStringLiteral("\\n"), QStringLiteral(" "));
+}
+
+QString TaxInvoiceController::sellerBranch() const {
+    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    return QString::fromStdString(branchText(shop ? shop->branch : std::string()));
 }
 
 QString TaxInvoiceController::sellerTaxId() const {
@@ -56,10 +67,9 @@ bool TaxInvoiceController::branchValid() const {
     return b.isEmpty() || validBranch(b);
 }
 
-QString TaxInvoiceController::branchText() const {
+QString TaxInvoiceController::branchNumber() const {
     const QString b = customerBranch_.trimmed();
-    if (b.isEmpty() || b == kHeadOffice) return kHeadOffice;
-    return QStringLiteral("สาขาที่ ") + b;
+    return b.isEmpty() || b == kHeadOffice ? QStringLiteral("00000") : b;
 }
 
 bool TaxInvoiceController::canPrint() const {
@@ -70,23 +80,38 @@ bool TaxInvoiceController::canPrint() const {
 }
 
 FullTaxInvoice TaxInvoiceController::fullTaxInvoice() const {
-    // The branch goes with the buyer's address, as a Thai tax invoice shows it.
-    const QString address =
-        customerAddress_.trimmed() + QStringLiteral(" (") + branchText() + QLatin1Char(')');
-    return FullTaxInvoice::fromData(
+    FullTaxInvoice f = FullTaxInvoice::fromData(
         sellerAddress().toStdString(), sellerName().toStdString(), sellerTaxId().toStdString(),
-        address.toStdString(), customerName_.trimmed().toStdString(), customerTaxId_.trimmed().toStdString());
+        customerAddress_.trimmed().toStdString(), customerName_.trimmed().toStdString(),
+        customerTaxId_.trimmed().toStdString());
+    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    f.seller.branch = shop ? shop->branch : std::string();
+    f.customer.branch = branchNumber().toStdString();
+    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    if (order) f.replaces = order->invoiceNo;
+    return f;
 }
 
 QVariantMap TaxInvoiceController::invoice() const {
-    const FullTaxInvoice f = fullTaxInvoice();
+    // Once issued, the invoice as the server stored it (with its number); before, as typed.
+    const FullTaxInvoice typed = fullTaxInvoice();
+    const bool same = issued_ && issued_->customer.name == typed.customer.name &&
+                      issued_->customer.address == typed.customer.address &&
+                      issued_->customer.taxId == typed.customer.taxId &&
+                      issued_->customer.branch == typed.customer.branch;
+    const FullTaxInvoice f = same ? *issued_ : typed;
     const auto q = [](const std::string& s) { return QString::fromStdString(s); };
     return {{QStringLiteral("sellerName"), q(f.seller.name)},
             {QStringLiteral("sellerAddress"), q(f.seller.address)},
             {QStringLiteral("sellerTaxId"), q(f.seller.taxId)},
+            {QStringLiteral("sellerBranch"), q(f.seller.branch)},
             {QStringLiteral("customerName"), q(f.customer.name)},
             {QStringLiteral("customerAddress"), q(f.customer.address)},
-            {QStringLiteral("customerTaxId"), q(f.customer.taxId)}};
+            {QStringLiteral("customerTaxId"), q(f.customer.taxId)},
+            {QStringLiteral("customerBranch"), q(f.customer.branch)},
+            {QStringLiteral("number"), q(f.number)},
+            {QStringLiteral("replaces"), q(f.replaces)},
+            {QStringLiteral("copy"), f.copy}};
 }
 
 void TaxInvoiceController::print() {
@@ -100,10 +125,36 @@ void TaxInvoiceController::print() {
 }
 
 QCoro::Task<bool> TaxInvoiceController::runPrint() {
-    if (!canPrint() || !service_) co_return false;
+    if (!canPrint() || !service_ || busy_) co_return false;
+    QPointer<TaxInvoiceController> self(this);
+    QPointer<PaymentService> service(service_);
     const Order order = *backend_->currentOrder();
-    const FullTaxInvoice invoice = fullTaxInvoice();
-    co_return co_await service_->printTaxInvoice(order, invoice);
+    const FullTaxInvoice typed = fullTaxInvoice();
+    busy_ = true;
+    error_.clear();
+    emit changed();
+    std::optional<FullTaxInvoice> issued;
+    QString failure;
+    try {
+        issued = co_await service->issueTaxInvoice(order, typed);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return false;
+    if (!issued) {
+        qCWarning(lcPayment) << "the tax invoice was not issued:" << failure;
+        busy_ = false;
+        error_ = failure;
+        emit changed();
+        co_return false;
+    }
+    issued_ = issued;
+    emit changed();
+    const bool printed = service ? co_await service->printTaxInvoice(order, *issued) : false;
+    if (!self) co_return printed;
+    busy_ = false;
+    emit changed();
+    co_return printed;
 }
 
 }  // namespace pos

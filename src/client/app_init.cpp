@@ -156,6 +156,7 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
     s.setCurrentShop(shop);
     c.prefs().saveToPref("lastShop", QString::fromStdString(shop->toJson().dump()));
     s.setDeviceSerialNumber(c.prefs().loadText("serialNumber"));
+    s.setRevenuePosId(c.prefs().loadText("revenue_pos_id"));
 
     c.startDetached(loadPosId(c), "POS id load");
     s.setServiceChargeEnabled(shop->setting.services_charge_enable > 0);

@@ -47,9 +47,9 @@ LocalStore::LocalStore(const QString& dataDir, SecretBackend secrets, QObject* p
 }
 
 const QStringList& LocalStore::keptKeys() {
-    static const QStringList keys = {"apiToken",  "shop",     "cashShift", "serialNumber",
-                                     "printer",   "remember", "email",     "pass",
-                                     "lastEmail", "lastPass", "lastShop",  "printPayReceipt"};
+    static const QStringList keys = {
+        "apiToken", "shop",      "cashShift", "serialNumber", "printer",         "remember",      "email",
+        "pass",     "lastEmail", "lastPass",  "lastShop",     "printPayReceipt", "revenue_pos_id"};
     return keys;
 }
 

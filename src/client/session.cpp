@@ -42,6 +42,9 @@ void Session::setDeviceSerialNumber(const QString& v) {
 void Session::setCurrentPosId(const QString& v) {
     if (assign(currentPosId_, v)) emit currentPosIdChanged();
 }
+void Session::setRevenuePosId(const QString& v) {
+    if (assign(revenuePosId_, v)) emit revenuePosIdChanged();
+}
 void Session::setScreenSize(double width, double height) {
     ScreenScale s = setGlobalVariable(width, height);
     if (s.isLargeScreen == scale_.isLargeScreen && s.baseFontSize == scale_.baseFontSize &&

@@ -35,6 +35,9 @@ class Session : public QObject {
     Q_PROPERTY(QString deviceSerialNumber READ deviceSerialNumber WRITE setDeviceSerialNumber NOTIFY
                    deviceSerialNumberChanged)
     Q_PROPERTY(QString currentPosId READ currentPosId WRITE setCurrentPosId NOTIFY currentPosIdChanged)
+    // The Revenue Department's registration number of this POS (device preference
+    // "revenue_pos_id"); slips print it as the POS id when it is set.
+    Q_PROPERTY(QString revenuePosId READ revenuePosId WRITE setRevenuePosId NOTIFY revenuePosIdChanged)
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY screenScaleChanged)
     Q_PROPERTY(double baseFontSize READ baseFontSize NOTIFY screenScaleChanged)
     Q_PROPERTY(double largeFontSize READ largeFontSize NOTIFY screenScaleChanged)
@@ -84,6 +87,8 @@ public:
     void setDeviceSerialNumber(const QString& v);
     QString currentPosId() const { return currentPosId_; }
     void setCurrentPosId(const QString& v);
+    QString revenuePosId() const { return revenuePosId_; }
+    void setRevenuePosId(const QString& v);
     bool isLargeScreen() const { return scale_.isLargeScreen; }
     double baseFontSize() const { return scale_.baseFontSize; }
     double largeFontSize() const { return scale_.largeFontSize; }
@@ -168,6 +173,7 @@ signals:
     void serviceChargeEnabledChanged();
     void deviceSerialNumberChanged();
     void currentPosIdChanged();
+    void revenuePosIdChanged();
     void screenScaleChanged();
     void onlineIndicatorChanged();
     void connectionWasOnlineChanged();
@@ -200,6 +206,7 @@ private:
     bool serviceChargeEnabled_ = true;
     QString deviceSerialNumber_;
     QString currentPosId_;
+    QString revenuePosId_;
     ScreenScale scale_ = setGlobalVariable(0, 0);
     bool onlineIndicator_ = true;
     bool connectionWasOnline_ = true;

@@ -57,7 +57,8 @@ TEST(OrderReceiptRows, AnOpenBillIsNotATaxInvoice) {
     const Shop s = shop();
     const QStringList rows = flat(receiptRows(bill(s), s, ReceiptFacts{}));
     EXPECT_EQ(rows[0], QStringLiteral("title|ร้านข้าวแกง|"));
-    EXPECT_EQ(rows[1], QStringLiteral("title|This Is Not Tax Invoice|"));
+    EXPECT_EQ(rows[1], QStringLiteral("title|ไม่ใช่ใบกำกับภาษี|"));
+    EXPECT_EQ(rows[2], QStringLiteral("title|NOT A TAX INVOICE|"));
     EXPECT_FALSE(has(rows, QStringLiteral("info|Inv No#")));
     EXPECT_TRUE(has(rows, QStringLiteral("info|Table|Hall - A3")));
     // A quantity of 3: the name row, then the unit price row with the line total.
@@ -80,11 +81,15 @@ TEST(OrderReceiptRows, APaidCashBillShowsReceivedAndChange) {
     o.payment = {OrderPayment{.method = "Cash", .recvAmount = 500, .closepay = "normal"}};
     o.change = 500 - o.pricing.total;
     o.logs.push_back(OrderLog{User{}, "closed", 1767225600000});
+    o.invoiceNo = "1-000045";
     ReceiptFacts facts;
     facts.posId = "POS-1";
     const QStringList rows = flat(receiptRows(o, s, facts));
-    EXPECT_EQ(rows[1], QStringLiteral("title|Tax Invoice (ABB) Vat Included|"));
-    EXPECT_TRUE(rows.contains(QStringLiteral("info|Inv No#|IV755")));
+    EXPECT_EQ(rows.mid(1, 4),
+              (QStringList{
+                  QStringLiteral("title|ใบกำกับภาษีอย่างย่อ|"), QStringLiteral("title|Tax Invoice (ABB)|"),
+                  QStringLiteral("title|ภาษีมูลค่าเพิ่มรวมอยู่ในราคาแล้ว|"), QStringLiteral("title|Vat Included|")}));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Inv No#|1-000045")));
     EXPECT_TRUE(rows.contains(QStringLiteral("info|POS ID#|POS-1")));
     EXPECT_TRUE(rows.contains(QStringLiteral("info|Method|Cash")));
     EXPECT_TRUE(has(rows, QStringLiteral("info|Date|Jan 1, 2026")));
@@ -105,18 +110,65 @@ TEST(OrderReceiptRows, ACloseWithAShopReasonShowsNoVat) {
     EXPECT_TRUE(rows.contains(QStringLiteral("info|Method|staff meal")));
 }
 
+TEST(OrderReceiptRows, TrainingAndClosesWithoutPaymentAreNotTaxInvoices) {
+    const Shop s = shop();
+    Order sale = bill(s);
+    sale.payment = {OrderPayment{.method = "Cash", .recvAmount = 500, .closepay = "normal"}};
+    sale.invoiceNo = "T1-000007";
+    Order meal = bill(s);
+    meal.payment = {OrderPayment{.method = "Cash", .recvAmount = 0, .closepay = "staff meal"}};
+    struct Case {
+        const char* name;
+        Order order;
+        bool training;
+    };
+    const Case cases[] = {{"training sale", sale, true}, {"staff meal", meal, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiptFacts facts;
+        facts.training = c.training;
+        const QStringList rows = flat(receiptRows(c.order, s, facts));
+        EXPECT_EQ(rows.mid(1, 2), (QStringList{QStringLiteral("large|ไม่ใช่ใบกำกับภาษี|"),
+                                               QStringLiteral("large|NOT A TAX INVOICE|")}));
+        EXPECT_FALSE(has(rows, QStringLiteral("info|Inv No#")));
+        EXPECT_FALSE(has(rows, QStringLiteral("info|TAX ID#")));
+        EXPECT_FALSE(rows.join(QLatin1Char('\n')).contains(QStringLiteral("Tax Invoice")));
+    }
+}
+
+TEST(OrderReceiptRows, TheMoneyRowsAddUpToTheTotalWithARoundingRow) {
+    Shop s = shop();
+    s.setting.services_charge_enable = 1;
+    Order o = bill(s);  // 215 with VAT inside, dine in, 10 % service charge: 236.49 charged as 236
+    ReceiptFacts facts;
+    facts.serviceChargeEnabled = true;
+    const QStringList rows = flat(receiptRows(o, s, facts));
+    for (const char* row : {"line|Subtotal|200.93 ฿", "line|Service charge|20.09 ฿", "line|VAT 7%|15.47 ฿",
+                            "line|Rounding|-0.49 ฿", "total|Total|236.00 ฿"}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row)));
+    }
+}
+
 TEST(OrderReceiptRows, AFullTaxInvoiceNamesBothPartiesAndNoShopTaxRow) {
     const Shop s = shop();
     Order o = bill(s);
     o.payment = {OrderPayment{.method = "Cash", .recvAmount = 215, .closepay = "normal"}};
-    const auto invoice =
-        FullTaxInvoice::fromData("12 Sukhumvit", "ร้านข้าวแกง", "0105561234567", "99 Rama IV (สำนักงานใหญ่)",
-                                 "บริษัท ตัวอย่าง จำกัด", "0105545678901");
+    o.invoiceNo = "1-000046";
+    auto invoice = FullTaxInvoice::fromData("12 Sukhumvit", "ร้านข้าวแกง", "0105561234567", "99 Rama IV",
+                                            "บริษัท ตัวอย่าง จำกัด", "0105545678901");
+    invoice.customer.branch = "00003";
+    invoice.number = "F1-000002";
     const QStringList rows = flat(receiptRows(o, s, ReceiptFacts{}, invoice));
-    EXPECT_EQ(rows[1], QStringLiteral("title|Tax Invoice  Vat Included|"));
+    EXPECT_EQ(rows.mid(1, 2),
+              (QStringList{QStringLiteral("title|ใบกำกับภาษี|"), QStringLiteral("title|Tax Invoice|")}));
     EXPECT_FALSE(has(rows, QStringLiteral("info|TAX ID#")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Inv No#|F1-000002")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("info|Ref#|1-000046")));
     EXPECT_TRUE(rows.contains(QStringLiteral("note|บริษัท ตัวอย่าง จำกัด|")));
-    EXPECT_TRUE(rows.contains(QStringLiteral("note|Tax Id: 0105545678901|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|99 Rama IV|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|Tax Id: 0105561234567 สำนักงานใหญ่|")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("note|Tax Id: 0105545678901 สาขาที่ 00003|")));
 }
 
 TEST(OrderReceiptRows, QrRowsFollowTheFlagAndTheShop) {

@@ -70,12 +70,54 @@ TEST(TaxInvoiceForm, PrintWaitsForEveryFieldAndSendsTheFullInvoice) {
     EXPECT_EQ(invoice.seller.name, "ร้านข้าวแกง");
     EXPECT_EQ(invoice.seller.taxId, "0105561234560");
     EXPECT_EQ(invoice.customer.name, "บริษัท ตัวอย่าง จำกัด");
-    EXPECT_EQ(invoice.customer.address, "99 Rama IV (สาขาที่ 00002)");
+    EXPECT_EQ(invoice.customer.address, "99 Rama IV");
+    EXPECT_EQ(invoice.customer.branch, "00002");
     EXPECT_EQ(invoice.customer.taxId, "0105545678904");
 
-    // No branch typed: the head office.
-    form.setProperty("customerBranch", QString());
-    EXPECT_EQ(form.fullTaxInvoice().customer.address, "99 Rama IV (สำนักงานใหญ่)");
+    // What was printed is the invoice as issued: its number and the receipt it replaces.
+    EXPECT_EQ(invoice.number, "F1-1");
+    EXPECT_FALSE(invoice.copy);
+    EXPECT_EQ(form.invoice().value(QStringLiteral("number")).toString(), QStringLiteral("F1-1"));
+    // Printing again asks the server again: the same invoice, now a copy.
+    EXPECT_TRUE(run(form.runPrint()));
+    ASSERT_EQ(service.taxInvoices.size(), 2u);
+    EXPECT_EQ(service.taxInvoices[1].second.number, "F1-1");
+    EXPECT_TRUE(service.taxInvoices[1].second.copy);
+    // A refusal prints nothing and says why.
+    service.issueRefusal = "Failed to issue tax invoice 400: the bill is not paid";
+    EXPECT_FALSE(run(form.runPrint()));
+    EXPECT_EQ(service.taxInvoices.size(), 2u);
+    EXPECT_EQ(form.error(), QStringLiteral("Failed to issue tax invoice 400: the bill is not paid"));
+    EXPECT_FALSE(form.busy());
+    service.issueRefusal.reset();
+
+    // No branch typed, or the words for it: the head office.
+    for (const QString& headOffice : {QString(), QStringLiteral("สำนักงานใหญ่")}) {
+        form.setProperty("customerBranch", headOffice);
+        EXPECT_EQ(form.fullTaxInvoice().customer.branch, "00000");
+    }
+}
+
+TEST(TaxInvoiceForm, TheSellerIsTheShopsRegisteredRecord) {
+    FakeBackend backend;
+    backend.shop = makeShop(3);
+    backend.shop->name = "ครัวไทย";
+    backend.shop->address = "12 Sukhumvit\\nBangkok";
+    backend.shop->taxId = "0105561234560";
+    TaxInvoiceController form;
+    form.setBackend(&backend);
+    // Without registered details the everyday ones stand in, at the head office.
+    EXPECT_EQ(form.sellerName(), QStringLiteral("ครัวไทย"));
+    EXPECT_EQ(form.sellerAddress(), QStringLiteral("12 Sukhumvit Bangkok"));
+    EXPECT_EQ(form.sellerBranch(), QStringLiteral("สำนักงานใหญ่"));
+    backend.shop->legalName = "บริษัท ครัวไทย จำกัด";
+    backend.shop->legalAddress = "99/1 ถนนสุขุมวิท\\nกรุงเทพฯ 10110";
+    backend.shop->branch = "00004";
+    EXPECT_EQ(form.sellerName(), QStringLiteral("บริษัท ครัวไทย จำกัด"));
+    EXPECT_EQ(form.sellerAddress(), QStringLiteral("99/1 ถนนสุขุมวิท กรุงเทพฯ 10110"));
+    EXPECT_EQ(form.sellerBranch(), QStringLiteral("สาขาที่ 00004"));
+    EXPECT_EQ(form.fullTaxInvoice().seller.branch, "00004");
+}
 }
 
 }  // namespace

@@ -61,14 +61,15 @@ Flickable {
         id: textRow
         RowLayout {
             readonly property var entry: parent.entry
-            readonly property bool centred: entry.kind === "title" || entry.kind === "center"
-            readonly property bool big: entry.kind === "total"
+            readonly property bool centred: entry.kind === "title" || entry.kind === "large"
+                                            || entry.kind === "center"
+            readonly property bool big: entry.kind === "total" || entry.kind === "large"
             spacing: Ui.spacing
             Label {
                 Layout.fillWidth: true
                 text: entry.left
                 horizontalAlignment: centred ? Text.AlignHCenter : Text.AlignLeft
-                font.pixelSize: big || entry.kind === "title" ? Ui.base + 2 : Ui.base - 1
+                font.pixelSize: entry.kind === "large" ? Ui.large : big || entry.kind === "title" ? Ui.base + 2 : Ui.base - 1
                 font.bold: big || entry.kind === "title"
                 color: entry.kind === "sub" || entry.kind === "note" ? Ui.grey : Ui.saved
                 wrapMode: Text.Wrap

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qpos
 
-// The full tax invoice of a closed bill: the shop's details (read only) and the buyer's.
+// The full tax invoice of a closed bill: the shop's registered details (read only) and the buyer's.
 CustomScaffold {
     id: page
 
@@ -76,6 +76,7 @@ CustomScaffold {
             Field { label: "Company Name:"; readOnly: true; text: controller.sellerName }
             Field { label: "Company Address:"; readOnly: true; text: controller.sellerAddress }
             Field { label: "Company Tax No:"; readOnly: true; text: controller.sellerTaxId }
+            Field { objectName: "sellerBranch"; label: "Branch:"; readOnly: true; text: controller.sellerBranch }
             Rectangle { Layout.fillWidth: true; height: 1; color: Ui.divider }
             Field {
                 objectName: "customerName"
@@ -101,6 +102,15 @@ CustomScaffold {
                 bad: !controller.branchValid
                 onTextChanged: controller.customerBranch = text
             }
+            Label {
+                objectName: "taxInvoiceError"
+                Layout.fillWidth: true
+                visible: controller.error !== ""
+                text: controller.error
+                color: Ui.red
+                wrapMode: Text.Wrap
+                font.pixelSize: Ui.base
+            }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: Ui.spacingLarge
@@ -116,7 +126,7 @@ CustomScaffold {
                 Item { Layout.fillWidth: true }
                 FilledButton {
                     implicitHeight: Ui.touch
-                    enabled: controller.canPrint
+                    enabled: controller.canPrint && !controller.busy
                     color: Ui.primary
                     icon.source: Ui.icon("print")
                     text: Ui.tr("receipt")

@@ -11,6 +11,7 @@ SlipContext slipContext(const Session& session, std::int64_t nowMs, const SlipAs
     SlipContext ctx;
     ctx.shop = session.currentShop() ? *session.currentShop() : Shop::placeholder();
     ctx.posId = session.currentPosId().toStdString();
+    ctx.revenuePosId = session.revenuePosId().toStdString();
     ctx.serviceChargeEnabled = session.serviceChargeEnabled();
     ctx.mode = session.appMode();
     ctx.now = nowMs;

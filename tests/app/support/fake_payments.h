@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -101,6 +102,21 @@ public:
     QCoro::Task<bool> printQrReceipt(Order, QString qr, bool picture) override {
         qrReceipts.emplace_back(qr, picture);
         co_return true;
+    }
+    // Issued full tax invoices by order id; the next issue refuses with this text when set.
+    std::map<std::int64_t, FullTaxInvoice> issued;
+    std::optional<std::string> issueRefusal;
+    QCoro::Task<FullTaxInvoice> issueTaxInvoice(Order order, FullTaxInvoice invoice) override {
+        if (issueRefusal) throw Error(*issueRefusal);
+        if (auto it = issued.find(order.id); it != issued.end()) {
+            FullTaxInvoice again = it->second;
+            again.copy = true;
+            co_return again;
+        }
+        invoice.number = "F1-" + std::to_string(issued.size() + 1);
+        invoice.replaces = order.invoiceNo;
+        issued[order.id] = invoice;
+        co_return invoice;
     }
     std::vector<std::pair<Order, FullTaxInvoice>> taxInvoices;
     QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override {
