@@ -10,6 +10,8 @@
 
 #include "app/app_localizations.h"
 #include "app/app_shell.h"
+#include "app/back_office_service.h"
+#include "app/client_back_office.h"
 #include "app/client_backend.h"
 #include "app/client_payment_service.h"
 #include "app/client_printer_setup.h"
@@ -87,6 +89,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<PaymentServices> paymentServices;
     std::unique_ptr<ClientPrinterSetupService> printerSetupService;
     std::unique_ptr<PrinterSetup> printerSetup;
+    std::unique_ptr<ClientBackOffice> backOfficeService;
+    std::unique_ptr<BackOffice> backOffice;
     bool selfTest = false;
 };
 
@@ -174,6 +178,11 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
         [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
     parts_->printerSetup = std::make_unique<PrinterSetup>(parts_->printerSetupService.get());
     PrinterSetup::set(parts_->printerSetup.get());
+    parts_->backOfficeService = std::make_unique<ClientBackOffice>(client, [shell](const QString& text, int ms) {
+        shell->showScaffoldMessage(AppShell::red(), text, ms);
+    });
+    parts_->backOffice = std::make_unique<BackOffice>(parts_->backOfficeService.get());
+    BackOffice::set(parts_->backOffice.get());
 
     // The first tick runs one interval after start, so the splash screen's checks run with
     // the initial time-out of 10 seconds.
@@ -188,6 +197,7 @@ AppRuntime::~AppRuntime() {
     OrderingServices::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);
+    BackOffice::set(nullptr);
 }
 
 void AppRuntime::prepare(QQmlApplicationEngine& engine) {

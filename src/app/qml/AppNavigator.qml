@@ -28,6 +28,35 @@ StackView {
             checked(push(c, {}, StackView.Immediate), firstScreen)
     }
 
+    // The back-office screens and dialogs, opened by name from any screen.
+    ShiftManageDialog {
+        id: shiftDialog
+        objectName: "navigatorShiftDialog"
+        onFinished: saved => BackOffice.reportFinished("CashShift", saved)
+    }
+    AddTransactionDialog {
+        id: transactionDialog
+        objectName: "navigatorTransactionDialog"
+        onFinished: added => BackOffice.reportFinished("Transaction", added)
+    }
+    Connections {
+        target: BackOffice
+        function onOpenRequested(screen, closing) {
+            if (screen === "CashShift") {
+                shiftDialog.closing = closing
+                shiftDialog.open()
+            } else if (screen === "Transaction") {
+                transactionDialog.open()
+            } else if (screen === "Report") {
+                Shell.push("ReportScreen", {})
+            } else if (screen === "History") {
+                Shell.push("OrderHistoryScreen", {})
+            } else if (screen === "Notifications") {
+                Shell.push("NotificationScreen", {})
+            }
+        }
+    }
+
     Connections {
         target: Shell
         function onReplaceAllRequested(screen, routeName, properties) {

@@ -171,7 +171,7 @@ CustomScaffold {
         id: languageDialog
         onSaved: controller.languageChanged()
     }
-    CashShiftRequiredDialog {
+    ShiftManageDialog {
         id: cashShift
         onFinished: opened => controller.cashShiftDialogClosed(opened)
     }

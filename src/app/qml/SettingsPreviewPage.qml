@@ -41,6 +41,47 @@ CustomScaffold {
             onClicked: Shell.push("PrinterSettingScreen", {})
         }
         CustomElevatedButton {
+            objectName: "cashShiftButton"
+            Layout.fillWidth: true
+            visible: BackOffice.allowed("CashShift")
+            label: Ui.tr(BackOffice.shiftOpen ? "close_cash_shift" : "Open_cash_shift")
+            onClicked: BackOffice.open("CashShift")
+        }
+        CustomElevatedButton {
+            objectName: "transactionButton"
+            Layout.fillWidth: true
+            visible: BackOffice.shiftOpen && BackOffice.allowed("Transaction")
+            label: Ui.tr("add_transaction")
+            onClicked: BackOffice.open("Transaction")
+        }
+        CustomElevatedButton {
+            objectName: "reportButton"
+            Layout.fillWidth: true
+            visible: BackOffice.allowed("Report")
+            label: Ui.tr("summary")
+            onClicked: BackOffice.open("Report")
+        }
+        CustomElevatedButton {
+            objectName: "historyButton"
+            Layout.fillWidth: true
+            visible: BackOffice.allowed("History")
+            label: Ui.tr("finance")
+            onClicked: BackOffice.open("History")
+        }
+        CustomElevatedButton {
+            objectName: "notificationsButton"
+            Layout.fillWidth: true
+            label: Ui.tr("notifications")
+            onClicked: BackOffice.open("Notifications")
+        }
+        CustomElevatedButton {
+            objectName: "salesTaxReportButton"
+            Layout.fillWidth: true
+            visible: SalesTax.allowed
+            label: Ui.tr("sales_tax_report")
+            onClicked: Shell.push("SalesTaxReportScreen", {})
+        }
+        CustomElevatedButton {
             Layout.fillWidth: true
             label: Ui.tr("kitchen")
             color: Ui.green

@@ -42,7 +42,7 @@ CustomScaffold {
         }
     }
 
-    CashShiftRequiredDialog {
+    ShiftManageDialog {
         id: cashShift
         onFinished: opened => controller.cashShiftDialogClosed(opened)
     }
