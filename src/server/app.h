@@ -156,6 +156,10 @@ std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& 
 // next abbreviated invoice number of the requesting device's POS and mode, into doc["invoice_no"].
 void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t orderId, Json& doc,
                      const Order& o);
+// The same for a close the server makes itself (the bank's payment callback), numbered in the
+// series of `pos` (0: the server's own series, which no device shares).
+void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                       std::int64_t orderId, Json& doc);
 
 // Writes the shop's kitchen record (finished orders older than a day leave it first) and
 // returns the stored text.

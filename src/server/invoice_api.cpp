@@ -106,13 +106,17 @@ void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t or
     if (!paidClose(o)) return;
     if (const Json* n = jr::field(doc, "invoice_no"); n && n->is_string() && !n->get<std::string>().empty())
         return;
-    const std::int64_t pos = requestPos(w, c);
-    const std::int64_t seq = nextSeq(w, c.shopId, pos, InvoiceKind::abbreviated, training);
+    numberPaidCloseAt(w, c.shopId, requestPos(w, c), training, orderId, doc);
+}
+
+void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                       std::int64_t orderId, Json& doc) {
+    const std::int64_t seq = nextSeq(w, shopId, pos, InvoiceKind::abbreviated, training);
     const std::string number = invoiceNumber(InvoiceKind::abbreviated, training, pos, seq);
     w.prepare(
          "INSERT INTO tax_invoices(shop_id, order_id, kind, training, pos_id, seq, number, issued) "
          "VALUES(?, ?, 'abbreviated', ?, ?, ?, ?, ?)")
-        .args(c.shopId, orderId, training ? 1 : 0, pos, seq, number, nowMs())
+        .args(shopId, orderId, training ? 1 : 0, pos, seq, number, nowMs())
         .run();
     doc["invoice_no"] = number;
 }

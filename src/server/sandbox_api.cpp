@@ -141,8 +141,18 @@ void App::scbMarkPaid(Ctx& c) {
     if (active) {
         double amount = 0;
         jr::parseDecimal(amountText, amount);
-        if (!doc["payment"].is_array()) doc["payment"] = Json::array();
-        doc["payment"].push_back({{"method", method}, {"recvAmount", amount}, {"closepay", "normal"}});
+        // A new bill carries one empty payment; the bank's payment takes its place, as a close
+        // from a device does, so the payment that settled the bill is the first one.
+        Json& payments = doc["payment"];
+        if (!payments.is_array()) payments = Json::array();
+        const auto emptyPayment = [](const Json& p) {
+            return p.is_object() && (!p.contains("method") || p["method"] == "" || p["method"] == "Empty");
+        };
+        Json kept = Json::array();
+        for (const Json& p : payments)
+            if (!emptyPayment(p)) kept.push_back(p);
+        payments = std::move(kept);
+        payments.push_back({{"method", method}, {"recvAmount", amount}, {"closepay", "normal"}});
         if (!doc["logs"].is_array()) doc["logs"] = Json::array();
         User bank;
         bank.name = "SCB Prompt Pay";
@@ -150,6 +160,9 @@ void App::scbMarkPaid(Ctx& c) {
         doc["logs"].push_back({{"staff", bank.toJson()}, {"note", "closed"}, {"timeStamp", nowMs()}});
         doc["change"] = 0.0;
         doc["status"] = 1;
+        // Closed with payment: the bill takes the next abbreviated tax invoice number. The bank
+        // calls the server, not a device, so the number is of the server's own series (POS 0).
+        if (!jr::field(doc, "invoice_no")) numberPaidCloseAt(t.conn(), shop, 0, opts.training, orderId, doc);
         t->prepare("UPDATE orders SET doc = ?, status = 1, closed = ? WHERE id = ?")
             .args(doc.dump(-1, ' ', false, Json::error_handler_t::replace), nowS(), orderId)
             .run();

@@ -107,8 +107,12 @@ TEST_F(SandboxTest, PromptPayQrIsARealPngOfThePayloadAndPayingClosesTheOrder) {
     EXPECT_EQ(get(check, staff).json()["status"], true);
     Json closed = get("/api/v3/1/order/" + std::to_string(id), token(kCashier)).json();
     EXPECT_EQ(closed["status"], 1);
-    EXPECT_EQ(closed["payment"].back()["method"], "PromptPay");
-    EXPECT_EQ(closed["payment"].back()["closepay"], "normal");
+    // The bank's payment settles the bill in place of the empty payment a new bill carries, and
+    // the paid close takes a tax invoice number of the server's own series.
+    ASSERT_EQ(closed["payment"].size(), 1u) << closed["payment"].dump();
+    EXPECT_EQ(closed["payment"][0]["method"], "PromptPay");
+    EXPECT_EQ(closed["payment"][0]["closepay"], "normal");
+    EXPECT_EQ(closed.value("invoice_no", ""), "0-000001");
     // The bill counts in the report under the PromptPay method.
     Json report = get("/api/v3/1/area/all/report/dt/0/4000000000", token(kCashier)).json();
     ASSERT_EQ(report["summary"].size(), 1u);
