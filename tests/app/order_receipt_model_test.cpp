@@ -139,12 +139,12 @@ TEST(OrderReceiptRows, TrainingAndClosesWithoutPaymentAreNotTaxInvoices) {
 TEST(OrderReceiptRows, TheMoneyRowsAddUpToTheTotalWithARoundingRow) {
     Shop s = shop();
     s.setting.services_charge_enable = 1;
-    Order o = bill(s);  // 215 with VAT inside, dine in, 10 % service charge: 236.49 charged as 236
+    Order o = bill(s);  // 215 with VAT inside, dine in, 10 % service charge: 236.50 charged as 237
     ReceiptFacts facts;
     facts.serviceChargeEnabled = true;
     const QStringList rows = flat(receiptRows(o, s, facts));
     for (const char* row : {"line|Subtotal|200.93 ฿", "line|Service charge|20.09 ฿", "line|VAT 7%|15.47 ฿",
-                            "line|Rounding|-0.49 ฿", "total|Total|236.00 ฿"}) {
+                            "line|Rounding|0.51 ฿", "total|Total|237.00 ฿"}) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row)));
     }

@@ -118,7 +118,6 @@ TEST(TaxInvoiceForm, TheSellerIsTheShopsRegisteredRecord) {
     EXPECT_EQ(form.sellerBranch(), QStringLiteral("สาขาที่ 00004"));
     EXPECT_EQ(form.fullTaxInvoice().seller.branch, "00004");
 }
-}
 
 }  // namespace
 }  // namespace pos::test
