@@ -137,7 +137,14 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
         const auto& inv = *opt.fullTaxInvoiceDetail;
         const auto party = [&](const AddressDetail& p) {
             if (!p.address.empty()) wrappedText(g, p.address, cl);
-            wrappedText(g, "Tax Id: " + p.taxId + " " + branchText(p.branch), cl);
+            // The branch stays whole: beside the tax id, or on a line of its own.
+            const std::string id = "Tax Id: " + p.taxId, branch = branchText(p.branch);
+            if (visible(u16(id + " " + branch)) <= cl) {
+                g.textThai(u16(id + " " + branch));
+            } else {
+                wrappedText(g, id, cl);
+                wrappedText(g, branch, cl);
+            }
         };
         g.emptyLines(1);
         g.row({encCol(inv.seller.name.empty() ? std::string("Company Address") : inv.seller.name, 11,
