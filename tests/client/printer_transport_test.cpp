@@ -291,7 +291,7 @@ TEST(PrinterDispatch, EachDocumentGoesToThePrintersThatTakeIt) {
         return decodedText(
             decodeEscPos(reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())));
     };
-    EXPECT_NE(text(receipts.jobs[0]).find("This Is Not Tax Invoice"), std::string::npos);
+    EXPECT_NE(text(receipts.jobs[0]).find("NOT A TAX INVOICE"), std::string::npos);
     EXPECT_EQ(receipts.jobs[0], receipts.jobs[1]);
     EXPECT_NE(text(tickets.jobs[0]).find("1. Tea"), std::string::npos);
     EXPECT_NE(text(receipts.jobs[2]).find("[QR https://example.com/pay]"), std::string::npos);
