@@ -127,13 +127,9 @@ public:
     // Moves currentOrder to the table; true when the server took it.
     virtual QCoro::Task<bool> selectTable(ShopTable table, QString areaName) = 0;
 
-    // Kitchen display.
+    // The device clock (the floor plan's staleness rule). The kitchen display has its own
+    // service (kitchen_service.h).
     virtual std::int64_t nowMs() const = 0;
-    virtual QCoro::Task<Kitchen> fetchKitchen() = 0;
-    // True when the write was accepted (offline writes are accepted locally).
-    virtual QCoro::Task<bool> upsertKitchen(Kitchen kitchen) = 0;
-    // Posts a staff notification of type 0 without waiting.
-    virtual void postNotification(QString title, QString message) = 0;
 
 signals:
     void sessionChanged();

@@ -206,10 +206,22 @@ QCoro::Task<bool> ClientBackend::selectTable(ShopTable table, QString areaName) 
 std::int64_t ClientBackend::nowMs() const {
     return c_.nowMs();
 }
-QCoro::Task<Kitchen> ClientBackend::fetchKitchen() {
+ClientKitchenService::ClientKitchenService(Client& client, QObject* parent)
+    : KitchenService(parent), c_(client) {}
+
+std::int64_t ClientKitchenService::nowMs() const {
+    return c_.nowMs();
+}
+std::optional<User> ClientKitchenService::currentUser() const {
+    return c_.session().currentUser();
+}
+std::optional<Shop> ClientKitchenService::currentShop() const {
+    return c_.session().currentShop();
+}
+QCoro::Task<Kitchen> ClientKitchenService::fetchKitchen() {
     co_return co_await pos::fetchKitchen(c_);
 }
-QCoro::Task<bool> ClientBackend::upsertKitchen(Kitchen kitchen) {
+QCoro::Task<bool> ClientKitchenService::upsertKitchen(Kitchen kitchen) {
     try {
         const Answer answer = co_await pos::upsertKitchen(c_, std::move(kitchen));
         co_return answer.accepted();
@@ -218,7 +230,7 @@ QCoro::Task<bool> ClientBackend::upsertKitchen(Kitchen kitchen) {
         co_return false;
     }
 }
-void ClientBackend::postNotification(QString title, QString message) {
+void ClientKitchenService::postNotification(QString title, QString message) {
     startPostNotification(c_,
                           PosNotification::init(message.toStdString(), title.toStdString(), c_.nowMs(), 0));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The Backend of the application: every request of a screen goes to libposclient.
+// The Backend of the application and the kitchen display's service: every request of a
+// screen goes to libposclient.
 
 #include "app/backend.h"
+#include "app/kitchen_service.h"
 
 namespace pos {
 
@@ -59,6 +61,19 @@ public:
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
 
     std::int64_t nowMs() const override;
+
+private:
+    Client& c_;
+};
+
+// The kitchen display's service over libposclient.
+class ClientKitchenService : public KitchenService {
+public:
+    explicit ClientKitchenService(Client& client, QObject* parent = nullptr);
+
+    std::int64_t nowMs() const override;
+    std::optional<User> currentUser() const override;
+    std::optional<Shop> currentShop() const override;
     QCoro::Task<Kitchen> fetchKitchen() override;
     QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
     void postNotification(QString title, QString message) override;

@@ -95,19 +95,19 @@ double KitchenController::cardWidthFor(double screenWidth, bool largeScreen) {
 }
 
 bool KitchenController::canTap() const {
-    const auto user = backend_ ? backend_->currentUser() : std::nullopt;
+    const auto user = service_ ? service_->currentUser() : std::nullopt;
     return user && (user->level == kKds || user->level <= kManager);
 }
 
 bool KitchenController::canGoBack() const {
-    const auto user = backend_ ? backend_->currentUser() : std::nullopt;
+    const auto user = service_ ? service_->currentUser() : std::nullopt;
     return user && user->level < kKds;
 }
 
 void KitchenController::start() {
-    if (started_ || !backend_) return;
+    if (started_ || !service_) return;
     started_ = true;
-    clockText_ = clockOf(backend_->nowMs());
+    clockText_ = clockOf(service_->nowMs());
     emit clockChanged();
     detach(initResource());
 }
@@ -115,7 +115,7 @@ void KitchenController::start() {
 QCoro::Task<> KitchenController::initResource() {
     QPointer<KitchenController> self(this);
     try {
-        Kitchen k = co_await backend_->fetchKitchen();
+        Kitchen k = co_await service_->fetchKitchen();
         if (!self) co_return;
         setKitchen(std::move(k));
         poll_.start();
@@ -131,11 +131,11 @@ QCoro::Task<> KitchenController::pollTick() {
         poll_.stop();
         co_return;
     }
-    if (!refreshEnabled_ || !backend_) co_return;
+    if (!refreshEnabled_ || !service_) co_return;
     QPointer<KitchenController> self(this);
     const int writes = writes_;
     try {
-        Kitchen k = co_await backend_->fetchKitchen();
+        Kitchen k = co_await service_->fetchKitchen();
         if (!self || !running_ || !refreshEnabled_ || writes != writes_) co_return;
         setKitchen(std::move(k));
     } catch (const std::exception& e) {
@@ -148,7 +148,7 @@ void KitchenController::clockTick() {
         clock_.stop();
         return;
     }
-    clockText_ = clockOf(backend_ ? backend_->nowMs() : QDateTime::currentMSecsSinceEpoch());
+    clockText_ = clockOf(service_ ? service_->nowMs() : QDateTime::currentMSecsSinceEpoch());
     emit clockChanged();
 }
 
@@ -245,7 +245,7 @@ QCoro::Task<> KitchenController::runTapOrder(int position) {
     setRefreshEnabled(false);
     const auto p = std::size_t(position);
     KitchenOrder& order = kitchen_.orders[p];
-    const std::int64_t now = backend_->nowMs();
+    const std::int64_t now = service_->nowMs();
     if (order.status == 1) {
         moveTo(finishedOrders_, activeOrders_, p);
         order.setStatus(0, now);
@@ -258,7 +258,7 @@ QCoro::Task<> KitchenController::runTapOrder(int position) {
     }
 
     QPointer<KitchenController> self(this);
-    const bool accepted = co_await backend_->upsertKitchen(kitchen_);
+    const bool accepted = co_await service_->upsertKitchen(kitchen_);
     if (!self) co_return;
     if (accepted) sendNotification(p);
     setRefreshEnabled(true);
@@ -271,7 +271,7 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
     if (itemIndex < 0 || itemIndex >= int(order.items.size())) co_return;
     ++writes_;
     setRefreshEnabled(false);
-    const std::int64_t now = backend_->nowMs();
+    const std::int64_t now = service_->nowMs();
     KitchenItem& item = order.items[std::size_t(itemIndex)];
     item.setStatus((item.status & 1) ^ 1, now);
     if (showFinished_) {
@@ -283,14 +283,14 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
     }
 
     QPointer<KitchenController> self(this);
-    const bool accepted = co_await backend_->upsertKitchen(kitchen_);
+    const bool accepted = co_await service_->upsertKitchen(kitchen_);
     if (!self) co_return;
     if (accepted) sendNotification(p, itemIndex);
     setRefreshEnabled(true);
 }
 
 void KitchenController::sendNotification(std::size_t position, int itemIndex) {
-    if (!backend_ || position >= kitchen_.orders.size()) return;
+    if (!service_ || position >= kitchen_.orders.size()) return;
     const KitchenOrder& order = kitchen_.orders[position];
     // Waiters find an order by its number and its table, not by where its card stood.
     const QString name =
@@ -299,18 +299,18 @@ void KitchenController::sendNotification(std::size_t position, int itemIndex) {
     // (or line) would send waiters to pick up food twice.
     if (itemIndex < 0) {
         if (order.status != 1 || !announced_.insert({order.id, -1}).second) return;
-        backend_->postNotification(QStringLiteral("Orders %1 Finish!").arg(name),
+        service_->postNotification(QStringLiteral("Orders %1 Finish!").arg(name),
                                    QStringLiteral("Orders %1 is ready").arg(name));
     } else if (itemIndex < int(order.items.size())) {
         const KitchenItem& item = order.items[std::size_t(itemIndex)];
         if ((item.status & 1) == 0 || !announced_.insert({order.id, itemIndex}).second) return;
-        backend_->postNotification(QString::fromStdString(item.name) + QStringLiteral(" is ready!"),
+        service_->postNotification(QString::fromStdString(item.name) + QStringLiteral(" is ready!"),
                                    QStringLiteral("Order from %1 is ready").arg(name));
     }
 }
 
 void KitchenController::clearKitchen() {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = service_ ? service_->currentShop() : std::nullopt;
     setKitchen(Kitchen::init(shop ? std::optional<std::int64_t>(shop->id) : std::nullopt));
 }
 

@@ -16,7 +16,7 @@
 #include <QVariantList>
 
 #include "app/app_shell.h"
-#include "app/backend.h"
+#include "app/kitchen_service.h"
 
 namespace pos {
 
@@ -51,7 +51,7 @@ private:
 class KitchenController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::KitchenService* service MEMBER service_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(bool openedFromSettings MEMBER openedFromSettings_ NOTIFY wiringChanged)
     Q_PROPERTY(QAbstractItemModel* cards READ cards CONSTANT)
@@ -110,7 +110,7 @@ private:
     void sendNotification(std::size_t position, int itemIndex = -1);
     static void moveTo(std::vector<std::size_t>& from, std::vector<std::size_t>& to, std::size_t position);
 
-    QPointer<Backend> backend_;
+    QPointer<KitchenService> service_;
     QPointer<AppShell> shell_;
     bool openedFromSettings_ = false;
     Kitchen kitchen_;

@@ -79,6 +79,7 @@ struct AppRuntime::Parts {
     std::unique_ptr<AppLocalizations> localizations;
     std::unique_ptr<AppShell> shell;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientKitchenService> kitchen;
     std::unique_ptr<PictureCache> pictures;
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;
@@ -155,6 +156,8 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->shell->setDownloadPage(QString::fromStdString(parts_->client->config().downloadPage));
     parts_->backend = std::make_unique<ClientBackend>(*parts_->client);
     AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
+    parts_->kitchen = std::make_unique<ClientKitchenService>(*parts_->client);
+    KitchenService::set(parts_->kitchen.get());
     parts_->pictures = std::make_unique<PictureCache>(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures"));
     Client& client = *parts_->client;
@@ -195,6 +198,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
 AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
     OrderingServices::set(nullptr);
+    KitchenService::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);
     BackOffice::set(nullptr);

@@ -2,6 +2,7 @@
 #include <QDateTime>
 
 #include "app/kitchen_controller.h"
+#include "support/fake_kitchen.h"
 #include "support/fixture.h"
 #include "support/wait.h"
 
@@ -11,8 +12,8 @@ namespace {
 class KitchenTest : public ::testing::Test {
 protected:
     KitchenTest() : shell(nullptr) {
-        backend.user = makeUser(kKds);
-        backend.shop = makeShop();
+        service.user = makeUser(kKds);
+        service.shop = makeShop();
         Kitchen k;
         k.id = 1;
         k.shopId = 1;
@@ -26,8 +27,8 @@ protected:
                 16, 0, {makeKitchenItem(6, "Larb", 2, 0, "  "), makeKitchenItem(7, "Rice", 3, 0, "no salt")},
                 1, "x"),
         };
-        backend.kitchenAnswer = k;
-        wire(kitchen, &backend, &shell);
+        service.kitchenAnswer = k;
+        wire(kitchen, &service, &shell);
     }
 
     QStringList cardTables() const {
@@ -41,7 +42,7 @@ protected:
         return out;
     }
 
-    FakeBackend backend;
+    FakeKitchen service;
     AppShell shell;
     KitchenController kitchen;
 };
@@ -64,7 +65,7 @@ TEST_F(KitchenTest, CardsOfTheActiveView) {
 }
 
 TEST_F(KitchenTest, ACommentOfTwoCharactersGetsADash) {
-    backend.kitchenAnswer.orders = {makeKitchenOrder(1, 0, {makeKitchenItem(1, "Pad Thai")}, 5, "VIP")};
+    service.kitchenAnswer.orders = {makeKitchenOrder(1, 0, {makeKitchenItem(1, "Pad Thai")}, 5, "VIP")};
     runTask(kitchen.initResource());
     EXPECT_TRUE(kitchen.cardList()[0].timeLine.endsWith(QStringLiteral(" - VIP")));
 }
@@ -79,20 +80,20 @@ TEST_F(KitchenTest, TheViewSwitchShowsTheFinishedOrders) {
 
 TEST_F(KitchenTest, FinishingAnOrderMovesItToTheEndOfTheFinishedView) {
     runTask(kitchen.initResource());
-    backend.clockMs += 60000;
+    service.clockMs += 60000;
     runTask(kitchen.runTapOrder(0));
     EXPECT_EQ(cardPositions(), std::vector<int>{5});
     const KitchenOrder& o = kitchen.kitchen().orders[0];
     EXPECT_EQ(o.status, 1);
     for (const KitchenItem& i : o.items) {
         EXPECT_EQ(i.status, 1);
-        EXPECT_EQ(i.updateTS, backend.clockMs);
+        EXPECT_EQ(i.updateTS, service.clockMs);
     }
-    ASSERT_EQ(backend.upserts.size(), 1u);
-    EXPECT_EQ(backend.upserts[0].orders[0].status, 1);
-    ASSERT_EQ(backend.notifications.size(), 1u);
-    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
-    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Orders #11 - T5 is ready"));
+    ASSERT_EQ(service.upserts.size(), 1u);
+    EXPECT_EQ(service.upserts[0].orders[0].status, 1);
+    ASSERT_EQ(service.notifications.size(), 1u);
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
+    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Orders #11 - T5 is ready"));
     kitchen.toggleView();
     EXPECT_EQ(cardPositions(), (std::vector<int>{1, 0}));
 }
@@ -107,14 +108,14 @@ TEST_F(KitchenTest, AFinishIsAnnouncedOnceHoweverOftenItIsPosted) {
     kitchen.toggleView();
     runTask(kitchen.runTapOrder(0));
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
-    EXPECT_EQ(backend.upserts.size(), 3u);
-    ASSERT_EQ(backend.notifications.size(), 1u);
-    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
+    EXPECT_EQ(service.upserts.size(), 3u);
+    ASSERT_EQ(service.notifications.size(), 1u);
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
 
     // Another order is news of its own.
     runTask(kitchen.runTapOrder(5));
-    ASSERT_EQ(backend.notifications.size(), 2u);
-    EXPECT_EQ(backend.notifications[1].second, QStringLiteral("Orders #16 - T1 is ready"));
+    ASSERT_EQ(service.notifications.size(), 2u);
+    EXPECT_EQ(service.notifications[1].second, QStringLiteral("Orders #16 - T1 is ready"));
 }
 
 TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
@@ -124,7 +125,7 @@ TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
     EXPECT_TRUE(kitchen.cardList().empty());
     EXPECT_EQ(kitchen.kitchen().orders[1].status, 0);
     EXPECT_EQ(kitchen.kitchen().orders[1].items[0].status, 0);
-    EXPECT_TRUE(backend.notifications.empty());  // reopening is no news for the waiters
+    EXPECT_TRUE(service.notifications.empty());  // reopening is no news for the waiters
     kitchen.toggleView();
     EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5, 1}));
 }
@@ -137,18 +138,18 @@ TEST_F(KitchenTest, TogglingALineInTheActiveViewRedrawsOnlyItsCard) {
     runTask(kitchen.runTapOrderItem(1, 5, 1));
     EXPECT_FALSE(kitchen.cardList()[1].items[1].toMap()[QStringLiteral("done")].toBool());
     runTask(kitchen.runTapOrderItem(1, 5, 1));
-    EXPECT_EQ(backend.upserts.size(), 3u);
+    EXPECT_EQ(service.upserts.size(), 3u);
     // done, undone, done: one announcement, naming the line, the order and its table
-    ASSERT_EQ(backend.notifications.size(), 1u);
-    EXPECT_EQ(backend.notifications[0].first, QStringLiteral("Rice is ready!"));
-    EXPECT_EQ(backend.notifications[0].second, QStringLiteral("Order from #16 - T1 is ready"));
+    ASSERT_EQ(service.notifications.size(), 1u);
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Rice is ready!"));
+    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Order from #16 - T1 is ready"));
 }
 
 TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {
     runTask(kitchen.initResource());
-    backend.upsertResult = false;
+    service.upsertResult = false;
     runTask(kitchen.runTapOrder(0));
-    EXPECT_TRUE(backend.notifications.empty());
+    EXPECT_TRUE(service.notifications.empty());
     EXPECT_TRUE(kitchen.refreshEnabled());
     EXPECT_EQ(cardPositions(), std::vector<int>{5});  // the local change stays on screen
 }
@@ -156,9 +157,9 @@ TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {
 TEST_F(KitchenTest, OnlyKitchenUsersAndManagersChangeStatuses) {
     for (int level : {kOwner, kManager, kCashier, kStaff, kKds}) {
         SCOPED_TRACE(level);
-        FakeBackend b;
+        FakeKitchen b;
         b.user = makeUser(level);
-        b.kitchenAnswer = backend.kitchenAnswer;
+        b.kitchenAnswer = service.kitchenAnswer;
         KitchenController k;
         wire(k, &b, &shell);
         runTask(k.initResource());
@@ -175,29 +176,29 @@ TEST_F(KitchenTest, OnlyKitchenUsersAndManagersChangeStatuses) {
 
 TEST_F(KitchenTest, APollAnswerArrivingDuringAWriteIsDropped) {
     runTask(kitchen.initResource());
-    const Kitchen stale = backend.kitchenAnswer;  // still shows order 0 active
-    backend.holdUpsert = true;
+    const Kitchen stale = service.kitchenAnswer;  // still shows order 0 active
+    service.holdUpsert = true;
     kitchen.tapOrder(0);  // write in flight
     EXPECT_FALSE(kitchen.refreshEnabled());
     runTask(kitchen.pollTick());  // fetches nothing while the write is in flight
-    EXPECT_EQ(backend.calls.filter(QStringLiteral("fetchKitchen")).size(), 1);
-    backend.releaseUpsert();
+    EXPECT_EQ(service.calls.filter(QStringLiteral("fetchKitchen")).size(), 1);
+    service.releaseUpsert();
     ASSERT_TRUE(spinUntil([&] { return kitchen.refreshEnabled(); }));
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
 
     // A poll that left before a write and answers after the write ended is stale as well.
-    backend.holdFetch = true;
-    backend.kitchenAnswer = stale;
+    service.holdFetch = true;
+    service.kitchenAnswer = stale;
     auto late = kitchen.pollTick();
     kitchen.tapOrderItem(0, 5, 0);
-    backend.releaseUpsert();
+    service.releaseUpsert();
     ASSERT_TRUE(spinUntil([&] { return kitchen.refreshEnabled(); }));
-    backend.releaseFetch();
+    service.releaseFetch();
     runTask(std::move(late));
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
 
     // An ordinary poll afterwards is taken.
-    backend.holdFetch = false;
+    service.holdFetch = false;
     runTask(kitchen.pollTick());
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 0);
 }
@@ -210,12 +211,12 @@ TEST_F(KitchenTest, CardWidth) {
 }
 
 TEST_F(KitchenTest, ClockAndAFailedFirstLoad) {
-    backend.clockMs = QDateTime(QDate(2026, 12, 15), QTime(15, 7)).toMSecsSinceEpoch();
+    service.clockMs = QDateTime(QDate(2026, 12, 15), QTime(15, 7)).toMSecsSinceEpoch();
     kitchen.clockTick();
     EXPECT_EQ(kitchen.clockText(), QStringLiteral("03:07"));
 
     KitchenController broken;
-    FakeBackend b;
+    FakeKitchen b;
     b.user = makeUser(kKds);
     b.kitchenThrows = true;
     wire(broken, &b, &shell);

@@ -242,8 +242,9 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
     ASSERT_GT(saved.id, 0);
     settle();
 
+    ClientKitchenService kitchenService(*kds->client);
     KitchenController kitchen;
-    wire(kitchen, kds->backend.get(), &kds->shell);
+    wire(kitchen, &kitchenService, &kds->shell);
     EXPECT_TRUE(kitchen.canTap());
     EXPECT_FALSE(kitchen.canGoBack());
     run(kitchen.initResource());
@@ -276,9 +277,10 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
     }));
 
     // A waiter may look at the kitchen display from the settings but not change it.
+    ClientKitchenService waiterKitchen(*waiter->client);
     KitchenController look;
     look.setProperty("openedFromSettings", true);
-    wire(look, waiter->backend.get(), &waiter->shell);
+    wire(look, &waiterKitchen, &waiter->shell);
     EXPECT_FALSE(look.canTap());
     EXPECT_TRUE(look.canGoBack());
     run(look.initResource());

@@ -19,6 +19,7 @@
 #include "app/services.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
+#include "support/fake_kitchen.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
 #include "support/wait.h"
@@ -43,6 +44,19 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (previous) previous(type, context, message);
 }
 
+void fillKitchen(FakeKitchen& kitchen, const FakeBackend& b) {
+    kitchen.user = b.user;
+    kitchen.shop = b.shop;
+    Kitchen k;
+    k.id = 1;
+    k.shopId = 1;
+    k.orders = {
+        makeKitchenOrder(11, 0, {makeKitchenItem(1, "ผัดไทย"), makeKitchenItem(2, "ต้มยำกุ้ง", 0, 1, "ไม่เผ็ด")}),
+        makeKitchenOrder(12, 0, {makeKitchenItem(3, "Som Tam", 0, 0, "no peanuts")}, 7, "VIP"),
+        makeKitchenOrder(13, 1, {makeKitchenItem(4, "Khao Pad", 0, 1)})};
+    kitchen.kitchenAnswer = k;
+}
+
 void fillShop(FakeBackend& b) {
     b.user = makeUser(kKds);
     b.shop = makeShop();
@@ -52,14 +66,6 @@ void fillShop(FakeBackend& b) {
     for (int i = 1; i <= 24; ++i)
         b.tables[10].push_back(
             makeTable(100 + i, "T" + std::to_string(i), i % 3 == 0 ? 1 : 0, i % 5 == 0 ? "วันเกิด" : ""));
-    Kitchen k;
-    k.id = 1;
-    k.shopId = 1;
-    k.orders = {
-        makeKitchenOrder(11, 0, {makeKitchenItem(1, "ผัดไทย"), makeKitchenItem(2, "ต้มยำกุ้ง", 0, 1, "ไม่เผ็ด")}),
-        makeKitchenOrder(12, 0, {makeKitchenItem(3, "Som Tam", 0, 0, "no peanuts")}, 7, "VIP"),
-        makeKitchenOrder(13, 1, {makeKitchenItem(4, "Khao Pad", 0, 1)})};
-    b.kitchenAnswer = k;
     Order o = makeOrder(42, makeTable(103, "T3", 1, "วันเกิด"));
     CartItem line;
     line.name = "ผัดกะเพรา";
@@ -141,6 +147,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     FakePayments payments;
     PaymentServices paymentServices(&payments);
     PaymentServices::set(&paymentServices);
+    FakeKitchen kitchenService;
+    fillKitchen(kitchenService, backend);
+    KitchenService::set(&kitchenService);
 
     warnings.clear();
     previous = qInstallMessageHandler(collect);
@@ -150,6 +159,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             AppSingletons::set(nullptr, nullptr, nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
+            KitchenService::set(nullptr);
         }
     } restore;
     {

@@ -12,7 +12,7 @@ CustomScaffold {
 
     KitchenController {
         id: controller
-        backend: Backend
+        service: KitchenServices
         shell: Shell
         openedFromSettings: screen.openedFromSettings
     }
@@ -22,8 +22,8 @@ CustomScaffold {
     property bool settingsVisited: false
 
     header: AppBar {
-        color: "white"
-        foreground: "#dd000000"
+        color: Ui.lightBar
+        foreground: Ui.lightBarText
         height: 56
         RowLayout {
             anchors.fill: parent
@@ -78,7 +78,7 @@ CustomScaffold {
 
     Rectangle {
         anchors.fill: parent
-        color: "#eceff1"
+        color: Ui.pageBackground
     }
 
     Flickable {
@@ -91,7 +91,7 @@ CustomScaffold {
         ScrollBar.vertical: ScrollBar {
             id: vbar
             policy: ScrollBar.AsNeeded
-            contentItem: Rectangle { implicitWidth: 8; radius: 4; color: "#90a4ae"; visible: vbar.size < 1.0 }
+            contentItem: Rectangle { implicitWidth: 8; radius: 4; color: Ui.scrollThumb; visible: vbar.size < 1.0 }
         }
 
         Flickable {
@@ -106,7 +106,7 @@ CustomScaffold {
             ScrollBar.horizontal: ScrollBar {
                 id: hbar
                 policy: cardsArea.contentWidth > cardsArea.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: "#90a4ae"; visible: hbar.size < 1.0 }
+                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: Ui.scrollThumb; visible: hbar.size < 1.0 }
             }
 
             Row {

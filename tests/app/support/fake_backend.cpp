@@ -102,20 +102,6 @@ QCoro::Task<bool> FakeBackend::selectTable(ShopTable table, QString areaName) {
     co_return selectTableResult;
 }
 
-QCoro::Task<Kitchen> FakeBackend::fetchKitchen() {
-    calls << QStringLiteral("fetchKitchen");
-    if (holdFetch) co_await qCoro(this, &FakeBackend::fetchReleased);
-    if (kitchenThrows) throw Error("Failed to load kitchen 500");
-    co_return Kitchen(kitchenAnswer);  // QCoro 0.8 moves from a co_returned lvalue
-}
-
-QCoro::Task<bool> FakeBackend::upsertKitchen(Kitchen kitchen) {
-    calls << QStringLiteral("upsertKitchen");
-    upserts.push_back(kitchen);
-    if (holdUpsert) co_await qCoro(this, &FakeBackend::upsertReleased);
-    co_return upsertResult;
-}
-
 KitchenItem makeKitchenItem(std::int64_t id, std::string name, std::int64_t productType, std::int64_t status,
                             std::string note) {
     KitchenItem i;

@@ -112,29 +112,9 @@ public:
     QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) override;
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
 
-signals:
-    void fetchReleased();
-    void upsertReleased();
-
 public:
     std::int64_t clockMs = 1765800000000;
-    Kitchen kitchenAnswer;
-    bool kitchenThrows = false;
-    bool upsertResult = true;
-    std::vector<Kitchen> upserts;
-    std::vector<std::pair<QString, QString>> notifications;
-    // When set, fetchKitchen (upsertKitchen) waits for releaseFetch() (releaseUpsert()).
-    bool holdFetch = false;
-    bool holdUpsert = false;
-
     std::int64_t nowMs() const override { return clockMs; }
-    QCoro::Task<Kitchen> fetchKitchen() override;
-    QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
-    void postNotification(QString title, QString message) override {
-        notifications.emplace_back(title, message);
-    }
-    void releaseFetch() { emit fetchReleased(); }
-    void releaseUpsert() { emit upsertReleased(); }
 };
 
 // Records for fixtures.

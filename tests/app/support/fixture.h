@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "app/app_shell.h"
+#include "app/kitchen_service.h"
 #include "support/fake_backend.h"
 
 namespace pos::test {
@@ -27,6 +28,13 @@ struct ShellSpies {
 template <class C>
 void wire(C& controller, Backend* backend, AppShell* shell) {
     controller.setProperty("backend", QVariant::fromValue(backend));
+    controller.setProperty("shell", QVariant::fromValue(shell));
+}
+
+// The kitchen display's controller takes its own service instead of the backend.
+template <class C>
+void wire(C& controller, KitchenService* service, AppShell* shell) {
+    controller.setProperty("service", QVariant::fromValue(service));
     controller.setProperty("shell", QVariant::fromValue(shell));
 }
 
