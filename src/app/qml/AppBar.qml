@@ -21,8 +21,8 @@ ToolBar {
             width: parent.width
             height: 4
             gradient: Gradient {
-                GradientStop { position: 0; color: "#33000000" }
-                GradientStop { position: 1; color: "#00000000" }
+                GradientStop { position: 0; color: Ui.shade }
+                GradientStop { position: 1; color: Ui.shadowEdge }
             }
         }
     }

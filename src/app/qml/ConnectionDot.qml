@@ -13,7 +13,7 @@ Row {
         height: 14
         radius: 7
         objectName: "connectionDot"
-        color: Backend.onlineIndicator ? "#43a047" : Ui.red
+        color: Backend.onlineIndicator ? Ui.online : Ui.red
         border.color: "white"
         border.width: 2
     }

@@ -2,12 +2,12 @@ import QtQuick
 import Qpos
 import QtQuick.Controls
 
-// A full-width button 45 high with rounded corners and a white label.
+// A full-width button, one touch target high, with rounded corners and a white label.
 Button {
     id: button
     property string label
     property color color: Ui.blue
-    implicitHeight: 45
+    implicitHeight: Ui.touch
     topInset: 0
     bottomInset: 0
     leftInset: 0
@@ -16,7 +16,7 @@ Button {
     font.pixelSize: Ui.base
     background: Rectangle {
         radius: 15
-        color: button.enabled ? (button.down ? Qt.darker(button.color, 1.2) : button.color) : "#bdbdbd"
+        color: button.enabled ? (button.down ? Qt.darker(button.color, 1.2) : button.color) : Ui.disabledSolid
     }
     contentItem: Label {
         text: button.label

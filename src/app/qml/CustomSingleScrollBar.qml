@@ -24,7 +24,7 @@ Flickable {
         contentItem: Rectangle {
             implicitWidth: 8
             radius: 4
-            color: "#90a4ae"
+            color: Ui.scrollThumb
             visible: bar.size < 1.0
         }
     }

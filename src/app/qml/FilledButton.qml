@@ -13,7 +13,7 @@ Button {
         implicitWidth: 64
         implicitHeight: 36
         radius: 4
-        color: !button.enabled ? "#1f000000"
+        color: !button.enabled ? Ui.disabledFill
              : button.down ? Qt.darker(button.color, 1.25)
              : button.hovered ? Qt.lighter(button.color, 1.1) : button.color
     }

@@ -94,9 +94,9 @@ CustomScaffold {
                 text: modelData
                 font.pixelSize: Ui.base + 2
                 font.bold: selected
-                Material.foreground: selected ? Ui.primary : "#455a64"
+                Material.foreground: selected ? Ui.primary : Ui.textMuted
                 background: Rectangle {
-                    color: parent.selected ? "#e3f2fd" : "transparent"
+                    color: parent.selected ? Ui.selectedTab : "transparent"
                     Rectangle {
                         anchors.bottom: parent.bottom
                         width: parent.width
@@ -120,7 +120,7 @@ CustomScaffold {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: "#cfd8dc"
+            color: Ui.rule
         }
 
         // The tiles are only as fresh as the last poll the server answered.

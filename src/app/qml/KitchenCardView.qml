@@ -17,8 +17,8 @@ Rectangle {
 
     height: content.implicitHeight
     radius: 10
-    color: "#f5f5f5"
-    border.color: "#cfd8dc"
+    color: Ui.card
+    border.color: Ui.rule
     clip: true
 
     Column {
@@ -28,7 +28,7 @@ Rectangle {
         Rectangle {
             width: parent.width
             height: headerColumn.implicitHeight + 16
-            color: card.finishedView ? "#cfd8dc" : "#bbdefb"
+            color: card.finishedView ? Ui.kitchenHeadDone : Ui.kitchenHead
             radius: 10
             Column {
                 id: headerColumn
@@ -85,7 +85,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: "#e0e0e0"
+                    color: Ui.divider
                 }
                 TapHandler { onTapped: card.itemTapped(card.index, card.position, modelData.index) }
             }

@@ -14,6 +14,6 @@ Button {
     display: AbstractButton.IconOnly
     background: Rectangle {
         radius: width / 2
-        color: !button.enabled ? "#1f000000" : button.down ? Qt.darker(button.color, 1.25) : button.color
+        color: !button.enabled ? Ui.disabledFill : button.down ? Qt.darker(button.color, 1.25) : button.color
     }
 }

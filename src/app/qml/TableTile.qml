@@ -41,7 +41,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 22
-            color: "#e3f2fd"
+            color: Ui.selectedTab
             Label {
                 anchors.fill: parent
                 anchors.leftMargin: 4
@@ -49,7 +49,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: tile.comment
-                color: "#263238"
+                color: Ui.textDark
                 font.pixelSize: 12
                 elide: Text.ElideRight
                 maximumLineCount: 1

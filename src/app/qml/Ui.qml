@@ -35,6 +35,25 @@ QtObject {
     readonly property color notFound: "#ffcdd2"
     readonly property color blueGrey: "#607d8b"
 
+    // Surfaces and text shared by every screen.
+    readonly property color pageBackground: "#eceff1"
+    readonly property color card: "#f5f5f5"
+    readonly property color rule: "#cfd8dc"
+    readonly property color textDark: "#263238"
+    readonly property color textMuted: "#455a64"
+    readonly property color selectedTab: "#e3f2fd"
+    readonly property color scrollThumb: "#90a4ae"
+    readonly property color disabledFill: "#1f000000"
+    // Disabled buttons with a white label need a solid grey behind it.
+    readonly property color disabledSolid: "#bdbdbd"
+    readonly property color shadowEdge: "#00000000"
+    // Light app bars (kitchen display): white bar, near-black text.
+    readonly property color lightBar: "white"
+    readonly property color lightBarText: "#dd000000"
+    // Kitchen cards: the head of an order still cooking, and of a finished one.
+    readonly property color kitchenHead: "#bbdefb"
+    readonly property color kitchenHeadDone: rule
+
     // Sizes: spacing steps, corner radius, and the smallest touch target.
     readonly property real spacing: 8
     readonly property real spacingLarge: 16
