@@ -88,6 +88,7 @@ QCoro::Task<void> OrderHistoryController::runLoad(int page) {
     ++running_;
     emit changed();
     const bool search = searchMode_;
+    const int generation = generation_;
     std::vector<Order> answer;
     try {
         if (search) {
@@ -105,6 +106,7 @@ QCoro::Task<void> OrderHistoryController::runLoad(int page) {
     }
     if (!self) co_return;
     --running_;
+    if (generation != generation_) co_return;
     ready_ = true;
     reloading_ = false;
     loading_ = false;
@@ -117,6 +119,14 @@ QCoro::Task<void> OrderHistoryController::runLoad(int page) {
         rebuild();
     }
     emit changed();
+}
+
+void OrderHistoryController::clearLists() {
+    // A reload starts again: answers still on their way belong to the old list.
+    ++generation_;
+    hasMore_ = false;
+    loaded_.clear();
+    filterOrders();
 }
 
 void OrderHistoryController::filterOrders() {
@@ -173,14 +183,12 @@ void OrderHistoryController::setSearchText(const QString& text) {
     searchText_ = text;
     if (text.isEmpty()) {
         searchMode_ = false;
-        loaded_.clear();
         reloading_ = true;
-        filterOrders();
+        clearLists();
         intiResource();
     } else if (searchMode_ && text.size() == 5) {
         reloading_ = true;
-        loaded_.clear();
-        filterOrders();
+        clearLists();
         intiResource();
     }
     emit changed();
@@ -203,8 +211,7 @@ bool OrderHistoryController::requestFilter() {
 
 void OrderHistoryController::filterSaved() {
     reloading_ = true;
-    loaded_.clear();
-    filterOrders();
+    clearLists();
     intiResource();
     emit changed();
 }

@@ -100,6 +100,7 @@ private:
     void intiResource();
     void loadOrders(int page);
     QCoro::Task<void> runLoad(int page);
+    void clearLists();
     void filterOrders();
     void rebuild();
     void select(int index);
@@ -122,6 +123,7 @@ private:
     int nextPage_ = 1;
     int selectedIndex_ = -1;
     int running_ = 0;
+    int generation_ = 0;
     QString searchText_;
     QStringList requests_;
     QElapsedTimer filterGuard_;
