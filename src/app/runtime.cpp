@@ -16,9 +16,11 @@
 #include "app/client_payment_service.h"
 #include "app/client_printer_setup.h"
 #include "app/client_services.h"
+#include "app/client_settings_service.h"
 #include "app/payment_services.h"
 #include "app/picture_cache.h"
 #include "app/services.h"
+#include "app/settings_service.h"
 #include "app/singletons.h"
 #include "client/client.h"
 #include "client/connectivity.h"
@@ -92,6 +94,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<PrinterSetup> printerSetup;
     std::unique_ptr<ClientBackOffice> backOfficeService;
     std::unique_ptr<BackOffice> backOffice;
+    std::unique_ptr<ClientSettingsService> settings;
+    std::unique_ptr<SettingsServices> settingsServices;
     bool selfTest = false;
 };
 
@@ -186,6 +190,9 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     });
     parts_->backOffice = std::make_unique<BackOffice>(parts_->backOfficeService.get());
     BackOffice::set(parts_->backOffice.get());
+    parts_->settings = std::make_unique<ClientSettingsService>(client);
+    parts_->settingsServices = std::make_unique<SettingsServices>(parts_->settings.get());
+    SettingsServices::set(parts_->settingsServices.get());
 
     // The first tick runs one interval after start, so the splash screen's checks run with
     // the initial time-out of 10 seconds.
@@ -201,6 +208,7 @@ AppRuntime::~AppRuntime() {
     KitchenService::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);
+    SettingsServices::set(nullptr);
     BackOffice::set(nullptr);
 }
 

@@ -1,0 +1,240 @@
+// The settings screens on the offscreen platform in English, Thai and Khmer, landscape and
+// portrait: the hub as owner and as waiter, its dialogs (shop information, contact, language,
+// clear data with its second question), the advanced settings with their dialogs, the staff QR
+// screen with staff and without, and the scan page. Fails on any QML warning; pictures go to
+// app-screens/<lang>/settings-*.png under the build folder.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/advanced_settings_controller.h"
+#include "app/app_localizations.h"
+#include "app/app_shell.h"
+#include "app/back_office_service.h"
+#include "app/clear_data_controller.h"
+#include "app/payment_services.h"
+#include "app/printer_setup_service.h"
+#include "app/services.h"
+#include "app/settings_controller.h"
+#include "app/settings_service.h"
+#include "app/singletons.h"
+#include "app/staff_qr_controller.h"
+#include "support/fake_back_office.h"
+#include "support/fake_backend.h"
+#include "support/fake_ordering.h"
+#include "support/fake_payments.h"
+#include "support/fake_printer_setup.h"
+#include "support/fake_settings.h"
+#include "support/wait.h"
+
+namespace pos::test {
+namespace {
+
+QStringList qmlWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void collectQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    const bool fromQml =
+        !category.startsWith(QLatin1String("qpos.")) &&
+        (category == QLatin1String("qml") || category == QLatin1String("js") ||
+         category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
+         message.contains(QLatin1String(".qml")));
+    if (type >= QtWarningMsg && fromQml) qmlWarnings << message;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+User member(std::int64_t id, std::string name, std::int64_t status, std::string code) {
+    User u = makeUser(kStaff, id);
+    u.name = std::move(name);
+    u.status = status;
+    u.apiToken = std::move(code);
+    u.apiTokenExpires = 1765800000 + 300;
+    return u;
+}
+
+// Items made by a Repeater are found through the item tree, not the object tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+class SettingsSmoke : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
+    const QString lang = QString::fromLatin1(GetParam());
+    FakeBackend backend;
+    backend.user = makeUser(kOwner);
+    backend.shop = makeShop();
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    loc.setlang(lang);
+    AppShell shell(&loc);
+    shell.setImmersive(false);
+    AppSingletons::set(&backend, &shell, &loc);
+    FakeCart cart;
+    FakeCatalog catalog;
+    FakeSender sender;
+    FakePrinters printers;
+    OrderingServices services(&cart, &catalog, &sender, &printers);
+    OrderingServices::set(&services);
+    FakePayments payments;
+    PaymentServices paymentServices(&payments);
+    PaymentServices::set(&paymentServices);
+    FakePrinterSetup setup;
+    PrinterSetup printerSetup(&setup);
+    PrinterSetup::set(&printerSetup);
+    FakeSettings settings;
+    settings.user = makeUser(kOwner);
+    settings.user->name = "สมชาย ใจดี";
+    settings.shop = makeShop();
+    settings.shop->name = "ร้านข้าวแกงป้าแดง สาขาสุขุมวิท";
+    settings.shop->address = "99/1 ถนนสุขุมวิท\\nแขวงคลองเตย\\nกรุงเทพฯ 10110";
+    settings.shop->taxId = "0105551234567";
+    settings.shop->description = "อาหารไทยตามสั่ง / ម្ហូបថៃ";
+    settings.shiftOpen = true;
+    settings.queued = 3;
+    settings.refused = 1;
+    settings.cacheSize = 1234.5;
+    settings.pos = "12";
+    settings.staff = {
+        member(3, "ดารา Dara", 1, "a1b2c3d4e5f6a1b2c3d4e5f6a1b2c3d4e5f6a1b2c3d4e5f6a1b2c3d4e5f6a1b2"),
+        member(4, "សុខា Sokha", 0, "code-2-000000000000"), member(5, "Lek", 7, "")};
+    SettingsServices settingsServices(&settings);
+    SettingsServices::set(&settingsServices);
+    FakeBackOffice office;
+    BackOffice backOffice(&office);
+    BackOffice::set(&backOffice);
+
+    qmlWarnings.clear();
+    previousHandler = qInstallMessageHandler(collectQml);
+    struct Restore {
+        ~Restore() {
+            qInstallMessageHandler(previousHandler);
+            AppSingletons::set(nullptr, nullptr, nullptr);
+            OrderingServices::set(nullptr);
+            PaymentServices::set(nullptr);
+            PrinterSetup::set(nullptr);
+            SettingsServices::set(nullptr);
+            BackOffice::set(nullptr);
+        }
+    } restore;
+    {
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_TRUE(window);
+        const QString dir = QStringLiteral(QPOS_BINARY_DIR "/app-screens/") + lang;
+        QDir().mkpath(dir);
+        const auto shoot = [&](const QString& name) {
+            spinUntil([] { return false; }, 300);
+            const QImage picture = window->grabWindow();
+            EXPECT_FALSE(picture.isNull()) << name.toStdString();
+            picture.save(dir + QStringLiteral("/settings-") + name + QStringLiteral(".png"));
+        };
+        const auto escape = [&] {
+            QTest::keyClick(window, Qt::Key_Escape);
+            spinUntil([] { return false; }, 50);
+        };
+        ASSERT_TRUE(spinUntil([&] { return backend.calls.contains(QStringLiteral("checkNewVersion")); }));
+
+        const std::vector<std::pair<QString, QSize>> sizes = {{QStringLiteral("landscape"), QSize(1280, 800)},
+                                                              {QStringLiteral("portrait"), QSize(412, 860)}};
+        for (const auto& [label, size] : sizes) {
+            window->resize(size);
+            shell.setScreenSize(size.width(), size.height());
+            settings.user = makeUser(kOwner);
+            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+            shell.push(QStringLiteral("SettingsScreen"));
+            auto* hub = window->findChild<SettingsController*>(QStringLiteral("settingsController"));
+            ASSERT_TRUE(hub);
+            shoot(QStringLiteral("01-hub-owner-") + label);
+            for (const char* name : {"cashShiftButton", "reportButton", "historyButton",
+                                     "notificationsButton", "salesTaxReportButton", "printerSettings"}) {
+                auto* item = findItem(window->contentItem(), QString::fromLatin1(name));
+                ASSERT_TRUE(item) << name;
+                EXPECT_GE(item->height(), 48) << name;
+            }
+            for (const auto& [kind, picture] : std::vector<std::pair<QString, QString>>{
+                     {"shopInfo", "02-shop-info"}, {"contact", "03-contact"}, {"language", "04-language"}}) {
+                emit hub->dialogRequested(kind, {});
+                shoot(picture + QLatin1Char('-') + label);
+                escape();
+            }
+            hub->tap(QStringLiteral("clear_cache_data"));
+            auto* clear = window->findChild<ClearDataController*>(QStringLiteral("clearDataController"));
+            ASSERT_TRUE(clear);
+            clear->toggle(2);
+            shoot(QStringLiteral("05-clear-data-") + label);
+            clear->toggle(4);
+            clear->clear();
+            ASSERT_FALSE(clear->lossWarning().isEmpty());
+            shoot(QStringLiteral("06-clear-data-warning-") + label);
+            clear->confirmLoss(false);
+            escape();
+            hub->clearDataClosed(false);
+
+            hub->tap(QStringLiteral("more"));
+            auto* more =
+                window->findChild<AdvancedSettingsController*>(QStringLiteral("advancedSettingsController"));
+            ASSERT_TRUE(more);
+            shoot(QStringLiteral("07-advanced-owner-") + label);
+            more->tap(QStringLiteral("serial"));
+            shoot(QStringLiteral("08-advanced-serial-") + label);
+            escape();
+            more->tap(QStringLiteral("menuQr"));
+            shoot(QStringLiteral("09-menu-qr-") + label);
+            escape();
+            more->tap(QStringLiteral("staticQr"));
+            shoot(QStringLiteral("10-static-qr-missing-") + label);
+            escape();
+            settings.prefs[QStringLiteral("promptPayId")] = QStringLiteral("0812345678");
+            more->tap(QStringLiteral("staticQr"));
+            shoot(QStringLiteral("11-static-qr-") + label);
+            escape();
+            settings.prefs.erase(QStringLiteral("promptPayId"));
+            shell.pop();
+
+            hub->tap(QStringLiteral("staff"));
+            auto* staff = window->findChild<StaffQrController*>(QStringLiteral("staffQrController"));
+            ASSERT_TRUE(staff);
+            ASSERT_TRUE(spinUntil([&] { return staff->loaded(); }));
+            shoot(QStringLiteral("12-staff-qr-") + label);
+            staff->select(2);
+            shoot(QStringLiteral("13-staff-no-code-") + label);
+            const auto everyone = settings.staff;
+            settings.staff.clear();
+            runTask(staff->load());
+            shoot(QStringLiteral("14-staff-empty-") + label);
+            settings.staff = everyone;
+            shell.pop();
+            shell.pop();
+
+            // The hub of a waiter.
+            settings.user = makeUser(kStaff);
+            shell.push(QStringLiteral("SettingsScreen"));
+            shoot(QStringLiteral("15-hub-waiter-") + label);
+            EXPECT_FALSE(window->findChild<QQuickItem*>(QStringLiteral("cashSection"))->isVisible());
+            shell.push(QStringLiteral("AdvancedSettingsScreen"));
+            shoot(QStringLiteral("16-advanced-waiter-") + label);
+            shell.pop();
+            shell.pop();
+
+            shell.push(QStringLiteral("ScanPage"));
+            shoot(QStringLiteral("17-scan-") + label);
+            shell.pop();
+        }
+    }
+    EXPECT_EQ(qmlWarnings, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsSmoke, ::testing::Values("en", "th", "kh"));
+
+}  // namespace
+}  // namespace pos::test

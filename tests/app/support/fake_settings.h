@@ -1,0 +1,100 @@
+#pragma once
+
+// A scripted SettingsService: session values and answers are plain members the test sets;
+// every call is recorded so a test can tell what a tap did.
+
+#include <map>
+
+#include <QStringList>
+
+#include "app/settings_service.h"
+
+namespace pos::test {
+
+class FakeSettings : public SettingsService {
+public:
+    std::optional<User> user;
+    std::optional<Shop> shop;
+    bool shiftOpen = false;
+    bool signOutRefused = false;
+    int queued = 0;
+    int refused = 0;
+    double cacheSize = 0;
+    AppMode mode = AppMode::live;
+    bool spicy = false, fullScreen = false, ticket = false;
+    QString serial = QStringLiteral("SN-1");
+    QString pos;
+    // What the server answers for a serial number's POS id; a serial missing here keeps the id.
+    std::map<QString, QString> posIds;
+    std::map<QString, QString> prefs;
+    std::vector<User> staff;
+    bool kickRefused = false;
+    std::int64_t now = 1765800000;
+    std::vector<DataChoice> clears;
+    QStringList calls;
+
+    std::optional<User> currentUser() const override { return user; }
+    std::optional<Shop> currentShop() const override { return shop; }
+    bool cashShiftOpen() const override { return shiftOpen; }
+    QCoro::Task<bool> signOut() override {
+        calls << QStringLiteral("signOut");
+        if (signOutRefused) co_return false;
+        user.reset();
+        co_return true;
+    }
+    void updateData() override {
+        calls << QStringLiteral("updateData");
+        user.reset();
+    }
+    void clearData(DataChoice choice) override { clears.push_back(choice); }
+    double cacheSizeEstimate() const override { return cacheSize; }
+    int queuedOrders() const override { return queued; }
+    int refusedOrders() const override { return refused; }
+    AppMode appMode() const override { return mode; }
+    void setAppMode(AppMode m) override {
+        mode = m;
+        emit changed();
+    }
+    bool showSpicy() const override { return spicy; }
+    void setShowSpicy(bool on) override { spicy = on; }
+    bool fullScreenMode() const override { return fullScreen; }
+    void setFullScreenMode(bool on) override { fullScreen = on; }
+    bool printOrderTicket() const override { return ticket; }
+    void setPrintOrderTicket(bool on) override { ticket = on; }
+    QString serialNumber() const override { return serial; }
+    void setSerialNumber(const QString& s) override {
+        serial = s;
+        prefs[QStringLiteral("serialNumber")] = s;
+    }
+    QString posId() const override { return pos; }
+    QCoro::Task<void> refreshPosId() override {
+        calls << QStringLiteral("posId:") + serial;
+        if (auto it = posIds.find(serial); it != posIds.end()) pos = it->second;
+        co_return;
+    }
+    QString preference(const QString& key) const override {
+        auto it = prefs.find(key);
+        return it == prefs.end() ? QString() : it->second;
+    }
+    void setPreference(const QString& key, const QString& value) override { prefs[key] = value; }
+    QString menuAddress() const override {
+        return QStringLiteral("http://127.0.0.1:8080/menu/") + QString::number(shop ? shop->id : -1);
+    }
+    QString logoAddress() const override { return {}; }
+    SupportContact supportContact() const override {
+        return {QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("support@quorvel.example"),
+                QStringLiteral("Bangkok 10110")};
+    }
+    QCoro::Task<std::vector<User>> fetchUsers() override {
+        calls << QStringLiteral("fetchUsers");
+        co_return staff;
+    }
+    QCoro::Task<bool> kickUser(std::int64_t id) override {
+        calls << QStringLiteral("kick:") + QString::number(id);
+        if (kickRefused) throw Error("Failed to load User 401");
+        co_return true;
+    }
+    std::int64_t nowSeconds() const override { return now; }
+};
+
+}  // namespace pos::test
