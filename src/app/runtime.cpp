@@ -15,10 +15,12 @@
 #include "app/client_backend.h"
 #include "app/client_payment_service.h"
 #include "app/client_printer_setup.h"
+#include "app/client_sales_tax.h"
 #include "app/client_services.h"
 #include "app/client_settings_service.h"
 #include "app/payment_services.h"
 #include "app/picture_cache.h"
+#include "app/sales_tax_service.h"
 #include "app/services.h"
 #include "app/settings_service.h"
 #include "app/singletons.h"
@@ -92,6 +94,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<PaymentServices> paymentServices;
     std::unique_ptr<ClientPrinterSetupService> printerSetupService;
     std::unique_ptr<PrinterSetup> printerSetup;
+    std::unique_ptr<ClientSalesTax> salesTaxService;
+    std::unique_ptr<SalesTax> salesTax;
     std::unique_ptr<ClientBackOffice> backOfficeService;
     std::unique_ptr<BackOffice> backOffice;
     std::unique_ptr<ClientSettingsService> settings;
@@ -185,6 +189,10 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
         [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
     parts_->printerSetup = std::make_unique<PrinterSetup>(parts_->printerSetupService.get());
     PrinterSetup::set(parts_->printerSetup.get());
+    parts_->salesTaxService = std::make_unique<ClientSalesTax>(
+        client, [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
+    parts_->salesTax = std::make_unique<SalesTax>(parts_->salesTaxService.get());
+    SalesTax::set(parts_->salesTax.get());
     parts_->backOfficeService = std::make_unique<ClientBackOffice>(client, [shell](const QString& text, int ms) {
         shell->showScaffoldMessage(AppShell::red(), text, ms);
     });
@@ -208,6 +216,7 @@ AppRuntime::~AppRuntime() {
     KitchenService::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);
+    SalesTax::set(nullptr);
     SettingsServices::set(nullptr);
     BackOffice::set(nullptr);
 }
