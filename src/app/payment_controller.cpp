@@ -460,6 +460,11 @@ QCoro::Task<> PaymentController::saveBill() {
     // up by itself: the bill is safe, so it is finished here as a closed one. Saving stays set,
     // so no second close is ever sent from this screen.
     if (result == CloseResult::kept) sayKept();
+    // The tax invoice number the server gave this paid close reached the session's order with
+    // the answer; the receipt prints it (a close still queued has none yet).
+    if (const auto current = backend_ ? backend_->currentOrder() : std::nullopt;
+        current && current->id == closing.id)
+        closing.invoiceNo = current->invoiceNo;
     order_ = closing;
     const auto user = backend_ ? backend_->currentUser() : std::nullopt;
     if (user && user->level <= kCashier && isCash(paid.method)) service_->openDrawers();
