@@ -189,6 +189,9 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     ASSERT_FALSE(receipt.isEmpty());
     EXPECT_TRUE(receipt.contains(QStringLiteral("Tax Invoice (ABB)"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("Inv No#"))) << receipt.toStdString();
+    // The number is the one the server gave the close.
+    ASSERT_FALSE(onServer.invoiceNo.empty());
+    EXPECT_TRUE(receipt.contains(QString::fromStdString(onServer.invoiceNo))) << receipt.toStdString();
     const QString totalText = QString::fromStdString(numberFormat2Digit(total));
     const QString handedText = QString::fromStdString(numberFormat2Digit(handed));
     const QString changeText = QString::fromStdString(numberFormat2Digit(handed - total));

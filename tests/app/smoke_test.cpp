@@ -16,12 +16,14 @@
 #include "app/order_menu_controller.h"
 #include "app/payment_controller.h"
 #include "app/qr_code_item.h"
+#include "app/sales_tax_service.h"
 #include "app/services.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
 #include "support/fake_kitchen.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
+#include "support/fake_sales_tax.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -147,6 +149,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     FakePayments payments;
     PaymentServices paymentServices(&payments);
     PaymentServices::set(&paymentServices);
+    FakeSalesTax salesTaxService;
+    SalesTax salesTax(&salesTaxService);
+    SalesTax::set(&salesTax);
     FakeKitchen kitchenService;
     fillKitchen(kitchenService, backend);
     KitchenService::set(&kitchenService);
@@ -159,6 +164,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             AppSingletons::set(nullptr, nullptr, nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
+            SalesTax::set(nullptr);
             KitchenService::set(nullptr);
         }
     } restore;
@@ -315,6 +321,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 shoot(QStringLiteral("35-payment-keypad-") + label);
                 pay->closeKeypad();
             }
+            shell.pop();
+            shell.push(QStringLiteral("SalesTaxReportScreen"));
+            shoot(QStringLiteral("39-sales-tax-") + label);
             shell.pop();
             shell.push(QStringLiteral("TaxInvoiceDialog"));
             shoot(QStringLiteral("38-tax-invoice-") + label);
