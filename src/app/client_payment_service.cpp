@@ -137,6 +137,16 @@ bool ClientPaymentService::hasBankKeys() const {
     return !s.baseUrl.empty() && !s.apiKey.empty() && !s.apiSecret.empty();
 }
 
+QCoro::Task<QString> ClientPaymentService::invoiceNumberOf(std::int64_t orderId) {
+    try {
+        const Order stored = co_await fetchOrder(c_, orderId);
+        co_return QString::fromStdString(stored.invoiceNo);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "reading the closed bill's invoice number:" << e.what();
+        co_return QString();
+    }
+}
+
 QString ClientPaymentService::promptPayId() const {
     return c_.prefs().loadText(QStringLiteral("promptPayId"));
 }

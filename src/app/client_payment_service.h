@@ -35,6 +35,7 @@ public:
     QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) override;
     bool hasBankKeys() const override;
     QString promptPayId() const override;
+    QCoro::Task<QString> invoiceNumberOf(std::int64_t orderId) override;
     QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) override;
     QCoro::Task<bool> printQr(QString data) override;
     QCoro::Task<FullTaxInvoice> issueTaxInvoice(Order order, FullTaxInvoice invoice) override;

@@ -735,7 +735,17 @@ void PaymentController::qrCompleted() {
     closed.status = "close";
     order_ = closed;
     emit changed();
-    detach(afterClose(closed), "printing the paid bill");
+    detach(finishQrClose(closed), "printing the paid bill");
+}
+
+QCoro::Task<> PaymentController::finishQrClose(Order closed) {
+    // The server numbered the bill when it closed it; the receipt prints that number.
+    auto alive = alive_;
+    const QString number = co_await service_->invoiceNumberOf(closed.id);
+    if (!*alive) co_return;
+    closed.invoiceNo = number.toStdString();
+    order_ = closed;
+    co_await afterClose(closed);
 }
 
 void PaymentController::qrPageClosed() {

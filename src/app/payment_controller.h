@@ -190,6 +190,7 @@ private:
     void flashWarning();
     bool askNoPrinter(std::function<void()> onGoOn);
     QCoro::Task<> afterClose(Order closed);
+    QCoro::Task<> finishQrClose(Order closed);
     void leaveToFloorPlan();
     void closeWithPayment(double remaining);
     void qrAlert(const char* messageKey);

@@ -72,6 +72,12 @@ public:
     virtual QCoro::Task<bool> promptPayPaid(Order order) = 0;
     // The wallet's QR text; none when the shop has no merchant code or the wallet refused.
     virtual QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) = 0;
+    // The tax invoice number the server gave the order when it closed it (a bill the bank's
+    // callback closed on the server); "" when it has none or the server did not answer.
+    virtual QCoro::Task<QString> invoiceNumberOf(std::int64_t orderId) {
+        Q_UNUSED(orderId);
+        co_return QString();
+    }
     // The bank's QR keys are configured for the current mode.
     virtual bool hasBankKeys() const = 0;
     // The shop's PromptPay id for QR codes made on this device; "" when none is set.

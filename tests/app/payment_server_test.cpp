@@ -332,6 +332,10 @@ TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrint
 
     const Order onServer = run(fetchOrder(*client, bill.id));
     EXPECT_EQ(onServer.status, "close");
+    // The server numbered the bill it closed for the bank, and the receipt carries that number.
+    ASSERT_FALSE(onServer.invoiceNo.empty());
+    EXPECT_TRUE(printer.text(2).contains(QString::fromStdString(onServer.invoiceNo)))
+        << printer.text(2).toStdString();
     // The table is free: no open bill is left on it.
     const std::vector<Order> open = run(fetchTableOrders(*client, bill.table.id));
     EXPECT_TRUE(std::none_of(open.begin(), open.end(), [&](const Order& o) { return o.id == bill.id; }));
