@@ -10,6 +10,7 @@ Dialog {
     id: dialog
     property bool closing: false
     property bool saved: false
+    property bool confirming: false
     readonly property alias controller: controller
     signal finished(bool saved)
 
@@ -23,6 +24,7 @@ Dialog {
 
     onAboutToShow: {
         saved = false
+        confirming = false
         amountField.text = ""
         commentField.text = ""
         controller.start()
@@ -41,7 +43,8 @@ Dialog {
         amount: amountField.text
         comment: commentField.text
         onFinished: ok => { dialog.saved = ok; dialog.close() }
-        onPendingConfirmRequested: count => pendingConfirm.open()
+        // Orders still wait for upload: the dialog asks, and a second save goes on.
+        onPendingConfirmRequested: count => dialog.confirming = true
     }
 
     contentItem: Flickable {
@@ -99,7 +102,8 @@ Dialog {
                 objectName: "shiftPending"
                 visible: dialog.closing && controller.pending > 0
                 Layout.fillWidth: true
-                text: Ui.tr("pending_orders_warning").arg(controller.pending)
+                text: dialog.confirming ? Ui.tr("pending_orders_confirm")
+                                        : Ui.tr("pending_orders_warning").arg(controller.pending)
                 color: Ui.orange
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.base
@@ -141,16 +145,9 @@ Dialog {
             objectName: "shiftSave"
             Layout.rightMargin: Ui.spacingLarge
             Layout.bottomMargin: Ui.spacing
-            text: Ui.tr("save").toUpperCase()
-            color: controller.canSave ? Ui.blue : Ui.grey
-            onClicked: controller.save()
+            text: Ui.tr(dialog.confirming ? "confirm" : "save").toUpperCase()
+            color: controller.canSave ? (dialog.confirming ? Ui.orange : Ui.blue) : Ui.grey
+            onClicked: dialog.confirming ? controller.confirmPending() : controller.save()
         }
-    }
-
-    ConfirmDialog {
-        id: pendingConfirm
-        objectName: "shiftPendingConfirm"
-        key: "pending_orders_confirm"
-        onFinished: result => { if (result === true) controller.confirmPending() }
     }
 }
