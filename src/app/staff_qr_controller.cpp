@@ -120,8 +120,10 @@ QCoro::Task<> StaffQrController::runLogOut() {
     auto alive = alive_;
     QPointer<StaffQrController> self(this);
     bool ok = false;
+    const std::int64_t id = users_.at(std::size_t(selected_)).id;
+    SettingsService* service = service_;
     try {
-        ok = co_await service_->kickUser(users_.at(std::size_t(selected_)).id);
+        ok = co_await service->kickUser(id);
     } catch (const std::exception& e) {
         qCInfo(lcStaffQr) << "sign-out refused:" << e.what();
     }

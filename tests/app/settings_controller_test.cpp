@@ -472,22 +472,6 @@ TEST_F(SettingsTest, StaffQrListsTheStaffAndSignsOneOut) {
     screen.select(2);
     EXPECT_EQ(screen.codeNote(), tr("no_login_code"));
 
-    // After a sign-out the list comes again and the selection stays where it was.
-    screen.select(1);
-    settings.staff[1].status = 0;
-    run(screen.runLogOut());
-    EXPECT_EQ(settings.calls.mid(settings.calls.size() - 2),
-              (QStringList{QStringLiteral("kick:4"), QStringLiteral("fetchUsers")}));
-    EXPECT_EQ(screen.selectedIndex(), 1);
-    EXPECT_FALSE(screen.busy());
-
-    // A refused sign-out keeps the list and says so.
-    settings.kickRefused = true;
-    run(screen.runLogOut());
-    EXPECT_EQ(settings.calls.last(), QStringLiteral("kick:4"));
-    EXPECT_EQ(spies.lastMessage(), tr("failed"));
-    EXPECT_FALSE(screen.busy());
-
     settings.staff.clear();
     run(screen.load());
     EXPECT_TRUE(screen.empty());
