@@ -47,7 +47,11 @@ QStringList FloorPlanController::areaNames() const {
 }
 
 bool FloorPlanController::moving() const {
-    return backend_ && backend_->currentOrder().has_value();
+    // Only an open bill moves: a closed one left in the session (the back office's tax
+    // invoice form reads a closed bill through it) must never land on the tapped table.
+    if (!backend_) return false;
+    const auto order = backend_->currentOrder();
+    return order && order->status == "active";
 }
 
 QString FloorPlanController::movingTableName() const {
@@ -192,7 +196,9 @@ void FloorPlanController::startNewOrder(const ShopTable& table) {
 
 QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
     if (!backend_ || !shell_) co_return;
-    if (backend_->currentOrder())
+    if (const auto current = backend_->currentOrder(); current && current->status != "active")
+        backend_->setCurrentOrder(std::nullopt);
+    if (moving())
         co_await moveOrder(std::move(table));
     else
         co_await openForOrder(std::move(table));

@@ -271,6 +271,18 @@ TEST_F(FloorPlanTest, MovingAnOrder) {
     EXPECT_EQ(spies.pushes.count(), pushes + 1);
 }
 
+TEST_F(FloorPlanTest, AClosedBillLeftInTheSessionIsNeverMoved) {
+    floor.start();
+    const ShopTable own = floor.shownTables()[std::size_t(indexOf(101))];
+    backend.order = makeOrder(40, own, "close");  // as the back office's tax invoice form leaves it
+    EXPECT_FALSE(floor.moving());
+
+    // A tap on a free table opens that table; the closed bill stays where it was.
+    runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
+    EXPECT_TRUE(backend.calls.filter(QStringLiteral("selectTable")).isEmpty());
+    EXPECT_TRUE(!backend.order || backend.order->id != 40);
+}
+
 TEST_F(FloorPlanTest, QuickBillOpensTheFixedTable) {
     floor.start();
     floor.tapQuickBill();
