@@ -1,5 +1,7 @@
 #include "app/splash_controller.h"
 
+#include <exception>
+
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -15,6 +17,18 @@ void openHomeScreen(Backend& backend, AppShell& shell) {
         shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
     else
         shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+}
+
+void showSignInFailure(const std::exception& e, AppShell& shell) {
+    if (dynamic_cast<const UserFacingError*>(&e)) {
+        shell.showScaffoldMessage(AppShell::red(), QString::fromUtf8(e.what()), 4000);
+    } else if (dynamic_cast<const ServerUnreachableError*>(&e)) {
+        shell.showScaffoldMessage(AppShell::red(), shell.tr(QStringLiteral("server_cannot_be_reached")),
+                                  3000);
+    } else {
+        shell.showScaffoldMessage(
+            AppShell::red(), shell.tr(QStringLiteral("some_error_might_occured_please_try_again")), 2000);
+    }
 }
 
 bool needsCashShift(const Backend& backend) {

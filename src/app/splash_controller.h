@@ -43,5 +43,7 @@ private:
 void openHomeScreen(Backend& backend, AppShell& shell);
 // True when the shop forces a cash shift and none is open.
 bool needsCashShift(const Backend& backend);
+// The red message of a sign-in that threw (appInit's errors), shown for its time.
+void showSignInFailure(const std::exception& e, AppShell& shell);
 
 }  // namespace pos

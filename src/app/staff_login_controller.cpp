@@ -42,23 +42,11 @@ QCoro::Task<> StaffLoginController::runSignIn(QString code) {
     bool ok = false;
     try {
         ok = co_await backend->appInit(code, {}, {});
-    } catch (const UserFacingError& e) {
-        if (!self) co_return;
-        setLoading(false);
-        shell->showScaffoldMessage(AppShell::red(), QString::fromUtf8(e.what()), 4000);
-        co_return;
-    } catch (const ServerUnreachableError&) {
-        if (!self) co_return;
-        setLoading(false);
-        shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("server_cannot_be_reached")),
-                                   3000);
-        co_return;
     } catch (const std::exception& e) {
         qCDebug(lcStaffLogin) << "staff sign-in failed:" << e.what();
         if (!self) co_return;
         setLoading(false);
-        shell->showScaffoldMessage(
-            AppShell::red(), shell->tr(QStringLiteral("some_error_might_occured_please_try_again")), 2000);
+        showSignInFailure(e, *shell);
         co_return;
     }
     if (!self) co_return;
