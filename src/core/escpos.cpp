@@ -166,9 +166,9 @@ void EscPosGenerator::textEncoded(const Bytes& b) {
     endLine();
 }
 
-void EscPosGenerator::textThai(std::u16string_view text) {
+void EscPosGenerator::textThai(std::u16string_view text, const PosStyles& styles) {
     const Bytes b = thaiEncode(text);
-    chunk(b.data(), b.size(), 0, 12, PosStyles::plain(), text);
+    chunk(b.data(), b.size(), 0, 12, styles, text);
     endLine();
 }
 

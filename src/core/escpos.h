@@ -107,7 +107,7 @@ public:
     void text(std::string_view latin1Source);
     void textEncoded(const Bytes& bytes);
     // A full-width line of text that may hold Thai: encoded for the printer, or drawn.
-    void textThai(std::u16string_view text);
+    void textThai(std::u16string_view text, const PosStyles& styles = PosStyles::plain());
     // Columns whose widths sum to 12, then LF; text beyond a column's room continues in the
     // same column on the following line(s): cut at the room, or with word wrap on, after the
     // last whole word that fits (see text_wrap.h). Fails with pos::Error on a bad row.

@@ -103,8 +103,8 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     PosStyles large = bold;
     large.height = 2;
     large.width = paper == PaperSize::mm80 ? 2 : 1;
-    for (const auto& title :
-         receiptTitles(kind, set.vat_exclude == 0, fullTax && opt.fullTaxInvoiceDetail->copy)) {
+    const bool copy = opt.copy || (fullTax && opt.fullTaxInvoiceDetail->copy);
+    for (const auto& title : receiptTitles(kind, set.vat_exclude == 0, copy)) {
         centreRow(g, encCol(title.thai, 10, title.large ? large : bold));
         centreRow(g, textCol(title.english, 10, title.large ? large : bold));
     }

@@ -62,9 +62,9 @@ std::vector<ReceiptTitle> receiptTitles(ReceiptKind kind, bool vatIncluded, bool
         case ReceiptKind::fullTaxInvoice:
             out.push_back({"ใบกำกับภาษี", "Tax Invoice", false});
             if (vatIncluded) out.push_back({"ภาษีมูลค่าเพิ่มรวมอยู่ในราคาแล้ว", "Vat Included", false});
-            if (copy) out.push_back({"สำเนา", "COPY", true});
             break;
     }
+    if (copy) out.push_back({"สำเนา", "COPY", true});
     return out;
 }
 

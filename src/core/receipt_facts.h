@@ -40,6 +40,7 @@ struct ReceiptTitle {
     std::string english;
     bool large = false;  // printed in large type
 };
+// A copy (any reprint) ends with "สำเนา / COPY" in large type.
 std::vector<ReceiptTitle> receiptTitles(ReceiptKind kind, bool vatIncluded, bool copy = false);
 
 // The printed invoice number, or the words saying it follows (a bill closed while offline gets

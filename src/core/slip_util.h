@@ -3,6 +3,8 @@
 // Small text helpers shared by the slip layouts. Widths are in UTF-16 code units, the unit the
 // printer width rules count in.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -95,6 +97,16 @@ inline void centreRow(EscPosGenerator& g, PosColumn middle) {
     }
     middle.width = 10;
     g.row({emptyCol(1), std::move(middle), emptyCol(1, PosAlign::right)});
+}
+
+// The twelfths a column starting at the margin needs to hold `chars` characters of the given
+// width multiplier whole, and at least `least`: a label that does not fit its column would
+// print cut in two ("Tabl" / "e" on 58 mm paper).
+inline int labelTwelfths(const EscPosGenerator& g, std::size_t chars, int least, int widthMul = 1) {
+    const double cw = double(paperWidthDots(g.paper())) / paperChars(g.paper()) * widthMul;
+    int k = std::max(1, least);
+    while (k < 12 && std::floor((g.colPos(k) - 5) / cw) < double(chars)) ++k;
+    return k;
 }
 
 inline std::string footerText(const SlipContext& ctx) {

@@ -58,6 +58,8 @@ struct ReceiptOptions {
     // "scb_prompt_pay" when qrImage is the bank's QR; anything else selects the shop's static QR.
     std::optional<std::string> gateways;
     std::optional<GreyImage> qrImage;
+    // A reprint of a slip handed out before: titled "สำเนา / COPY".
+    bool copy = false;
 };
 
 // Customer receipt: pre-bill while unpaid, abbreviated tax invoice once paid, full tax invoice
@@ -103,7 +105,7 @@ inline constexpr const char* kPosRegistrationWarningThai = "คำเตือ�
 inline constexpr const char* kPosRegistrationWarning =
     "Warning: the Revenue Department POS number of this device is not set; tax invoices need it.";
 
-// The settings screen's test print, laid out for 80 mm paper: the code table and font, a first
+// The settings screen's test print, laid out for the printer's paper: the code table and font, a first
 // line naming the printer (its address for a network printer), a Thai sample, the warning when
 // the device lacks its POS registration number (posRegistrationMissing), a feed and a cut.
 // A Bluetooth printer gets only its name, blank lines and the cut.

@@ -7,7 +7,8 @@ namespace pos {
 using namespace slip;
 
 Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx) {
-    EscPosGenerator g(PaperSize::mm80, ctx.painterFor(printer));
+    // Laid out on the printer's own paper: a 58 mm printer would break 80 mm lines mid-word.
+    EscPosGenerator g(printer.paper(), ctx.painterFor(printer));
     if (printer.type == kPrinterBluetooth) {
         g.textThai(u16("Test Receipt " + printer.name));
         g.emptyLines(2);
@@ -20,9 +21,9 @@ Bytes printerTestPage(const PosPrinter& printer, const SlipContext& ctx) {
         g.row({encCol("Test Receipt : " + printer.name, 12, PosStyles::boldStyle())});
     else
         g.text("Test Receipt " + printer.ip + ":" + std::to_string(printer.port));
+    g.setWordWrap(true);
     g.row({encCol("ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง", 11, PosStyles::boldStyle()), emptyCol(1)});
     if (ctx.posRegistrationMissing()) {
-        g.setWordWrap(true);
         g.emptyLines(1);
         g.row({encCol(kPosRegistrationWarningThai, 12, PosStyles::boldStyle())});
         g.row({textCol(kPosRegistrationWarning, 12, PosStyles::boldStyle())});

@@ -1,9 +1,14 @@
 // Kitchen ticket and sales summary.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/slip_util.h"
 #include "core/slips.h"
+#include "core/text_wrap.h"
 
 namespace pos {
 
@@ -17,9 +22,45 @@ void prologue(EscPosGenerator& g, const PosPrinter& printer, const SlipContext& 
     if (ctx.training()) trainingBanner(g);
 }
 
-void headRow(EscPosGenerator& g, const char* label, PosColumn value) {
-    value.width = 9;
-    g.row({textCol(label, 2, PosStyles::boldStyle()), std::move(value), emptyCol(1, PosAlign::right)});
+// Head rows [2 label | 9 value | 1], the label column wider where the paper is too narrow for
+// the longest label of the block to stay whole.
+struct HeadRows {
+    EscPosGenerator& g;
+    int labelWidth;
+    HeadRows(EscPosGenerator& gen, std::initializer_list<std::string_view> labels) : g(gen) {
+        std::size_t longest = 0;
+        for (const auto l : labels) longest = std::max(longest, l.size());
+        labelWidth = labelTwelfths(g, longest, 2);
+    }
+    void operator()(const char* label, PosColumn value) const {
+        value.width = 11 - labelWidth;
+        g.row({textCol(label, labelWidth, PosStyles::boldStyle()), std::move(value),
+               emptyCol(1, PosAlign::right)});
+    }
+};
+
+// `left` filled with dashes to `leftCells` cells and `right` filled with dashes on its left up
+// to the paper's edge, as one full-width line of exactly `charLen` cells: the half-line columns
+// of a row hold a character less than half a line, which pushed the last dash, the baht sign or
+// a digit onto a line of its own. A left text too long for that goes first on lines of its own,
+// broken between words, and its last piece carries the fill.
+void dashLine(EscPosGenerator& g, int charLen, int leftCells, const std::u16string& left,
+              const std::u16string& right, const PosStyles& st) {
+    const int r = visible(right);
+    const auto fits = [&](const std::u16string& l) { return visible(l) + r <= charLen; };
+    std::vector<std::u16string> pieces{left};
+    if (!fits(left)) pieces = wrapText(left, charLen);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) g.textThai(pieces[i], st);
+    const std::u16string& last = pieces.back();
+    if (fits(last)) {
+        const int lw = std::max(visible(last), std::min(leftCells, charLen - r));
+        g.textThai(padRight(last, lw + marks(last), u'-') + padLeft(right, charLen - lw + marks(right), u'-'),
+                   st);
+        return;
+    }
+    g.textThai(last, st);
+    for (const auto& piece : wrapText(right, charLen))
+        g.textThai(padLeft(piece, charLen + marks(piece), u'-'), st);
 }
 
 void footer(EscPosGenerator& g, const SlipContext& ctx) {
@@ -33,15 +74,18 @@ Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const 
     const std::vector<CartItem> grouped = CartItemToJson::groupCartItems(lines);
     EscPosGenerator g(printer.paper(), ctx.painterFor(printer));
     prologue(g, printer, ctx);
+    // Names and notes break between words, never inside one.
+    g.setWordWrap(true);
     const auto bold = PosStyles::boldStyle();
+    const HeadRows headRow(g, {"Table", "Waiter", "Order", "Time"});
     if (order.table.id != 1) {
         std::string table = order.table.name;
         if (const auto at = table.find('_'); at != std::string::npos) table.erase(at, 1);
-        headRow(g, "Table", encCol(table + " (" + order.areaName + ")", 9, bold));
+        headRow("Table", encCol(table + " (" + order.areaName + ")", 9, bold));
     }
-    headRow(g, "Waiter", encCol(order.table.comment, 9, bold));
-    headRow(g, "Order", textCol(std::to_string(order.id), 9, PosStyles::plain()));
-    headRow(g, "Time", encCol(slipDate(ctx.now, ctx), 9, PosStyles::plain()));
+    headRow("Waiter", encCol(order.table.comment, 9, bold));
+    headRow("Order", textCol(std::to_string(order.id), 9, PosStyles::plain()));
+    headRow("Time", encCol(slipDate(ctx.now, ctx), 9, PosStyles::plain()));
     g.hr(printer.charLen);
     g.row({textCol("Name", 9, PosStyles::plain()), textCol("Qty", 3, PosStyles::plain(PosAlign::center))});
     g.emptyLines(1);
@@ -66,6 +110,7 @@ Bytes orderSummary(const SummaryInput& in, const PosPrinter& printer, const Slip
     const PaperSize paper = printer.paper();
     EscPosGenerator g(paper, ctx.painterFor(printer));
     prologue(g, printer, ctx);
+    g.setWordWrap(true);
     if (shop.id == 40) {
         const GreyImage& crest = ctx.pictures().crestGray;
         if (crest.empty()) throw Error("missing picture assets/images/CrestGray.jpg");
@@ -79,17 +124,17 @@ Bytes orderSummary(const SummaryInput& in, const PosPrinter& printer, const Slip
 
     const auto bold = PosStyles::boldStyle();
     const auto boldRight = PosStyles::boldStyle(PosAlign::right);
-    headRow(g, "Area", encCol(in.areaText, 9, bold));
-    headRow(g, "From", encCol(slipDate(in.from, ctx), 9, PosStyles::plain()));
-    headRow(g, "To", encCol(slipDate(in.to, ctx), 9, PosStyles::plain()));
+    const HeadRows headRow(g, {"Area", "From", "To"});
+    headRow("Area", encCol(in.areaText, 9, bold));
+    headRow("From", encCol(slipDate(in.from, ctx), 9, PosStyles::plain()));
+    headRow("To", encCol(slipDate(in.to, ctx), 9, PosStyles::plain()));
     g.emptyLines(1);
 
     const auto heading = [&](const char* left, const char* right) {
         g.row({textCol(left, 6, bold), textCol(right, 6, boldRight)});
     };
     const auto dashPair = [&](const std::string& left, const std::string& right) {
-        g.row({encCol(padRight(u16(left), half, u'-'), 6, PosStyles::plain()),
-               encCol(padLeft(u16(right), half, u'-'), 6, PosStyles::plain(PosAlign::right))});
+        dashLine(g, cl, half, u16(left), u16(right), PosStyles::plain());
     };
     const auto cash = [&](double amount) { return " " + money(amount, shop); };
 
@@ -125,15 +170,12 @@ Bytes orderSummary(const SummaryInput& in, const PosPrinter& printer, const Slip
                 if (sp == std::u16string::npos) break;
                 start = sp + 1;
             }
-            const std::string qty = std::to_string(item.qty);
-            g.row({encCol(padRight(first, int(cl * 0.75), u'-'), 9, PosStyles::plain()),
-                   encCol(padLeft(u16(" " + numberFormat(double(item.qty))), cl / 4 - int(qty.size()), u'-'),
-                          3, PosStyles::plain(PosAlign::right))});
+            dashLine(g, cl, int(cl * 0.75), first, u16(" " + numberFormat(double(item.qty))),
+                     PosStyles::plain());
             if (!second.empty()) g.row({encCol(second, 11, PosStyles::plain()), emptyCol(1)});
         }
         g.emptyLines(1);
-        g.row({encCol(padRight(u"Total Items sold", half, u'-'), 6, bold),
-               encCol(padLeft(u16(" " + numberFormat(double(sum))), half, u'-'), 6, boldRight)});
+        dashLine(g, cl, half, u"Total Items sold", u16(" " + numberFormat(double(sum))), bold);
         g.emptyLines(1);
         g.hr(cl);
     }

@@ -270,22 +270,24 @@ protected:
 
 TEST_F(Summary, DashPairsFillHalfALineEach) {
     const Bytes b = orderSummary(input, job.printer, job.context);
-    // "Cash " padded with dashes to 24, " 1,250.50 ฿" padded on the left to 24; a 6-wide
-    // column holds 23, so the last dash of each goes to the next row.
-    EXPECT_TRUE(containsBytes(b, bytesOf("Cash ------------------")));
-    EXPECT_TRUE(containsBytes(b, bytesOf("------------- 1,250.50 \n")));
-    EXPECT_TRUE(containsBytes(b, Bytes{0x1C, 0x2E, 0xDF, 0x0A}));  // the overflow row's last byte
-    // Number of orders: " 17" with no currency, 21 dashes before it.
-    EXPECT_TRUE(containsBytes(b, bytesOf("--------------------- 1\n")));
+    // "Cash " padded with dashes to 24, " 1,250.50 ฿" padded on the left to 24: one line of 48
+    // (a half-line column holds 23, which pushed the baht sign onto a line of its own).
+    Bytes cashLine = bytesOf("Cash " + std::string(19 + 13, '-') + " 1,250.50 ");
+    cashLine.insert(cashLine.end(), {0xDF, 0x0A});
+    ASSERT_EQ(cashLine.size(), 49u);
+    EXPECT_TRUE(containsBytes(b, cashLine));
+    // Number of orders: " 17" with no currency, the dashes up to the paper's edge.
+    EXPECT_TRUE(containsBytes(b, bytesOf("--------------------- 17\n")));
     const auto lines = printedLines(b);
+    for (const auto& line : lines) EXPECT_LE(countWithoutThaiVowel(std::string_view(line))[0], 48) << line;
     EXPECT_THAT(lines, Not(Contains(HasSubstr("17.00"))));
     EXPECT_THAT(lines, Contains(HasSubstr("Close without payment")));
     EXPECT_THAT(lines, Contains(HasSubstr("staff meal Cash")));
     EXPECT_THAT(lines, Contains(HasSubstr("Cash shift")));
     EXPECT_THAT(lines, Contains(HasSubstr("1,250.50")));
     // Order cash: sales after the opening entry, 798 + 452.50.
-    EXPECT_THAT(lines, Contains(HasSubstr("Order cash------------- ")));
-    EXPECT_THAT(lines, Contains(HasSubstr("ขาด 20 บา")));
+    EXPECT_THAT(lines, Contains(HasSubstr("Order cash" + std::string(14 + 13, '-') + " 1,250.50")));
+    EXPECT_THAT(lines, Contains(HasSubstr("------ขาด 20 บาท")));
 }
 
 TEST_F(Summary, ItemNamesSplitIntoTwoLines) {

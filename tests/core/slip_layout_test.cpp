@@ -1,4 +1,5 @@
-// No printed line of a receipt is wider than the paper and no word is broken across lines.
+// No printed line of any slip is wider than the paper and no word is broken across lines, on
+// either paper width.
 #include <regex>
 #include <set>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "core/receipt_facts.h"
+#include "core/slips.h"
 #include "support/slip_fixtures.h"
 
 namespace pos {
@@ -43,14 +45,19 @@ void addWords(std::set<std::string>& words, const std::string& text) {
 }
 
 // Every word the slip may print: its fixed texts, and the words of what it was given.
-std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, const ReceiptOptions& opt) {
+std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, const ReceiptOptions& opt,
+                                 const SummaryInput& summary) {
     std::set<std::string> words;
     for (const char* fixed :
-         {"*** Training ***", "Inv No# Ref# TAX ID# POS ID# Order Table Date Open Waiter Method",
+         {"*** Training ***",
+          "Inv No# Ref# TAX ID# POS ID# Order Table Date Open Waiter Method Time Name Qty",
           "Company Address Customer Tax Id:", "Items Price QTY x Each - Subtotal Discount Service charge VAT",
           "Rounding Total Received Change included in the Total -------- Follow us Social QR Scan here to "
           "pay",
-          "Tel: POS by", kInvoiceNumberFollows, "สำนักงานใหญ่ สาขาที่"})
+          "Tel: POS by", kInvoiceNumberFollows, "สำนักงานใหญ่ สาขาที่",
+          "Area From To Payment Method Items sold Quantity Total Items sold Summary Close without payment",
+          "Cash shift Start Amount Order cash Paid in Paid out Total Amount Close Amount Note",
+          "Test Receipt ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง", kPosRegistrationWarningThai, kPosRegistrationWarning})
         addWords(words, fixed);
     for (const auto kind : {ReceiptKind::preBill, ReceiptKind::notTaxInvoice, ReceiptKind::abbreviated,
                             ReceiptKind::fullTaxInvoice})
@@ -66,8 +73,19 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
     for (std::size_t at; (at = address.find("\\n")) != std::string::npos;) address.replace(at, 2, " ");
     addWords(words, address);
     for (const auto& p : order.payment) addWords(words, p.method + " " + p.closepay);
+    std::string table = order.table.name;
+    if (const auto at = table.find('_'); at != std::string::npos) table.erase(at, 1);
+    addWords(words, table + " (" + order.areaName + ")");
     for (const auto& item : order.items)
-        addWords(words, item.labelname + " " + item.getOptionName() + " " + item.note);
+        addWords(words, item.name + " " + item.labelname + " " + item.getOptionName() + " " + item.note);
+    const SummaryLabels& l = summary.labels;
+    for (const auto& text : {summary.areaText, l.serviceCharge, l.vat, l.discount, l.total, l.totalOrder})
+        addWords(words, text);
+    const OrdersReport& r = summary.report;
+    for (const auto& m : r.summary) addWords(words, m.methodName);
+    for (const auto& m : r.notPaid) addWords(words, m.closepay + " " + m.methodName);
+    for (const auto& item : r.itemsSold) addWords(words, item.name);
+    if (summary.cashShift) addWords(words, summary.cashShift->note);
     if (opt.fullTaxInvoiceDetail)
         for (const auto* p : {&opt.fullTaxInvoiceDetail->seller, &opt.fullTaxInvoiceDetail->customer})
             addWords(words, p->name + " " + p->address + " " + p->taxId + " " + branchText(p->branch) + " " +
@@ -78,16 +96,41 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
 bool numberLike(const std::string& w) {
     // Amounts, percentages, quantities, dates and times as the slips print them.
     static const std::regex number(
-        R"(^-?[0-9][0-9,]*(\.[0-9]+)?(%|฿)?$|^฿$|^[0-9]{2}-[0-9]{2}-[0-9]{4}$|^[0-9]{2}:[0-9]{2}$|^(AM|PM)$|^-+$)");
+        R"(^-?[0-9][0-9,]*(\.[0-9]+)?(%|฿)?$|^฿$|^[0-9]{2}-[0-9]{2}-[0-9]{4}$|^[0-9]{2}:[0-9]{2}$|^(AM|PM)$|^-+$|^[0-9.]+:[0-9]+$|^[0-9]+\.$)");
     return std::regex_match(w, number);
 }
+
+enum class SlipType { receipt, ticket, summary, qr, testPage };
 
 struct Slip {
     std::string name;
     Order order;
     SlipJob job;
     ReceiptOptions options;
+    SlipType type = SlipType::receipt;
 };
+
+SummaryInput summaryInput() {
+    return summaryInputFromJson(printingJson("summary.json"));
+}
+
+Bytes print(const Slip& slip) {
+    const PosPrinter& printer = slip.job.printer;
+    const SlipContext& ctx = slip.job.context;
+    switch (slip.type) {
+        case SlipType::receipt:
+            return orderReceipt(slip.order, printer, ctx, slip.options);
+        case SlipType::ticket:
+            return orderTicket(slip.order, slip.order.items, printer, ctx);
+        case SlipType::summary:
+            return orderSummary(summaryInput(), printer, ctx);
+        case SlipType::qr:
+            return qrPrint(ctx.shop.urlSocial, true, printer, ctx);
+        case SlipType::testPage:
+            return printerTestPage(printer, ctx);
+    }
+    return {};
+}
 
 std::vector<Slip> slips() {
     const SlipJob live80 = slipJob("context_80.json");
@@ -96,6 +139,8 @@ std::vector<Slip> slips() {
     live58.context.mode = AppMode::live;
     SlipJob vatOnTop58 = live58;
     vatOnTop58.context.shop.setting.vat_exclude = 1;
+    SlipJob training80 = live80;
+    training80.context.mode = AppMode::develop;
 
     Order paid = fixtureOrder("order_paid.json");
     paid.invoiceNo = "POS7-000123";
@@ -109,6 +154,17 @@ std::vector<Slip> slips() {
     big.items.front().price = 1250;
     big.updateTotal(live58.context.shop.setting);
     big.payment.front().recvAmount = 20000;
+    // The kitchen gets the names as the menu has them: long Thai and English ones, options, notes.
+    Order kitchen = paid;
+    kitchen.table.name = "Terrace_12";
+    kitchen.areaName = "สวนหลังร้านริมน้ำ";
+    kitchen.table.comment = "สมศักดิ์ ใจดีมาก";
+    kitchen.items.front().name = "ข้าวผัดกะเพราหมูสับไข่ดาวพิเศษ";
+    kitchen.items.front().note = "ไม่ใส่ผงชูรส เผ็ดน้อย แยกน้ำปลา";
+    kitchen.items.back().name = "Stir-fried Holy Basil with Minced Pork and Crispy Fried Egg";
+    kitchen.items.back().note = "no chilli, sauce on the side please";
+    Order noTable = kitchen;
+    noTable.table.id = 1;
 
     ReceiptOptions full;
     full.fullTaxInvoiceDetail = FullTaxInvoice{
@@ -119,6 +175,8 @@ std::vector<Slip> slips() {
                       "เลขที่ 1234/56 หมู่ 7 ถนนพระรามที่ 4 แขวงคลองเตย เขตคลองเตย กรุงเทพมหานคร 10110",
                       "0105559876543", "00001"},
         "F7-000003", "POS7-000123", true};
+    ReceiptOptions reprint;
+    reprint.copy = true;
 
     std::vector<Slip> out = {
         {"paid, 80 mm", paid, live80, {}},
@@ -132,18 +190,32 @@ std::vector<Slip> slips() {
         {"VAT on top, 58 mm", paid, vatOnTop58, {}},
         {"full tax invoice, 80 mm", paid, live80, full},
         {"full tax invoice, 58 mm", paid, live58, full},
+        {"reprint, 80 mm", paid, live80, reprint},
+        {"reprint, 58 mm", paid, live58, reprint},
     };
+    const SlipJob* const jobs[] = {&live58, &training58, &live80, &training80};
+    for (const SlipJob* job : jobs) {
+        const std::string paper = job->printer.paper() == PaperSize::mm58 ? "58 mm" : "80 mm";
+        const std::string mode = job->context.training() ? ", training" : "";
+        out.push_back({"kitchen ticket, " + paper + mode, paid, *job, {}, SlipType::ticket});
+        out.push_back({"kitchen ticket, long names, " + paper + mode, kitchen, *job, {}, SlipType::ticket});
+        out.push_back({"kitchen ticket, no table, " + paper + mode, noTable, *job, {}, SlipType::ticket});
+        out.push_back({"summary, " + paper + mode, paid, *job, {}, SlipType::summary});
+        out.push_back({"QR printout, " + paper + mode, paid, *job, {}, SlipType::qr});
+        out.push_back({"test print, " + paper + mode, paid, *job, {}, SlipType::testPage});
+    }
     return out;
 }
 
-TEST(ReceiptLayout, NoLineIsWiderThanThePaperAndNoWordIsBroken) {
+TEST(SlipLayout, NoLineIsWiderThanThePaperAndNoWordIsBroken) {
     for (const auto& slip : slips()) {
         SCOPED_TRACE(slip.name);
         const PosPrinter& printer = slip.job.printer;
-        const Bytes b = orderReceipt(slip.order, printer, slip.job.context, slip.options);
+        const Bytes b = print(slip);
         const DecodedJob job = decodeEscPos(b, printer.paper());
         const double cell = double(paperWidthDots(printer.paper())) / paperChars(printer.paper());
-        const std::set<std::string> words = vocabulary(slip.order, slip.job.context, slip.options);
+        const std::set<std::string> words =
+            vocabulary(slip.order, slip.job.context, slip.options, summaryInput());
         for (const auto& block : job.blocks) {
             const auto* line = std::get_if<DecodedLine>(&block);
             if (!line) continue;
@@ -155,6 +227,8 @@ TEST(ReceiptLayout, NoLineIsWiderThanThePaperAndNoWordIsBroken) {
                 EXPECT_LE(col + long(cells) * c.style.width, printer.charLen) << "[" << c.text << "]";
                 text += " " + c.text;
             }
+            // Dash fills run up to a word without a space; they are not part of it.
+            text = std::regex_replace(text, std::regex("--+"), " $& ");
             std::istringstream in(text);
             for (std::string w; in >> w;)
                 EXPECT_TRUE(words.count(w) || numberLike(w)) << "\"" << w << "\" in [" << text << "]";
