@@ -165,6 +165,27 @@ TEST_F(ReceiptDocuments, AFullTaxInvoiceNamesBothPartiesWithTheirBranchesItsNumb
     }
 }
 
+TEST_F(ReceiptDocuments, AReprintIsTheSameSlipTitledAsACopyInBothLanguages) {
+    for (const SlipJob& job : {live80, on(training58, AppMode::live)}) {
+        SCOPED_TRACE(job.printer.charLen);
+        ReceiptOptions reprint;
+        reprint.copy = true;
+        const auto first = printedLines(orderReceipt(paid, job.printer, job.context));
+        auto copy = printedLines(orderReceipt(paid, job.printer, job.context, reprint));
+        EXPECT_FALSE(hasLine(first, "COPY"));
+        // Right under the title, in large type; otherwise the slip the customer was given.
+        const auto at = std::find_if(copy.begin(), copy.end(), [](const std::string& l) {
+            return l.find("สำเนา") != std::string::npos;
+        });
+        ASSERT_NE(at, copy.end());
+        ASSERT_NE(at + 1, copy.end());
+        EXPECT_NE((at + 1)->find("COPY"), std::string::npos);
+        EXPECT_NE((at - 1)->find("Vat Included"), std::string::npos);
+        copy.erase(at, at + 2);
+        EXPECT_EQ(copy, first);
+    }
+}
+
 TEST_F(ReceiptDocuments, TheTestPrintWarnsWhileAVatRegisteredLiveDeviceHasNoRegistrationNumber) {
     struct Case {
         const char* name;
