@@ -74,9 +74,6 @@ public:
     // Ends the session on this device without a server call: the saved token goes, the
     // current user and cash shift are cleared.
     virtual void dropSession() = 0;
-    // Signing out from the settings: the server forgets the token (when online), then the
-    // session ends on this device.
-    Q_INVOKABLE virtual void signOut() { dropSession(); }
 
     // The connection watch shared by the screen timers: applies the rule to the session flags
     // and says what to announce. Opening the offline alert is the caller's; it reports its

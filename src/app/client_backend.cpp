@@ -68,19 +68,6 @@ void ClientBackend::dropSession() {
     c_.session().setCurrentUser(std::nullopt);
     c_.session().setCurrentCashShift(std::nullopt);
 }
-void ClientBackend::signOut() {
-    // The logout request reads the user's token as it starts, so the session can end at once.
-    c_.startDetached(
-        [](Client& c) -> QCoro::Task<void> {
-            try {
-                co_await userlogout(c);
-            } catch (const std::exception& e) {
-                qCDebug(lcBackend) << e.what();
-            }
-        }(c_),
-        "sign-out");
-    dropSession();
-}
 
 ConnectionNews ClientBackend::applyConnectionWatch() {
     switch (pos::applyConnectionWatch(c_.session())) {

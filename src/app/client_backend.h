@@ -28,7 +28,6 @@ public:
     QString registerLink() const override;
     QString passwordResetLink() const override;
     void dropSession() override;
-    void signOut() override;
 
     ConnectionNews applyConnectionWatch() override;
     void offlineAlertClosed() override;

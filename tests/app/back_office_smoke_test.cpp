@@ -18,11 +18,14 @@
 #include "app/payment_services.h"
 #include "app/report_controller.h"
 #include "app/services.h"
+#include "app/settings_service.h"
 #include "app/singletons.h"
 #include "support/fake_back_office.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
+#include "support/fake_settings.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -136,6 +139,12 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     fill(office);
     BackOffice backOffice(&office);
     BackOffice::set(&backOffice);
+    FakeSettings settings;
+    settings.user = backend.user;
+    settings.shop = backend.shop;
+    settings.shiftOpen = office.shift.has_value();
+    SettingsServices settingsServices(&settings);
+    SettingsServices::set(&settingsServices);
 
     qmlWarnings.clear();
     previousHandler = qInstallMessageHandler(collectQml);
@@ -146,6 +155,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
             BackOffice::set(nullptr);
+            SettingsServices::set(nullptr);
         }
     } restore;
     {
@@ -180,10 +190,10 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
         for (const auto& [label, size] : sizes) {
             window->resize(size);
             shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-            shell.push(QStringLiteral("SettingsPreviewPage"));
+            shell.push(QStringLiteral("SettingsScreen"));
             for (const char* button :
                  {"cashShiftButton", "reportButton", "historyButton", "notificationsButton"})
-                EXPECT_TRUE(named(button)) << button;
+                EXPECT_TRUE(findItem(window->contentItem(), QString::fromLatin1(button))) << button;
             shoot(QStringLiteral("00-settings-") + label);
 
             // The shift dialog in its closing form (a shift is open), then its opening form.

@@ -13,10 +13,13 @@
 #include "app/app_shell.h"
 #include "app/printer_setting_controller.h"
 #include "app/services.h"
+#include "app/settings_service.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
 #include "support/fake_printer_setup.h"
+#include "support/fake_settings.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -69,6 +72,11 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
     setup.spooler = {QStringLiteral("Thermal_80")};
     PrinterSetup printerSetup(&setup);
     PrinterSetup::set(&printerSetup);
+    FakeSettings settings;
+    settings.user = backend.user;
+    settings.shop = backend.shop;
+    SettingsServices settingsServices(&settings);
+    SettingsServices::set(&settingsServices);
 
     qmlWarnings.clear();
     previousHandler = qInstallMessageHandler(collectQml);
@@ -78,6 +86,7 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
             AppSingletons::set(nullptr, nullptr, nullptr);
             OrderingServices::set(nullptr);
             PrinterSetup::set(nullptr);
+            SettingsServices::set(nullptr);
         }
     } restore;
     {
@@ -109,9 +118,9 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
         for (const auto& [label, size] : sizes) {
             window->resize(size);
             shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-            shell.push(QStringLiteral("SettingsPreviewPage"));
+            shell.push(QStringLiteral("SettingsScreen"));
             shoot(QStringLiteral("00-settings-") + label);
-            auto* open = window->findChild<QQuickItem*>(QStringLiteral("printerSettings"));
+            auto* open = findItem(window->contentItem(), QStringLiteral("printerSettings"));
             ASSERT_TRUE(open);
             EXPECT_GE(open->height(), 48);
             shell.push(QStringLiteral("PrinterSettingScreen"));

@@ -28,6 +28,7 @@
 #include "support/fake_payments.h"
 #include "support/fake_printer_setup.h"
 #include "support/fake_settings.h"
+#include "support/quick_items.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -57,14 +58,6 @@ User member(std::int64_t id, std::string name, std::int64_t status, std::string 
 }
 
 // Items made by a Repeater are found through the item tree, not the object tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
 class SettingsSmoke : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {

@@ -18,12 +18,14 @@
 #include "app/qr_code_item.h"
 #include "app/sales_tax_service.h"
 #include "app/services.h"
+#include "app/settings_service.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
 #include "support/fake_kitchen.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
 #include "support/fake_sales_tax.h"
+#include "support/fake_settings.h"
 #include "support/wait.h"
 
 namespace pos::test {
@@ -152,6 +154,11 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     FakeSalesTax salesTaxService;
     SalesTax salesTax(&salesTaxService);
     SalesTax::set(&salesTax);
+    FakeSettings settings;
+    settings.user = backend.user;
+    settings.shop = backend.shop;
+    SettingsServices settingsServices(&settings);
+    SettingsServices::set(&settingsServices);
     FakeKitchen kitchenService;
     fillKitchen(kitchenService, backend);
     KitchenService::set(&kitchenService);
@@ -166,6 +173,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             PaymentServices::set(nullptr);
             SalesTax::set(nullptr);
             KitchenService::set(nullptr);
+            SettingsServices::set(nullptr);
         }
     } restore;
     {
@@ -331,7 +339,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             shell.routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
             shoot(QStringLiteral("36-confirm-page-") + label);
             cart.order = opened;
-            shell.push(QStringLiteral("SettingsPreviewPage"));
+            shell.push(QStringLiteral("SettingsScreen"));
             shoot(QStringLiteral("08-settings-") + label);
             shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
             const QImage kitchen = shoot(QStringLiteral("09-kitchen-") + label);

@@ -66,7 +66,7 @@ CustomScaffold {
             ToolButton {
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsPreviewPage", {})
+                onClicked: Shell.push("SettingsScreen", {})
             }
         }
     }

@@ -70,7 +70,7 @@ CustomScaffold {
                 icon.color: Ui.primary
                 onClicked: {
                     screen.settingsVisited = true
-                    Shell.push("SettingsPreviewPage", {})
+                    Shell.push("SettingsScreen", {})
                 }
             }
         }

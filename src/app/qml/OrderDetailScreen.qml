@@ -28,7 +28,7 @@ CustomScaffold {
                 objectName: "detailSettings"
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsPreviewPage", {})
+                onClicked: Shell.push("SettingsScreen", {})
             }
         }
     }

@@ -78,7 +78,7 @@ CustomScaffold {
                 objectName: "paymentSettings"
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsPreviewPage", {})
+                onClicked: Shell.push("SettingsScreen", {})
             }
         }
     }
