@@ -199,6 +199,10 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
             ASSERT_TRUE(staff);
             ASSERT_TRUE(spinUntil([&] { return staff->loaded(); }));
             shoot(QStringLiteral("12-staff-qr-") + label);
+            // The list shares the row with the QR panel in landscape and has the row in portrait.
+            auto* staffList = findItem(window->contentItem(), QStringLiteral("staffList"));
+            ASSERT_TRUE(staffList);
+            EXPECT_GT(staffList->width(), size.width() * 0.4) << label.toStdString();
             staff->select(2);
             shoot(QStringLiteral("13-staff-no-code-") + label);
             const auto everyone = settings.staff;

@@ -75,6 +75,9 @@ Dialog {
                 required property bool ticked
                 objectName: "clear_" + key
                 width: ListView.view.width
+                // The style puts the box at the line's end only when the delegate has a text;
+                // the text itself is drawn by the column below.
+                text: name
                 checked: ticked
                 onClicked: controller.toggle(index)
                 contentItem: ColumnLayout {

@@ -152,6 +152,8 @@ CustomScaffold {
             Layout.column: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // A list has no width of its own: without this the panel takes the whole row.
+            Layout.preferredWidth: page.landscape ? page.width * 0.5 : -1
             clip: true
             model: controller.staff
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 8 }
