@@ -1,8 +1,10 @@
 #pragma once
 
-// What the screens need from the client services, as one interface. The application builds
-// one implementation over libposclient in main(); view-model tests use their own. Screens
-// never talk to the network, the store or the session values any other way.
+// The session as the screens see it: who is signed in for which shop, the current order, the
+// mode, the connection watch, the preferences, start-up and sign-in. What a family of screens
+// needs beyond that is a service of its own (floor_service.h, kitchen_service.h, ...). The
+// application builds one implementation over libposclient in main(); view-model tests use
+// their own. Screens never talk to the network, the store or the session values any other way.
 
 #include <cstdint>
 #include <optional>
@@ -97,36 +99,6 @@ public:
     // not serve offline.
     virtual QCoro::Task<bool> checkNewVersion() = 0;
     virtual QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) = 0;
-
-    // Floor plan. The shared lists are read when a screen starts.
-    virtual std::vector<Area> areas() const = 0;
-    // The tables stored for an area; nullopt when the shared map holds nothing at all.
-    virtual std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const = 0;
-    virtual void setTables(std::int64_t areaId, std::vector<ShopTable> tables) = 0;
-    // Active orders of a table as the server answers them; throws ServerUnreachableError when
-    // the server did not answer (storedTableOrders then holds what this device knows) and
-    // pos::Error when it refused.
-    virtual QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) = 0;
-    // The copies of a table's server orders this device kept from its last answer.
-    virtual std::vector<Order> storedTableOrders(std::int64_t tableId) const = 0;
-    virtual QCoro::Task<Order> fetchOrder(std::int64_t orderId) = 0;
-    // Orders kept on this device for a table and not saved yet.
-    virtual std::vector<Order> unsavedOrders(std::int64_t tableId) const = 0;
-    virtual bool hasUnsavedOrder(std::int64_t tableId) const = 0;
-    virtual void deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) = 0;
-    // The id for a new local order: one below the smallest stored local id, so -1, -2, ...
-    virtual std::int64_t nextLocalOrderId() const = 0;
-    // The shown tables with the server's status and comment applied; throws
-    // ServerUnreachableError when the server did not answer (the tiles then stay as they are).
-    virtual QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> tables,
-                                                                 std::int64_t areaId) = 0;
-    virtual QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) = 0;
-    // Moves currentOrder to the table; true when the server took it.
-    virtual QCoro::Task<bool> selectTable(ShopTable table, QString areaName) = 0;
-
-    // The device clock (the floor plan's staleness rule). The kitchen display has its own
-    // service (kitchen_service.h).
-    virtual std::int64_t nowMs() const = 0;
 
 signals:
     void sessionChanged();

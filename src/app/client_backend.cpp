@@ -123,26 +123,28 @@ QCoro::Task<bool> ClientBackend::appInit(QString apiToken, QString email, QStrin
     }
 }
 
-std::vector<Area> ClientBackend::areas() const {
+ClientFloorService::ClientFloorService(Client& client, QObject* parent) : FloorService(parent), c_(client) {}
+
+std::vector<Area> ClientFloorService::areas() const {
     return c_.session().globalAreas();
 }
-std::optional<std::vector<ShopTable>> ClientBackend::tablesOf(std::int64_t areaId) const {
+std::optional<std::vector<ShopTable>> ClientFloorService::tablesOf(std::int64_t areaId) const {
     const auto& all = c_.session().globaltables();
     if (all.empty()) return std::nullopt;
     auto it = all.find(areaId);
     return it == all.end() ? std::vector<ShopTable>{} : it->second;
 }
-void ClientBackend::setTables(std::int64_t areaId, std::vector<ShopTable> tables) {
+void ClientFloorService::setTables(std::int64_t areaId, std::vector<ShopTable> tables) {
     c_.session().setTables(areaId, std::move(tables));
 }
-QCoro::Task<std::vector<Order>> ClientBackend::fetchTableOrders(std::int64_t tableId) {
+QCoro::Task<std::vector<Order>> ClientFloorService::fetchTableOrders(std::int64_t tableId) {
     bool fromServer = false;
     std::vector<Order> orders =
         co_await pos::fetchTableOrders(c_, tableId, QStringLiteral("active"), &fromServer);
     if (!fromServer) throw ServerUnreachableError("the server cannot be reached");
     co_return orders;
 }
-std::vector<Order> ClientBackend::storedTableOrders(std::int64_t tableId) const {
+std::vector<Order> ClientFloorService::storedTableOrders(std::int64_t tableId) const {
     std::vector<Order> orders;
     for (const auto& [id, doc] : c_.docs().loadAllFromCollection(LocalStore::tableOrders(tableId))) {
         try {
@@ -153,36 +155,36 @@ std::vector<Order> ClientBackend::storedTableOrders(std::int64_t tableId) const 
     }
     return orders;
 }
-QCoro::Task<Order> ClientBackend::fetchOrder(std::int64_t orderId) {
+QCoro::Task<Order> ClientFloorService::fetchOrder(std::int64_t orderId) {
     co_return co_await pos::fetchOrder(c_, orderId);
 }
-std::vector<Order> ClientBackend::unsavedOrders(std::int64_t tableId) const {
+std::vector<Order> ClientFloorService::unsavedOrders(std::int64_t tableId) const {
     std::vector<Order> orders;
     for (const auto& [id, doc] : c_.docs().loadAllFromCollection(LocalStore::unSaveOrders(tableId)))
         orders.push_back(Order::fromJson(doc, c_.readContext()));
     return orders;
 }
-bool ClientBackend::hasUnsavedOrder(std::int64_t tableId) const {
+bool ClientFloorService::hasUnsavedOrder(std::int64_t tableId) const {
     return c_.docs().countDocuments(LocalStore::unSaveOrders(tableId)) > 0;
 }
-void ClientBackend::deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) {
+void ClientFloorService::deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) {
     c_.docs().deleteDocument(LocalStore::unSaveOrders(tableId), orderId);
 }
-std::int64_t ClientBackend::nextLocalOrderId() const {
+std::int64_t ClientFloorService::nextLocalOrderId() const {
     return c_.store().nextLocalOrderId();
 }
-QCoro::Task<std::vector<ShopTable>> ClientBackend::fetchTableStatus(std::vector<ShopTable> tables,
-                                                                    std::int64_t areaId) {
+QCoro::Task<std::vector<ShopTable>> ClientFloorService::fetchTableStatus(std::vector<ShopTable> tables,
+                                                                         std::int64_t areaId) {
     bool fromServer = false;
     std::vector<ShopTable> updated =
         co_await pos::fetchTablesStatus(c_, std::move(tables), areaId, false, &fromServer);
     if (!fromServer) throw ServerUnreachableError("the server cannot be reached");
     co_return updated;
 }
-QCoro::Task<std::vector<ShopTable>> ClientBackend::fetchTables(std::int64_t areaId) {
+QCoro::Task<std::vector<ShopTable>> ClientFloorService::fetchTables(std::int64_t areaId) {
     co_return co_await pos::fetchTables(c_, areaId, false, true);
 }
-QCoro::Task<bool> ClientBackend::selectTable(ShopTable table, QString areaName) {
+QCoro::Task<bool> ClientFloorService::selectTable(ShopTable table, QString areaName) {
     auto& order = c_.session().currentOrderRef();
     if (!order) co_return false;
     const bool moved = co_await pos::selectTable(c_, *order, std::move(table), areaName);
@@ -190,9 +192,10 @@ QCoro::Task<bool> ClientBackend::selectTable(ShopTable table, QString areaName) 
     co_return moved;
 }
 
-std::int64_t ClientBackend::nowMs() const {
+std::int64_t ClientFloorService::nowMs() const {
     return c_.nowMs();
 }
+
 ClientKitchenService::ClientKitchenService(Client& client, QObject* parent)
     : KitchenService(parent), c_(client) {}
 

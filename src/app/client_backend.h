@@ -1,9 +1,10 @@
 #pragma once
 
-// The Backend of the application and the kitchen display's service: every request of a
-// screen goes to libposclient.
+// The Backend of the application, the floor plan's and the kitchen display's services: every
+// request of a screen goes to libposclient.
 
 #include "app/backend.h"
+#include "app/floor_service.h"
 #include "app/kitchen_service.h"
 
 namespace pos {
@@ -44,9 +45,22 @@ public:
     QCoro::Task<bool> checkNewVersion() override;
     QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) override;
 
+private:
+    Client& c_;
+};
+
+// The floor plan's service over libposclient. selectTable moves the session's current order
+// in place, the same one ClientBackend reads and writes.
+class ClientFloorService : public FloorService {
+public:
+    explicit ClientFloorService(Client& client, QObject* parent = nullptr);
+
     std::vector<Area> areas() const override;
     std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const override;
     void setTables(std::int64_t areaId, std::vector<ShopTable> tables) override;
+    QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) override;
+    QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> tables,
+                                                         std::int64_t areaId) override;
     QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) override;
     std::vector<Order> storedTableOrders(std::int64_t tableId) const override;
     QCoro::Task<Order> fetchOrder(std::int64_t orderId) override;
@@ -54,11 +68,7 @@ public:
     bool hasUnsavedOrder(std::int64_t tableId) const override;
     void deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) override;
     std::int64_t nextLocalOrderId() const override;
-    QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> tables,
-                                                         std::int64_t areaId) override;
-    QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) override;
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
-
     std::int64_t nowMs() const override;
 
 private:

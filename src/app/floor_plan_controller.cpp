@@ -65,9 +65,9 @@ QString FloorPlanController::tablesAsOf() const {
 }
 
 void FloorPlanController::updateBanner() {
-    if (!backend_) return;
+    if (!service_) return;
     // Two periods: one missed answer is a hiccup, two mean the tiles can no longer be trusted.
-    const bool stale = backend_->nowMs() - lastServerPollMs_ > 2 * std::int64_t(poll_.interval());
+    const bool stale = service_->nowMs() - lastServerPollMs_ > 2 * std::int64_t(poll_.interval());
     if (stale == serverUnreachable_) return;
     serverUnreachable_ = stale;
     if (stale) qCWarning(lcFloor) << "tables not refreshed since" << tablesAsOf();
@@ -93,11 +93,11 @@ void FloorPlanController::setFlags(bool busy, bool fetching, bool loaded) {
 }
 
 void FloorPlanController::start() {
-    if (!backend_ || !shell_ || resourcesReady_) return;
+    if (!wired() || !shell_ || resourcesReady_) return;
     // The tables were loaded with the sign-in just before.
-    lastServerPollMs_ = backend_->nowMs();
+    lastServerPollMs_ = service_->nowMs();
     try {
-        areas_ = backend_->areas();
+        areas_ = service_->areas();
         bool ok = false;
         const int stored = backend_->preference(kSelArea).toInt(&ok);
         selectedArea_ = areas_.empty() ? 0 : std::clamp(ok ? stored : 0, 0, int(areas_.size()) - 1);
@@ -117,7 +117,7 @@ void FloorPlanController::showArea() {
     shown_.clear();
     listShown_ = false;
     if (!areas_.empty()) {
-        if (auto tables = backend_->tablesOf(areaId())) {
+        if (auto tables = service_->tablesOf(areaId())) {
             shown_ = std::move(*tables);
             listShown_ = true;
         }
@@ -130,17 +130,17 @@ void FloorPlanController::rebuildTiles() {
     std::vector<TableTile> tiles;
     tiles.reserve(shown_.size());
     for (const ShopTable& t : shown_)
-        tiles.push_back(makeTile(t, backend_ && backend_->hasUnsavedOrder(t.id)));
+        tiles.push_back(makeTile(t, service_ && service_->hasUnsavedOrder(t.id)));
     tiles_.setTiles(std::move(tiles));
     emit stateChanged();
 }
 
 void FloorPlanController::refreshTiles() {
-    if (backend_) rebuildTiles();
+    if (wired()) rebuildTiles();
 }
 
 void FloorPlanController::selectArea(int index) {
-    if (!backend_ || fetching_ || index == selectedArea_ || index < 0 || index >= int(areas_.size())) return;
+    if (!wired() || fetching_ || index == selectedArea_ || index < 0 || index >= int(areas_.size())) return;
     setFlags(busy_, true, loaded_);
     selectedArea_ = index;
     backend_->setPreference(kSelArea, QString::number(index));
@@ -158,24 +158,24 @@ void FloorPlanController::lockTaps() {
 }
 
 void FloorPlanController::tapTable(int index) {
-    if (busy_ || !backend_ || index < 0 || index >= int(shown_.size())) return;
+    if (busy_ || !wired() || index < 0 || index >= int(shown_.size())) return;
     lockTaps();
     detach(openTable(shown_[std::size_t(index)]));
 }
 
 void FloorPlanController::longPressTable(int index) {
-    if (busy_ || !backend_ || index < 0 || index >= int(shown_.size())) return;
+    if (busy_ || !wired() || index < 0 || index >= int(shown_.size())) return;
     startNewOrder(shown_[std::size_t(index)]);
 }
 
 void FloorPlanController::tapQuickBill() {
-    if (busy_ || !backend_) return;
+    if (busy_ || !wired()) return;
     lockTaps();
     detach(openTable(quickBillTable()));
 }
 
 void FloorPlanController::longPressQuickBill() {
-    if (busy_ || !backend_) return;
+    if (busy_ || !wired()) return;
     startNewOrder(quickBillTable());
 }
 
@@ -187,15 +187,15 @@ void FloorPlanController::openMenu() {
 }
 
 void FloorPlanController::startNewOrder(const ShopTable& table) {
-    if (!backend_ || !shell_) return;
+    if (!wired() || !shell_) return;
     ShopTable copy = table;
     copy.status = 1;
-    backend_->setCurrentOrder(Order::init(backend_->nextLocalOrderId(), copy, areaName().toStdString()));
+    backend_->setCurrentOrder(Order::init(service_->nextLocalOrderId(), copy, areaName().toStdString()));
     openMenu();
 }
 
 QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
-    if (!backend_ || !shell_) co_return;
+    if (!wired() || !shell_) co_return;
     if (const auto current = backend_->currentOrder(); current && current->status != "active")
         backend_->setCurrentOrder(std::nullopt);
     if (moving())
@@ -207,6 +207,7 @@ QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
 QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
     QPointer<FloorPlanController> self(this);
     Backend* backend = backend_;
+    FloorService* service = service_;
     AppShell* shell = shell_;
     const auto order = backend->currentOrder();
     if (order->table.id == table.id) {
@@ -216,7 +217,7 @@ QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
     } else {
         bool moved = false;
         try {
-            moved = co_await backend->selectTable(table, areaName());
+            moved = co_await service->selectTable(table, areaName());
         } catch (const std::exception& e) {
             qCDebug(lcFloor) << e.what();
         }
@@ -233,13 +234,14 @@ QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
 QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     QPointer<FloorPlanController> self(this);
     Backend* backend = backend_;
+    FloorService* service = service_;
     const auto user = backend->currentUser();
     if (user && user->level == kStaff) backend->setConnectionWasOnline(true);
 
     std::vector<Order> server;
     bool reached = true;
     try {
-        server = co_await backend->fetchTableOrders(table.id);
+        server = co_await service->fetchTableOrders(table.id);
     } catch (const ServerUnreachableError&) {
         reached = false;
     } catch (const std::exception& e) {
@@ -250,21 +252,21 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     if (!self) co_return;
     // Without the server the table's orders are the copies this device kept; an empty answer
     // would otherwise open an occupied table as a new bill.
-    if (!reached) server = backend->storedTableOrders(table.id);
+    if (!reached) server = service->storedTableOrders(table.id);
 
     std::vector<Order> kept;
     try {
-        for (Order& local : backend->unsavedOrders(table.id)) {
+        for (Order& local : service->unsavedOrders(table.id)) {
             // Whether a kept copy was closed elsewhere can only be asked of the server.
             if (local.id < 1 || !reached) {
                 kept.push_back(std::move(local));
                 continue;
             }
             try {
-                const Order remote = co_await backend->fetchOrder(local.id);
+                const Order remote = co_await service->fetchOrder(local.id);
                 if (!self) co_return;
                 if (remote.status == "close")
-                    backend->deleteUnsavedOrder(table.id, local.id);
+                    service->deleteUnsavedOrder(table.id, local.id);
                 else
                     kept.push_back(std::move(local));
             } catch (const std::exception& e) {
@@ -338,13 +340,14 @@ void FloorPlanController::cancelChoice() {
 }
 
 void FloorPlanController::reload() {
-    if (!backend_ || !shell_) return;
+    if (!wired() || !shell_) return;
     detach(runReload());
 }
 
 QCoro::Task<> FloorPlanController::runReload() {
     QPointer<FloorPlanController> self(this);
     Backend* backend = backend_;
+    FloorService* service = service_;
     AppShell* shell = shell_;
     qCDebug(lcFloor) << "isfetching";
     setFlags(busy_, true, loaded_);
@@ -361,16 +364,16 @@ QCoro::Task<> FloorPlanController::runReload() {
         co_return;
     }
     if (!self) co_return;
-    if (areas_.empty()) areas_ = backend->areas();
+    if (areas_.empty()) areas_ = service->areas();
     if (areas_.empty()) {
         setFlags(busy_, false, true);
         co_return;
     }
     try {
         const std::int64_t id = areaId();
-        std::vector<ShopTable> tables = co_await backend->fetchTables(id);
+        std::vector<ShopTable> tables = co_await service->fetchTables(id);
         if (!self) co_return;
-        backend->setTables(id, tables);
+        service->setTables(id, tables);
         shown_ = std::move(tables);
         listShown_ = true;
         sortTables(shown_);
@@ -384,9 +387,10 @@ QCoro::Task<> FloorPlanController::runReload() {
 }
 
 QCoro::Task<> FloorPlanController::pollTick() {
-    if (stopped_ || !backend_ || !shell_) co_return;
+    if (stopped_ || !wired() || !shell_) co_return;
     QPointer<FloorPlanController> self(this);
     Backend* backend = backend_;
+    FloorService* service = service_;
     AppShell* shell = shell_;
     const auto watch = [&] {
         watchConnection(*backend, *shell, QStringLiteral("cannot_connect_to_internet"),
@@ -408,7 +412,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     watch();
     if (!resourcesReady_ || areas_.empty()) {
         // Nothing to poll, so nothing can be stale.
-        lastServerPollMs_ = backend->nowMs();
+        lastServerPollMs_ = service->nowMs();
         updateBanner();
         co_return;
     }
@@ -419,9 +423,9 @@ QCoro::Task<> FloorPlanController::pollTick() {
     polling_ = true;
     try {
         const std::int64_t id = areaId();
-        std::vector<ShopTable> updated = co_await backend->fetchTableStatus(shown_, id);
+        std::vector<ShopTable> updated = co_await service->fetchTableStatus(shown_, id);
         if (!self) co_return;
-        lastServerPollMs_ = backend->nowMs();
+        lastServerPollMs_ = service->nowMs();
         // An area change while the answer was on its way makes it stale.
         if (id == areaId() && !stopped_) {
             shown_ = std::move(updated);

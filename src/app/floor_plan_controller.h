@@ -3,7 +3,9 @@
 // The floor plan: areas, the tiles of the selected area, the 3-second status poll with the
 // connection watch and the token check, and the road from a tap on a table to the order to
 // edit (the table's open order, a choice among several, the kept local order or a new one).
-// With currentOrder set it picks the table an order moves to.
+// With currentOrder set it picks the table an order moves to. The floor's lists, orders and
+// clock come from its FloorService; the session (current order, user, connection watch,
+// preferences, the version check) from the Backend.
 
 #include <optional>
 
@@ -16,6 +18,7 @@
 
 #include "app/app_shell.h"
 #include "app/backend.h"
+#include "app/floor_service.h"
 #include "app/table_tile_model.h"
 
 namespace pos {
@@ -24,6 +27,7 @@ class FloorPlanController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::FloorService* service MEMBER service_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(QStringList areaNames READ areaNames NOTIFY areasChanged)
     Q_PROPERTY(int selectedArea READ selectedArea NOTIFY areasChanged)
@@ -112,7 +116,10 @@ private:
     QCoro::Task<> moveOrder(ShopTable table);
     void updateBanner();
 
+    bool wired() const { return backend_ && service_; }
+
     QPointer<Backend> backend_;
+    QPointer<FloorService> service_;
     QPointer<AppShell> shell_;
     TableTileModel tiles_;
     std::vector<Area> areas_;

@@ -83,6 +83,7 @@ struct AppRuntime::Parts {
     std::unique_ptr<AppLocalizations> localizations;
     std::unique_ptr<AppShell> shell;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientKitchenService> kitchen;
     std::unique_ptr<PictureCache> pictures;
     std::unique_ptr<ClientCartService> cart;
@@ -164,6 +165,8 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->shell->setDownloadPage(QString::fromStdString(parts_->client->config().downloadPage));
     parts_->backend = std::make_unique<ClientBackend>(*parts_->client);
     AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
+    parts_->floor = std::make_unique<ClientFloorService>(*parts_->client);
+    FloorService::set(parts_->floor.get());
     parts_->kitchen = std::make_unique<ClientKitchenService>(*parts_->client);
     KitchenService::set(parts_->kitchen.get());
     parts_->pictures = std::make_unique<PictureCache>(
@@ -213,6 +216,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
 AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
     OrderingServices::set(nullptr);
+    FloorService::set(nullptr);
     KitchenService::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);

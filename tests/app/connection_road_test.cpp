@@ -39,6 +39,7 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientBackend>(*client);
+        floorService = std::make_unique<ClientFloorService>(*client);
         tick = std::make_unique<ConnectivityTick>(*client, kTickMs);
     }
 
@@ -70,6 +71,7 @@ struct Device {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ConnectivityTick> tick;
     AppLocalizations loc;
     AppShell shell;
@@ -105,7 +107,7 @@ TEST_F(ConnectionRoadTest, AnOutageIsShownWithinTwoTicksAndHealsItselfWhenTheSer
     Session& s = waiter->session();
     waiter->tick->start();
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
     floor.setPollInterval(kTickMs);
     floor.start();
     settle(3 * kTickMs);
@@ -157,7 +159,7 @@ TEST_F(ConnectionRoadTest, AnOccupiedTableOpenedWhileTheServerIsDownIsNeverAnEmp
     auto manager = device("cashier-tablet");
     ASSERT_TRUE(manager->signIn(kManager));
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();
@@ -238,7 +240,7 @@ TEST_F(ConnectionRoadTest, SignInWithTheServerDownUsesTheRememberedSignInOrSaysS
             EXPECT_EQ(c.device->spies.lastRoute(), QString::fromLatin1(c.route));
             ASSERT_TRUE(c.device->backend->currentUser());
             EXPECT_TRUE(c.device->backend->currentUser()->apiToken.empty());
-            EXPECT_FALSE(c.device->backend->areas().empty());
+            EXPECT_FALSE(c.device->floorService->areas().empty());
             EXPECT_FALSE(c.device->session().online());
             c.device->backend->dropSession();
         } else {

@@ -4,6 +4,7 @@
 
 #include "app/app_localizations.h"
 #include "app/floor_plan_controller.h"
+#include "support/fake_floor.h"
 #include "support/fixture.h"
 #include "support/wait.h"
 
@@ -16,11 +17,12 @@ protected:
         loc.setlang(QStringLiteral("en"));
         backend.user = makeUser(kStaff);
         backend.shop = makeShop();
-        backend.areaList = {Area{10, "Main hall"}, Area{20, "Garden"}};
-        backend.tables[10] = {makeTable(101, "T10"), makeTable(102, "T_2", 1), makeTable(103, "T1", 0, "   "),
+        service.areaList = {Area{10, "Main hall"}, Area{20, "Garden"}};
+        service.tables[10] = {makeTable(101, "T10"), makeTable(102, "T_2", 1), makeTable(103, "T1", 0, "   "),
                               makeTable(104, "T3", 0, "birthday")};
-        backend.tables[20] = {makeTable(201, "G1")};
-        wire(floor, &backend, &shell);
+        service.tables[20] = {makeTable(201, "G1")};
+        service.sessionOrder = &backend.order;
+        wire(floor, &backend, &service, &shell);
         floor.setBusyMs(0);
     }
 
@@ -41,6 +43,7 @@ protected:
     }
 
     FakeBackend backend;
+    FakeFloor service;
     AppLocalizations loc;
     AppShell shell;
     ShellSpies spies;
@@ -66,7 +69,7 @@ TEST_F(FloorPlanTest, TheStoredAreaIsClamped) {
     for (const Case& c : {Case{"7", 1}, Case{"-3", 0}, Case{"abc", 0}, Case{"1", 1}}) {
         SCOPED_TRACE(c.stored);
         FloorPlanController f;
-        wire(f, &backend, &shell);
+        wire(f, &backend, &service, &shell);
         backend.prefs[QStringLiteral("selArea")] = QString::fromLatin1(c.stored);
         f.start();
         EXPECT_EQ(f.selectedArea(), c.expected);
@@ -74,7 +77,7 @@ TEST_F(FloorPlanTest, TheStoredAreaIsClamped) {
 }
 
 TEST_F(FloorPlanTest, TileColoursAndCommentBands) {
-    backend.unsaved[101] = {makeOrder(-1, makeTable(101, "T10"))};
+    service.unsaved[101] = {makeOrder(-1, makeTable(101, "T10"))};
     floor.start();
     struct Expect {
         std::int64_t id;
@@ -88,7 +91,7 @@ TEST_F(FloorPlanTest, TileColoursAndCommentBands) {
         EXPECT_EQ(t.inUse, e.inUse);
         EXPECT_EQ(t.comment, QString::fromLatin1(e.band));
     }
-    backend.unsaved.clear();
+    service.unsaved.clear();
     floor.refreshTiles();
     EXPECT_FALSE(tiles()[std::size_t(indexOf(101))].inUse);
 }
@@ -107,7 +110,7 @@ TEST_F(FloorPlanTest, ChangingAreaStoresItAndShowsItsTables) {
     floor.selectArea(1);
     EXPECT_EQ(backend.preference(QStringLiteral("selArea")), QStringLiteral("1"));
     EXPECT_EQ(labels(), QStringList{"G1"});
-    backend.tables[20].clear();
+    service.tables[20].clear();
     floor.selectArea(0);
     floor.selectArea(1);
     EXPECT_TRUE(floor.tableListShown());
@@ -115,7 +118,7 @@ TEST_F(FloorPlanTest, ChangingAreaStoresItAndShowsItsTables) {
 }
 
 TEST_F(FloorPlanTest, NoTableListAtAllShowsTheErrorViewOnceLoaded) {
-    backend.tables.clear();
+    service.tables.clear();
     floor.start();
     EXPECT_FALSE(floor.tableListShown());
     EXPECT_TRUE(floor.loaded());
@@ -124,7 +127,7 @@ TEST_F(FloorPlanTest, NoTableListAtAllShowsTheErrorViewOnceLoaded) {
 TEST_F(FloorPlanTest, OneServerOrderOpensIt) {
     floor.start();
     const ShopTable t = floor.shownTables()[std::size_t(indexOf(102))];
-    backend.serverTableOrders[102] = {makeOrder(55, t)};
+    service.serverTableOrders[102] = {makeOrder(55, t)};
     runTask(floor.openTable(t));
     ASSERT_TRUE(backend.order);
     EXPECT_EQ(backend.order->id, 55);
@@ -137,7 +140,7 @@ TEST_F(FloorPlanTest, SeveralServerOrdersAskWhichHighestFirst) {
     ShopTable t = floor.shownTables()[std::size_t(indexOf(104))];
     Order a = makeOrder(3, t), b = makeOrder(9, t);
     b.notebill = "no ice";
-    backend.serverTableOrders[104] = {a, b};
+    service.serverTableOrders[104] = {a, b};
     QSignalSpy choice(&floor, &FloorPlanController::orderChoiceRequested);
     runTask(floor.openTable(t));
     ASSERT_EQ(choice.count(), 1);
@@ -149,7 +152,7 @@ TEST_F(FloorPlanTest, SeveralServerOrdersAskWhichHighestFirst) {
 
     backend.order.reset();
     runTask(floor.openTable(t));
-    backend.smallestLocalId = -4;
+    service.smallestLocalId = -4;
     floor.chooseNewOrder();
     EXPECT_EQ(backend.order->id, -5);
 
@@ -171,7 +174,7 @@ TEST_F(FloorPlanTest, AKeptLocalOrderOpensWithEveryLineMarkedChanged) {
     line.qty = 1;
     line.status = "update";
     local.items = {line};
-    backend.unsaved[101] = {local};
+    service.unsaved[101] = {local};
     runTask(floor.openTable(t));
     ASSERT_TRUE(backend.order);
     EXPECT_EQ(backend.order->id, -2);
@@ -182,13 +185,13 @@ TEST_F(FloorPlanTest, AKeptLocalOrderOpensWithEveryLineMarkedChanged) {
 TEST_F(FloorPlanTest, AKeptOrderClosedOnTheServerIsDeletedAndNotOffered) {
     floor.start();
     const ShopTable t = floor.shownTables()[std::size_t(indexOf(101))];
-    backend.unsaved[101] = {makeOrder(70, t), makeOrder(71, t)};
-    backend.serverOrders[70] = makeOrder(70, t, "close");
+    service.unsaved[101] = {makeOrder(70, t), makeOrder(71, t)};
+    service.serverOrders[70] = makeOrder(70, t, "close");
     // 71 cannot be fetched: left out, not deleted
-    backend.smallestLocalId = 0;
+    service.smallestLocalId = 0;
     runTask(floor.openTable(t));
-    EXPECT_TRUE(backend.calls.contains(QStringLiteral("deleteUnsaved 101/70")));
-    EXPECT_FALSE(backend.calls.contains(QStringLiteral("deleteUnsaved 101/71")));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("deleteUnsaved 101/70")));
+    EXPECT_FALSE(service.calls.contains(QStringLiteral("deleteUnsaved 101/71")));
     ASSERT_TRUE(backend.order);
     EXPECT_EQ(backend.order->id, -1);  // a new order
     EXPECT_EQ(backend.order->table.status, 1);
@@ -197,7 +200,7 @@ TEST_F(FloorPlanTest, AKeptOrderClosedOnTheServerIsDeletedAndNotOffered) {
 
 TEST_F(FloorPlanTest, AFailedServerRequestOpensNothing) {
     floor.start();
-    backend.tableOrdersThrow = true;
+    service.tableOrdersThrow = true;
     runTask(floor.openTable(floor.shownTables()[0]));
     EXPECT_FALSE(backend.order);
     EXPECT_EQ(spies.pushes.count(), 0);
@@ -221,26 +224,26 @@ TEST_F(FloorPlanTest, TapsAreIgnoredWhileBusyAndLongPressStartsAnotherOrder) {
     floor.setBusyMs(60000);
     floor.start();
     const int occupied = indexOf(102);
-    backend.serverTableOrders[102] = {makeOrder(55, floor.shownTables()[std::size_t(occupied)])};
+    service.serverTableOrders[102] = {makeOrder(55, floor.shownTables()[std::size_t(occupied)])};
     floor.tapTable(occupied);
     EXPECT_TRUE(floor.busy());
     ASSERT_TRUE(spinUntil([&] { return backend.order.has_value(); }));
     backend.order.reset();
-    const int calls = int(backend.calls.size());
+    const auto calls = backend.calls.size() + service.calls.size();
     floor.tapTable(occupied);
     floor.longPressTable(occupied);
-    EXPECT_EQ(int(backend.calls.size()), calls);
+    EXPECT_EQ(backend.calls.size() + service.calls.size(), calls);
     EXPECT_FALSE(backend.order);
 }
 
 TEST_F(FloorPlanTest, LongPressOnAnOccupiedTableStartsASecondOrder) {
     floor.start();
-    backend.smallestLocalId = -1;
+    service.smallestLocalId = -1;
     floor.longPressTable(indexOf(102));
     ASSERT_TRUE(backend.order);
     EXPECT_EQ(backend.order->id, -2);
     EXPECT_EQ(backend.order->table.id, 102);
-    EXPECT_TRUE(backend.calls.filter(QStringLiteral("fetchTableOrders")).isEmpty());
+    EXPECT_TRUE(service.calls.filter(QStringLiteral("fetchTableOrders")).isEmpty());
 }
 
 TEST_F(FloorPlanTest, MovingAnOrder) {
@@ -254,17 +257,18 @@ TEST_F(FloorPlanTest, MovingAnOrder) {
     runTask(floor.openTable(own));
     EXPECT_EQ(spies.lastPush(), QStringLiteral("OrderMenuScreen"));
     EXPECT_TRUE(backend.calls.isEmpty());
+    EXPECT_TRUE(service.calls.isEmpty());
 
     // an occupied table
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(102))]));
     EXPECT_EQ(spies.lastMessage(), QStringLiteral("This table is occupied"));
 
     // the server refuses
-    backend.selectTableResult = false;
+    service.selectTableResult = false;
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
     EXPECT_EQ(spies.lastMessage(), QStringLiteral("Something went wrong. Please try again."));
 
-    backend.selectTableResult = true;
+    service.selectTableResult = true;
     const int pushes = spies.pushes.count();
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
     EXPECT_EQ(backend.order->table.id, 103);
@@ -279,7 +283,7 @@ TEST_F(FloorPlanTest, AClosedBillLeftInTheSessionIsNeverMoved) {
 
     // A tap on a free table opens that table; the closed bill stays where it was.
     runTask(floor.openTable(floor.shownTables()[std::size_t(indexOf(103))]));
-    EXPECT_TRUE(backend.calls.filter(QStringLiteral("selectTable")).isEmpty());
+    EXPECT_TRUE(service.calls.filter(QStringLiteral("selectTable")).isEmpty());
     EXPECT_TRUE(!backend.order || backend.order->id != 40);
 }
 
@@ -290,7 +294,7 @@ TEST_F(FloorPlanTest, QuickBillOpensTheFixedTable) {
     EXPECT_EQ(backend.order->table.id, 1);
     EXPECT_EQ(backend.order->table.name, "Quick Bill");
     EXPECT_EQ(backend.order->table.comment, " ");
-    EXPECT_TRUE(backend.calls.contains(QStringLiteral("fetchTableOrders 1")));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("fetchTableOrders 1")));
 }
 
 TEST_F(FloorPlanTest, PollRefreshesTilesWhileOnline) {
@@ -298,7 +302,7 @@ TEST_F(FloorPlanTest, PollRefreshesTilesWhileOnline) {
     std::vector<ShopTable> updated = floor.shownTables();
     for (auto& t : updated)
         if (t.id == 101) t.status = 1;
-    backend.statusAnswers[10] = updated;
+    service.statusAnswers[10] = updated;
     EXPECT_FALSE(tiles()[std::size_t(indexOf(101))].inUse);
     runTask(floor.pollTick());
     EXPECT_TRUE(tiles()[std::size_t(indexOf(101))].inUse);
@@ -314,7 +318,7 @@ TEST_F(FloorPlanTest, ConnectionLossIsAnnouncedOnceAndItsReturnToo) {
     ASSERT_EQ(spies.alerts.count(), 1);
     EXPECT_EQ(spies.alerts[0][2].toString(), QStringLiteral("Cannot connect to the internet"));
     EXPECT_EQ(spies.alerts[0][1].toString(), QStringLiteral("Please check your internet connection"));
-    EXPECT_TRUE(backend.calls.filter(QStringLiteral("fetchTableStatus")).isEmpty());
+    EXPECT_TRUE(service.calls.filter(QStringLiteral("fetchTableStatus")).isEmpty());
     EXPECT_FALSE(backend.indicator);
 
     shell.closeAlert(spies.alerts[0][0].toInt());
@@ -343,9 +347,9 @@ TEST_F(FloorPlanTest, ARejectedTokenSignsOutAtTheNextOnlineTick) {
 
 TEST_F(FloorPlanTest, ReloadFetchesTheAreaOrGoesToTheUpdateScreen) {
     floor.start();
-    backend.tables[10].push_back(makeTable(105, "T4"));
+    service.tables[10].push_back(makeTable(105, "T4"));
     runTask(floor.runReload());
-    EXPECT_TRUE(backend.calls.contains(QStringLiteral("fetchTables 10")));
+    EXPECT_TRUE(service.calls.contains(QStringLiteral("fetchTables 10")));
     EXPECT_EQ(labels().size(), 5);
     EXPECT_FALSE(floor.fetching());
 
@@ -376,24 +380,26 @@ TEST_F(FloorPlanTest, AnUnreachableServerNeverOpensAnOccupiedTableAsANewBill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeBackend b;
+        FakeFloor fs;
+        fs.sessionOrder = &b.order;
         b.user = makeUser(kStaff);
-        b.areaList = backend.areaList;
-        b.tables = backend.tables;
-        b.unreachable = true;
-        b.smallestLocalId = -3;
+        fs.areaList = service.areaList;
+        fs.tables = service.tables;
+        fs.unreachable = true;
+        fs.smallestLocalId = -3;
         FloorPlanController f;
-        wire(f, &b, &shell);
+        wire(f, &b, &fs, &shell);
         f.start();
         ShopTable t = FloorPlanController::quickBillTable();
         for (const ShopTable& shown : f.shownTables())
             if (shown.id == c.table) t = shown;
-        if (c.storedCopy) b.storedOrders[t.id] = {makeOrder(55, t)};
-        if (c.keptCopy) b.unsaved[t.id] = {makeOrder(56, t)};
+        if (c.storedCopy) fs.storedOrders[t.id] = {makeOrder(55, t)};
+        if (c.keptCopy) fs.unsaved[t.id] = {makeOrder(56, t)};
         QSignalSpy question(&f, &FloorPlanController::newBillConfirmRequested);
         const qsizetype messages = spies.messages.size();
         runTask(f.openTable(t));
         // a kept copy of a server order cannot be checked against the server now
-        EXPECT_TRUE(b.calls.filter(QStringLiteral("fetchOrder")).isEmpty());
+        EXPECT_TRUE(fs.calls.filter(QStringLiteral("fetchOrder")).isEmpty());
         EXPECT_FALSE(f.fetching());
         switch (c.result) {
             case opensStored:
@@ -431,14 +437,14 @@ TEST_F(FloorPlanTest, AnUnreachableServerNeverOpensAnOccupiedTableAsANewBill) {
 TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
     floor.setPollInterval(3000);
     floor.start();
-    const std::int64_t start = backend.clockMs;
+    const std::int64_t start = service.clockMs;
     const QString asOf = QDateTime::fromMSecsSinceEpoch(start).toString(QStringLiteral("HH:mm"));
     QSignalSpy banner(&floor, &FloorPlanController::bannerChanged);
     runTask(floor.pollTick());
     EXPECT_FALSE(floor.serverUnreachable());
 
     // The server stops answering the status poll; the session has not noticed yet.
-    backend.unreachable = true;
+    service.unreachable = true;
     struct Step {
         std::int64_t afterMs;
         int timeout;
@@ -447,7 +453,7 @@ TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
     for (const Step& step :
          {Step{3000, 10, false}, Step{6000, 10, false}, Step{6001, 10, true}, Step{9000, 0, true}}) {
         SCOPED_TRACE(step.afterMs);
-        backend.clockMs = start + step.afterMs;
+        service.clockMs = start + step.afterMs;
         backend.timeout = step.timeout;
         runTask(floor.pollTick());
         EXPECT_EQ(floor.serverUnreachable(), step.banner);
@@ -456,9 +462,9 @@ TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
     EXPECT_EQ(banner.count(), 1);  // shown once, not at every tick
 
     // The server answers again: the first answered poll takes the banner away.
-    backend.unreachable = false;
+    service.unreachable = false;
     backend.timeout = 10;
-    backend.clockMs = start + 12000;
+    service.clockMs = start + 12000;
     runTask(floor.pollTick());
     EXPECT_FALSE(floor.serverUnreachable());
     EXPECT_EQ(floor.tablesAsOf(),

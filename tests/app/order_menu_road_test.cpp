@@ -59,6 +59,7 @@ struct Waiter {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("order-tablet"));
         backend = std::make_unique<ClientBackend>(*client);
+        floor = std::make_unique<ClientFloorService>(*client);
         cart = std::make_unique<ClientCartService>(*client);
         catalog = std::make_unique<ClientCatalogService>(*client);
         sender = std::make_unique<ClientOrderSender>(*client);
@@ -129,6 +130,7 @@ struct Waiter {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;
     std::unique_ptr<ClientOrderSender> sender;
@@ -328,8 +330,8 @@ TEST(OrderSaveRoadTest, ASaveDuringAnOutageIsKeptAndUploadedWhenTheServerReturns
             ASSERT_TRUE(spinUntil([&] { return !w.client->session().online(); }, 10 * kTickMs));
         }
         run(w.menu.runSave());
-        EXPECT_NE(w.spies.lastMessage(),
-                  w.loc.translate(QStringLiteral("some_error_might_occured_please_try_again")));
+        // Said as it is: kept on this device, not the success of an upload.
+        EXPECT_EQ(w.spies.lastMessage(), w.loc.translate(QStringLiteral("order_saved_waiting")));
         // Kept in memory, in the working copy and in the queue.
         ASSERT_TRUE(w.menu.order());
         EXPECT_EQ(linesOf(*w.menu.order()), edited);
@@ -404,11 +406,13 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     w.client->session().setShowSpicy(true);
     w.shell.setImmersive(false);
     AppSingletons::set(w.backend.get(), &w.shell, &w.loc);
+    FloorService::set(w.floor.get());
     OrderingServices services(w.cart.get(), w.catalog.get(), w.sender.get(), w.printers.get());
     OrderingServices::set(&services);
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
+            FloorService::set(nullptr);
             OrderingServices::set(nullptr);
         }
     } restore;

@@ -80,6 +80,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     Client client(std::move(o));
     client.session().setDeviceSerialNumber(QStringLiteral("till-ui"));
     ClientBackend backend(client);
+    ClientFloorService floor(client);
     ClientCartService cart(client);
     ClientCatalogService catalog(client);
     ClientOrderSender sender(client);
@@ -124,6 +125,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     ASSERT_LT(total, 1000);
 
     AppSingletons::set(&backend, &shell, &loc);
+    FloorService::set(&floor);
     OrderingServices services(&cart, &catalog, &sender, &printers);
     OrderingServices::set(&services);
     PaymentServices paymentServices(&payment);
@@ -131,6 +133,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
+            FloorService::set(nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
         }

@@ -54,6 +54,7 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientBackend>(*client);
+        floorService = std::make_unique<ClientFloorService>(*client);
     }
 
     // Signs in through the login screen's controller; false when no home screen was opened.
@@ -71,6 +72,7 @@ struct Device {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientFloorService> floorService;
     AppLocalizations loc;
     AppShell shell;
     ShellSpies spies;
@@ -130,7 +132,7 @@ TEST_F(ServerRoadTest, SignInOpensTheHomeScreenOfTheUserLevel) {
             ASSERT_TRUE(d->backend->currentUser());
             EXPECT_EQ(d->backend->currentUser()->level, User::levelOf(d->backend->currentUser()->role));
             EXPECT_EQ(d->backend->currentShop()->id, 1);
-            EXPECT_FALSE(d->backend->areas().empty());
+            EXPECT_FALSE(d->floorService->areas().empty());
         } else {
             EXPECT_FALSE(d->backend->currentUser());
             EXPECT_EQ(d->spies.lastMessage(), d->shell.tr(QString::fromLatin1(c.message)));
@@ -142,17 +144,17 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     auto waiter = device("waiter-tablet");
     ASSERT_TRUE(waiter->signIn(kWaiter));
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();
     ASSERT_TRUE(spinUntil([&] { return floor.loaded(); }));
 
-    const auto areas = waiter->backend->areas();
+    const auto areas = waiter->floorService->areas();
     QStringList names;
     for (const Area& a : areas) names << QString::fromStdString(a.name);
     EXPECT_EQ(floor.areaNames(), names);
-    const auto tables = waiter->backend->tablesOf(areas.at(std::size_t(floor.selectedArea())).id);
+    const auto tables = waiter->floorService->tablesOf(areas.at(std::size_t(floor.selectedArea())).id);
     ASSERT_TRUE(tables);
     EXPECT_EQ(tileLabels(floor).size(), qsizetype(tables->size()));
     EXPECT_TRUE(floor.tableListShown());

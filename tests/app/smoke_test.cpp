@@ -21,6 +21,7 @@
 #include "app/settings_service.h"
 #include "app/singletons.h"
 #include "support/fake_backend.h"
+#include "support/fake_floor.h"
 #include "support/fake_kitchen.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
@@ -61,14 +62,14 @@ void fillKitchen(FakeKitchen& kitchen, const FakeBackend& b) {
     kitchen.kitchenAnswer = k;
 }
 
-void fillShop(FakeBackend& b) {
+void fillShop(FakeBackend& b, FakeFloor& floor) {
     b.user = makeUser(kKds);
     b.shop = makeShop();
     b.queued = 2;
     b.refused = 1;
-    b.areaList = {Area{10, "ห้องอาหาร"}, Area{20, "Garden"}, Area{30, "ชั้น 2"}};
+    floor.areaList = {Area{10, "ห้องอาหาร"}, Area{20, "Garden"}, Area{30, "ชั้น 2"}};
     for (int i = 1; i <= 24; ++i)
-        b.tables[10].push_back(
+        floor.tables[10].push_back(
             makeTable(100 + i, "T" + std::to_string(i), i % 3 == 0 ? 1 : 0, i % 5 == 0 ? "วันเกิด" : ""));
     Order o = makeOrder(42, makeTable(103, "T3", 1, "วันเกิด"));
     CartItem line;
@@ -135,12 +136,15 @@ class SmokeTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     const QString lang = QString::fromLatin1(GetParam());
     FakeBackend backend;
-    fillShop(backend);
+    FakeFloor floor;
+    floor.sessionOrder = &backend.order;
+    fillShop(backend, floor);
     AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
     loc.setlang(lang);
     AppShell shell(&loc);
     shell.setImmersive(false);
     AppSingletons::set(&backend, &shell, &loc);
+    FloorService::set(&floor);
     FakeCart cart;
     FakeCatalog catalog;
     FakeSender sender;
@@ -169,6 +173,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
         ~Restore() {
             qInstallMessageHandler(previous);
             AppSingletons::set(nullptr, nullptr, nullptr);
+            FloorService::set(nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
             SalesTax::set(nullptr);

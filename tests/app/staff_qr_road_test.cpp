@@ -44,12 +44,14 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientBackend>(*client);
+        floorService = std::make_unique<ClientFloorService>(*client);
         settings = std::make_unique<ClientSettingsService>(*client);
     }
 
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ClientSettingsService> settings;
     AppLocalizations loc;
     AppShell shell;
@@ -157,7 +159,7 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
     EXPECT_EQ(screen->onlineCount(), onlineBefore + 1);
     EXPECT_EQ(screen->selectedIndex(), waiterRow);
     FloorPlanController floor;
-    wire(floor, waiter.backend.get(), &waiter.shell);
+    wire(floor, waiter.backend.get(), waiter.floorService.get(), &waiter.shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();

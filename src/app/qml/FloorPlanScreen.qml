@@ -10,6 +10,7 @@ CustomScaffold {
     FloorPlanController {
         id: controller
         backend: Backend
+        service: FloorServices
         shell: Shell
         onOrderChoiceRequested: labels => {
             choice.labels = labels

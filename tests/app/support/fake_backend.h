@@ -33,18 +33,6 @@ public:
     bool newVersion = false;
     bool versionThrows = false;
     std::function<bool(const QString&, const QString&, const QString&)> onAppInit;
-    std::vector<Area> areaList;
-    std::map<std::int64_t, std::vector<ShopTable>> tables;
-    std::map<std::int64_t, std::vector<Order>> serverTableOrders;
-    bool tableOrdersThrow = false;
-    // The server does not answer: table orders and table statuses throw ServerUnreachableError.
-    bool unreachable = false;
-    std::map<std::int64_t, std::vector<Order>> storedOrders;
-    std::map<std::int64_t, Order> serverOrders;
-    std::map<std::int64_t, std::vector<Order>> unsaved;
-    std::int64_t smallestLocalId = 0;
-    std::map<std::int64_t, std::vector<ShopTable>> statusAnswers;
-    bool selectTableResult = true;
 
     // What was asked.
     QStringList calls;
@@ -94,27 +82,6 @@ public:
 
     QCoro::Task<bool> checkNewVersion() override;
     QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) override;
-
-    std::vector<Area> areas() const override { return areaList; }
-    std::optional<std::vector<ShopTable>> tablesOf(std::int64_t areaId) const override;
-    void setTables(std::int64_t areaId, std::vector<ShopTable> list) override {
-        tables[areaId] = std::move(list);
-    }
-    QCoro::Task<std::vector<Order>> fetchTableOrders(std::int64_t tableId) override;
-    std::vector<Order> storedTableOrders(std::int64_t tableId) const override;
-    QCoro::Task<Order> fetchOrder(std::int64_t orderId) override;
-    std::vector<Order> unsavedOrders(std::int64_t tableId) const override;
-    bool hasUnsavedOrder(std::int64_t tableId) const override;
-    void deleteUnsavedOrder(std::int64_t tableId, std::int64_t orderId) override;
-    std::int64_t nextLocalOrderId() const override { return smallestLocalId - 1; }
-    QCoro::Task<std::vector<ShopTable>> fetchTableStatus(std::vector<ShopTable> shown,
-                                                         std::int64_t areaId) override;
-    QCoro::Task<std::vector<ShopTable>> fetchTables(std::int64_t areaId) override;
-    QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
-
-public:
-    std::int64_t clockMs = 1765800000000;
-    std::int64_t nowMs() const override { return clockMs; }
 };
 
 // Records for fixtures.

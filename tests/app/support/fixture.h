@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "app/app_shell.h"
+#include "app/floor_service.h"
 #include "app/kitchen_service.h"
 #include "support/fake_backend.h"
 
@@ -34,6 +35,14 @@ void wire(C& controller, Backend* backend, AppShell* shell) {
 // The kitchen display's controller takes its own service instead of the backend.
 template <class C>
 void wire(C& controller, KitchenService* service, AppShell* shell) {
+    controller.setProperty("service", QVariant::fromValue(service));
+    controller.setProperty("shell", QVariant::fromValue(shell));
+}
+
+// The floor plan's controller takes the session (the backend) and the floor's own service.
+template <class C>
+void wire(C& controller, Backend* backend, FloorService* service, AppShell* shell) {
+    controller.setProperty("backend", QVariant::fromValue(backend));
     controller.setProperty("service", QVariant::fromValue(service));
     controller.setProperty("shell", QVariant::fromValue(shell));
 }
