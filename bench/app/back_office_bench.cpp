@@ -46,6 +46,7 @@ struct World {
     std::string token;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
     std::unique_ptr<pos::ClientBackOffice> office;
@@ -71,6 +72,7 @@ struct World {
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
         backend = std::make_unique<pos::ClientBackend>(*client);
+        floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
@@ -78,10 +80,12 @@ struct World {
         office = std::make_unique<pos::ClientBackOffice>(*client, [](const QString&, int) {});
         backOffice = std::make_unique<pos::BackOffice>(office.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::FloorService::set(floor.get());
         pos::BackOffice::set(backOffice.get());
     }
     ~World() {
         pos::BackOffice::set(nullptr);
+        pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
         server->stop();
     }

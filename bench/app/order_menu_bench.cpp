@@ -55,6 +55,7 @@ struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
     std::unique_ptr<pos::ClientCartService> cart;
@@ -82,6 +83,7 @@ struct World {
                                         .email = kEmail,
                                         .password = kPassword});
         backend = std::make_unique<pos::ClientBackend>(*client);
+        floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
@@ -93,10 +95,12 @@ struct World {
         services =
             std::make_unique<pos::OrderingServices>(cart.get(), catalog.get(), sender.get(), printers.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::FloorService::set(floor.get());
         pos::OrderingServices::set(services.get());
     }
     ~World() {
         pos::OrderingServices::set(nullptr);
+        pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
     }
 

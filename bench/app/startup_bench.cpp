@@ -38,6 +38,7 @@ struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
 
@@ -51,13 +52,18 @@ struct World {
         QCoro::waitFor(client->prefs().loadSecrets());
         pos::bench::fillStore(*client, {.tablesPerArea = {288, 12}, .email = kEmail, .password = kPassword});
         backend = std::make_unique<pos::ClientBackend>(*client);
+        floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
         shell->setImmersive(false);
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::FloorService::set(floor.get());
     }
-    ~World() { pos::AppSingletons::set(nullptr, nullptr, nullptr); }
+    ~World() {
+        pos::FloorService::set(nullptr);
+        pos::AppSingletons::set(nullptr, nullptr, nullptr);
+    }
 };
 
 World* world = nullptr;

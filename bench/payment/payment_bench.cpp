@@ -72,6 +72,7 @@ struct World {
     int serverPort = 0, printerPort = 0;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
     std::unique_ptr<pos::ClientCartService> cart;
@@ -109,6 +110,7 @@ struct World {
         client = std::make_unique<pos::Client>(std::move(co));
         client->session().setDeviceSerialNumber(QStringLiteral("bench-till"));
         backend = std::make_unique<pos::ClientBackend>(*client);
+        floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
@@ -122,6 +124,7 @@ struct World {
         payment = std::make_unique<pos::ClientPaymentService>(*client, [](const QString&, int) {});
         paymentServices = std::make_unique<pos::PaymentServices>(payment.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::FloorService::set(floor.get());
         pos::OrderingServices::set(services.get());
         pos::PaymentServices::set(paymentServices.get());
         ready = printerPort > 0 && signIn();
@@ -130,6 +133,7 @@ struct World {
         delete engine;
         pos::PaymentServices::set(nullptr);
         pos::OrderingServices::set(nullptr);
+        pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
         printer.kill();
         printer.waitForFinished(3000);
