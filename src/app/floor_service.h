@@ -4,7 +4,8 @@
 // read when the screen starts, and the server's tables and statuses), the orders a table holds
 // on the server and on this device, the id of a new local order, the move of the session's
 // current order to another table, and the clock of the staleness rule. The application builds
-// one over libposclient; tests use their own.
+// one over libposclient; tests use their own. The failures it throws are backend.h's
+// (ServerUnreachableError) and pos::Error.
 
 #include <cstdint>
 #include <optional>
