@@ -71,7 +71,7 @@ public:
     virtual bool hasPrinter() const = 0;
     // The sales summary on every saved printer; true when a printer took it.
     virtual QCoro::Task<bool> printSummary(SummaryInput summary) = 0;
-    // One receipt of a past bill with the copy mark above it, on every receipt printer.
+    // One receipt of a past bill titled as a copy ("สำเนา / COPY"), on every receipt printer.
     virtual QCoro::Task<bool> reprintReceipt(Order order) = 0;
     // Makes `order` the one the tax invoice form works on (currentOrder).
     virtual void setInvoiceOrder(Order order) = 0;

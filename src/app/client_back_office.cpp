@@ -121,13 +121,6 @@ QCoro::Task<bool> anyTook(PrintSends sends) {
     }
     co_return took;
 }
-
-// The line that tells a reprint from the receipt the customer was given.
-Bytes copyMark(const PosPrinter& printer, const SlipContext& ctx) {
-    EscPosGenerator gen(printer.paper(), ctx.painterFor(printer));
-    gen.row({PosColumn{"*** COPY ***", {}, 12, PosStyles::boldStyle(PosAlign::center), {}}});
-    return gen.take();
-}
 }  // namespace
 
 QCoro::Task<bool> ClientBackOffice::printSummary(SummaryInput summary) {
@@ -139,13 +132,14 @@ QCoro::Task<bool> ClientBackOffice::printSummary(SummaryInput summary) {
 QCoro::Task<bool> ClientBackOffice::reprintReceipt(Order order) {
     const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     PrintSends sends;
+    // Titled "สำเนา / COPY": a reprint is not a second tax invoice.
+    ReceiptOptions reprint;
+    reprint.copy = true;
     for (const PosPrinter& p : sessionPrinters(c_.session())) {
         if (!p.printReceipt) continue;
         Bytes bytes;
         try {
-            bytes = copyMark(p, ctx);
-            const Bytes receipt = orderReceipt(order, p, ctx);
-            bytes.insert(bytes.end(), receipt.begin(), receipt.end());
+            bytes = orderReceipt(order, p, ctx, reprint);
         } catch (const Error& e) {
             qCWarning(lcBackOffice) << "reprint not built:" << e.what();
             continue;

@@ -4,6 +4,8 @@
 // summary job shows the cash-shift block with the right amounts; the report shows both bills;
 // the history finds each by its number, and a reprint equals the first receipt but for its
 // copy mark. The notification list reads the notes the closes posted.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -272,10 +274,15 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     run(history.settle());
     const int beforeReprint = printer.jobs();
     ASSERT_TRUE(run(history.detail()->runReprint()));
-    const int reprint = waitForJob(QStringLiteral("*** COPY ***"), beforeReprint);
+    const int reprint = waitForJob(QStringLiteral("COPY"), beforeReprint);
     ASSERT_GT(reprint, 0);
     QStringList copy = printer.text(reprint).split(QLatin1Char('\n'));
-    copy.removeIf([](const QString& line) { return line.contains(QStringLiteral("*** COPY ***")); });
+    const auto mark = [](const QString& line) {
+        const QString t = line.trimmed();
+        return t == QStringLiteral("สำเนา") || t == QStringLiteral("COPY");
+    };
+    EXPECT_EQ(std::count_if(copy.begin(), copy.end(), mark), 2);
+    copy.removeIf(mark);
     EXPECT_EQ(copy.join(QLatin1Char('\n')), printer.text(firstReceipt));
 
     // The closes posted staff notifications; the list reads them.
