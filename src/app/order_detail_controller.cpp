@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "core/format.h"
+#include "core/receipt_facts.h"
 
 Q_LOGGING_CATEGORY(lcOrderDetail, "qpos.history.detail")
 
@@ -118,17 +119,25 @@ QVariantList OrderDetailController::moneyRows() const {
     if (!order_) return out;
     const Order& o = *order_;
     const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
-    const bool exclude = shop && shop->setting.vat_exclude == 1;
-    const auto add = [&](const char* key, double v, bool bold = false) {
-        QVariantMap m = pair(say(key), money(v));
+    const bool charge = service_ && service_->serviceChargeEnabled();
+    // The figures of the receipt the customer was given, so that screen and slip agree: on a
+    // VAT-included shop the subtotal is the lines without their VAT (the bill's VAT also holds
+    // the VAT of the service charge, so subtotal less VAT was not the subtotal), the discount
+    // on the same basis, and a rounding row where the total was rounded.
+    ShopSetting basis = shop ? shop->setting : ShopSetting{};
+    if (!shop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
+    const ReceiptAmounts sums = receiptAmounts(o, basis, charge);
+    const auto add = [&](const char* key, std::int64_t satang, bool bold = false) {
+        QVariantMap m = pair(say(key), money(fromSatang(satang)));
         m.insert(QStringLiteral("bold"), bold);
         out << m;
     };
-    add("sup_total", exclude ? o.pricing.subTotal : o.pricing.subTotal - o.pricing.vat);
-    if (!o.coupon.code.empty()) add("discount", o.getDiscountAmount());
-    if (service_ && service_->serviceChargeEnabled()) add("service_charge", o.pricing.services_charge);
-    add("vat", o.pricing.vat);
-    add("total", o.pricing.total, true);
+    add("sup_total", sums.subtotal);
+    if (!o.coupon.code.empty()) add("discount", sums.discount);
+    if (charge) add("service_charge", sums.serviceCharge);
+    add("vat", sums.vat);
+    if (sums.showRounding()) add("rounding", sums.rounding);
+    add("total", sums.total, true);
     return out;
 }
 

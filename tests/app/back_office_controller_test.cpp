@@ -12,6 +12,8 @@
 #include "app/order_history_controller.h"
 #include "app/report_controller.h"
 #include "client/support/run.h"
+#include "core/escpos_decoder.h"
+#include "core/slips.h"
 #include "support/fake_back_office.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -693,6 +695,9 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     o.logs = {opened, closed};
     o.payment = {OrderPayment{"cash", 3, "Cash", "", true, 300, "normal"}};
     o.coupon = Coupon{"Ten", "TEN", 10, 1};
+    for (CartItem& line : o.items) line.chkcoupon = 1;
+    o.delivery_method = kTakeAway;
+    o.updateTotal(service.shop->setting);
     d.setOrder(o);
 
     EXPECT_EQ(d.title(), QStringLiteral("Receipt #12345 : close")
@@ -716,6 +721,8 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     const QVariantList money = d.moneyRows();
     ASSERT_EQ(money.size(), 4);  // subtotal, discount, VAT, total (no service charge)
     EXPECT_EQ(money[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("224.30 ฿"));
+    // The discount without VAT, like the subtotal: 224.30 - 216 * 100 / 107.
+    EXPECT_EQ(money[1].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("22.43 ฿"));
     const QVariantList pay = d.paymentRows();
     ASSERT_EQ(pay.size(), 4);
     EXPECT_EQ(pay[2].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("300 ฿"));
@@ -747,6 +754,87 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     EXPECT_FALSE(d.closed());
     d.taxInvoice();
     EXPECT_FALSE(service.invoiceOrder.has_value());
+}
+
+// The money of the detail is the money of the receipt printed for the same bill.
+TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
+    struct Case {
+        const char* name;
+        std::int64_t vatExclude;
+        std::optional<Coupon> coupon;
+        std::vector<std::pair<const char*, const char*>> rows;  // label key, amount
+    };
+    const Case cases[] = {
+        // 460 with VAT in the prices and 10 % service charge: VAT is also owed on the service
+        // charge, so 460 less the bill's VAT (426.90) is not the subtotal the receipt prints.
+        {"VAT included",
+         0,
+         std::nullopt,
+         {{"sup_total", "429.91"}, {"service_charge", "42.99"}, {"vat", "33.10"}, {"total", "506.00"}}},
+        {"VAT included, coupon",
+         0,
+         Coupon{"Ten", "TEN", 10, 1},
+         {{"sup_total", "429.91"},
+          {"discount", "42.99"},
+          {"service_charge", "38.69"},
+          {"vat", "29.79"},
+          {"rounding", "-0.40"},
+          {"total", "455.00"}}},
+        {"VAT on top",
+         1,
+         std::nullopt,
+         {{"sup_total", "460.00"}, {"service_charge", "46.00"}, {"vat", "35.42"}, {"total", "541.42"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.charge = true;
+        service.shop->setting.vat_exclude = c.vatExclude;
+        service.shop->setting.services_charge_enable = 1;
+        Order o = pastOrder(77);
+        o.items.resize(1);
+        o.items[0].qty = 1;
+        o.items[0].price = 460;
+        o.items[0].chkcoupon = 1;
+        if (c.coupon) o.coupon = *c.coupon;
+        o.payment = {OrderPayment{"cash", 3, "Cash", "", true, 600, "normal"}};
+        o.updateTotal(service.shop->setting);
+        OrderDetailController d;
+        d.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+        d.setProperty("shell", QVariant::fromValue(&shell));
+        d.setOrder(o);
+
+        std::vector<std::pair<QString, QString>> shown, expected;
+        for (const QVariant& v : d.moneyRows())
+            shown.emplace_back(v.toMap().value(QStringLiteral("label")).toString(),
+                               v.toMap().value(QStringLiteral("value")).toString());
+        for (const auto& [key, amount] : c.rows)
+            expected.emplace_back(loc.translate(QString::fromLatin1(key)),
+                                  QString::fromLatin1(amount) + QStringLiteral(" ฿"));
+        EXPECT_EQ(shown, expected);
+
+        // The printed receipt of the same bill says the same.
+        SlipContext ctx;
+        ctx.shop = *service.shop;
+        ctx.serviceChargeEnabled = true;
+        PosPrinter printer;
+        printer.paperSize = 2;
+        printer.charLen = 48;
+        const std::vector<std::string> slip = decodeEscPos(orderReceipt(o, printer, ctx)).textLines();
+        // The amount of the slip's line that starts with the label, with its currency sign.
+        const auto printed = [&](const char* label) {
+            for (const std::string& line : slip)
+                if (line.rfind(label, 0) == 0) {
+                    const QStringList words =
+                        QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    return words.size() < 2 ? QString()
+                                            : words[words.size() - 2] + QLatin1Char(' ') + words.last();
+                }
+            return QString();
+        };
+        EXPECT_EQ(printed("Subtotal"), expected.front().second);
+        EXPECT_EQ(printed("Service charge"), expected[c.coupon ? 2 : 1].second);
+        EXPECT_EQ(printed("Total"), expected.back().second);
+    }
 }
 
 TEST_F(BackOfficeTest, NotificationPages) {
