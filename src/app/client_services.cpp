@@ -126,8 +126,9 @@ bool ClientCatalogService::showSpicy() const {
 QCoro::Task<Order> ClientOrderSender::fetchOrder(std::int64_t id) {
     co_return co_await pos::fetchOrder(c_, id);
 }
-QCoro::Task<Order> ClientOrderSender::upsertOrder(Order order) {
-    co_return co_await upsertOrders(c_, order);
+QCoro::Task<SavedOrder> ClientOrderSender::upsertOrder(Order order) {
+    UpsertResult r = co_await upsertOrderDetailed(c_, order);
+    co_return SavedOrder{std::move(r.saved), r.reachedServer};
 }
 QCoro::Task<bool> ClientOrderSender::patchOrderKeys(Order order, std::vector<std::string> keys) {
     try {

@@ -138,12 +138,15 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
     PrinterService* printers = printers_;
     const bool isNew = current && current->id < 0;
     Order saved;
+    bool uploaded = true;
     bool failed = !current;
     if (current) {
         try {
             // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
             Order copy = Order::reNew(*current);
-            saved = co_await sender->upsertOrder(std::move(copy));
+            SavedOrder answer = co_await sender->upsertOrder(std::move(copy));
+            saved = std::move(answer.order);
+            uploaded = answer.uploaded;
         } catch (const std::exception& e) {
             qCWarning(lcMenu) << "upload failed:" << e.what();
             failed = true;
@@ -171,7 +174,10 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
         sender->postNotification(
             isNew ? QStringLiteral("New Order Created") : QStringLiteral("Order Updated"), text, 1);
     }
-    message(AppShell::green(), word("success") + QStringLiteral(" !"), withTicket ? 1000 : 500);
+    if (uploaded)
+        message(AppShell::green(), word("success") + QStringLiteral(" !"), withTicket ? 1000 : 500);
+    else  // not a success the server saw: the order waits on this device
+        message(AppShell::orange(), word("order_saved_waiting"), 3000);
     tmpOrder_ = Order::reNew(saved);
     recomputeGrouped();
     runCanSaveRule();

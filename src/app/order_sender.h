@@ -16,6 +16,14 @@
 
 namespace pos {
 
+// What a save gave: the order as saved, and whether the server has it.
+struct SavedOrder {
+    Order order;
+    // False when the request got no answer: the order waits in this device's queue and is
+    // uploaded when the server can be reached.
+    bool uploaded = true;
+};
+
 class OrderSender : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,9 +35,9 @@ public:
     // The server's copy of an order. Throws pos::Error when it cannot be fetched.
     virtual QCoro::Task<Order> fetchOrder(std::int64_t id) = 0;
     // Uploads the whole order and returns the saved one (lines marked saved, the server's id).
-    // An upload that gets no answer is queued and returns the order as kept on this device.
-    // Throws pos::Error when the server refuses it.
-    virtual QCoro::Task<Order> upsertOrder(Order order) = 0;
+    // An upload that gets no answer is queued and returns the order as kept on this device,
+    // not uploaded. Throws pos::Error when the server refuses it.
+    virtual QCoro::Task<SavedOrder> upsertOrder(Order order) = 0;
     // PATCH of the given keys; false when refused.
     virtual QCoro::Task<bool> patchOrderKeys(Order order, std::vector<std::string> keys) = 0;
     // A staff notification (type 1: an order for the kitchen), started without waiting.

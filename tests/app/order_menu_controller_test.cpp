@@ -452,6 +452,26 @@ TEST_F(OrderMenuTest, AFailedUploadKeepsTheEditsAndSaysSo) {
     EXPECT_TRUE(printers.tickets.empty());
 }
 
+TEST_F(OrderMenuTest, ASaveTheServerDidNotAnswerSaysItWaitsOnTheDevice) {
+    openNew();
+    add(padThai);
+    sender.unreachable = true;
+    saveNow();
+    ASSERT_EQ(sender.uploads.size(), 1u);
+    // Not the success of an upload: the order is kept here and goes up when the server answers.
+    EXPECT_EQ(spies.lastMessage(), loc.translate("order_saved_waiting"));
+    EXPECT_NE(spies.lastMessage(), loc.translate("success") + QStringLiteral(" !"));
+    EXPECT_EQ(spies.messages.last().at(0).value<QColor>(), AppShell::orange());
+    EXPECT_FALSE(ctl.canSave()) << "kept as saved: the queue uploads it";
+    EXPECT_EQ(printers.tickets.size(), 1u) << "the kitchen still gets its ticket";
+
+    // Back online: an answered save is a success again.
+    sender.unreachable = false;
+    ctl.cartStep(0, true);
+    saveNow();
+    EXPECT_EQ(spies.lastMessage(), loc.translate("success") + QStringLiteral(" !"));
+}
+
 TEST_F(OrderMenuTest, AFailedTicketSaysWithoutPrint) {
     printers.prints = false;
     openNew();

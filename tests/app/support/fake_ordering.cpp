@@ -89,7 +89,7 @@ QCoro::Task<Order> FakeSender::fetchOrder(std::int64_t id) {
     co_return copy;
 }
 
-QCoro::Task<Order> FakeSender::upsertOrder(Order order) {
+QCoro::Task<SavedOrder> FakeSender::upsertOrder(Order order) {
     while (holdUpload && holdUpload()) {
         QTimer timer;
         timer.setSingleShot(true);
@@ -98,11 +98,13 @@ QCoro::Task<Order> FakeSender::upsertOrder(Order order) {
     }
     uploads.push_back(order);
     if (uploadThrows) throw Error("Failed to load orders 500");
-    if (order.id < 0) order.id = nextId++;
     order.items = CartItemToJson::groupCartItems(order.items);
     order.setOrderItemsUpdate(1'700'000'000'000);
+    // Without an answer the order stays as this device keeps it: queued, its id unchanged.
+    if (unreachable) co_return SavedOrder{order, false};
+    if (order.id < 0) order.id = nextId++;
     server[order.id] = order;
-    co_return order;
+    co_return SavedOrder{order, true};
 }
 
 QCoro::Task<bool> FakeSender::patchOrderKeys(Order order, std::vector<std::string> keys) {

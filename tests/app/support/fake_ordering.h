@@ -68,6 +68,8 @@ class FakeSender : public OrderSender {
 public:
     std::map<std::int64_t, Order> server;
     bool uploadThrows = false;
+    // No answer from the server: the save is kept on this device (queued), not uploaded.
+    bool unreachable = false;
     std::int64_t nextId = 500;
     bool patchResult = true;
     // A save waits on this while set, so a test can tap again during it.
@@ -81,7 +83,7 @@ public:
     std::vector<Note> notes;
 
     QCoro::Task<Order> fetchOrder(std::int64_t id) override;
-    QCoro::Task<Order> upsertOrder(Order order) override;
+    QCoro::Task<SavedOrder> upsertOrder(Order order) override;
     QCoro::Task<bool> patchOrderKeys(Order order, std::vector<std::string> keys) override;
     void postNotification(QString title, QString message, int type) override {
         notes.push_back({title, message, type});
