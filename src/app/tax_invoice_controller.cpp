@@ -150,11 +150,14 @@ QCoro::Task<bool> TaxInvoiceController::runPrint() {
     }
     issued_ = issued;
     emit changed();
-    const bool printed = service ? co_await service->printTaxInvoice(order, *issued) : false;
-    if (!self) co_return printed;
+    const bool onPaper = service ? co_await service->printTaxInvoice(order, *issued) : false;
+    if (!self) co_return onPaper;
     busy_ = false;
+    // Issued but not on paper: printing again gives the copy of the same invoice.
+    if (!onPaper) error_ = QStringLiteral("Printer Error");
     emit changed();
-    co_return printed;
+    if (onPaper) emit printed();
+    co_return onPaper;
 }
 
 }  // namespace pos

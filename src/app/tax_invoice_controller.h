@@ -69,12 +69,14 @@ public:
     // Issues the full tax invoice of currentOrder on the server (a second time: the same
     // invoice, marked as a copy), then prints what the server stored on the receipt printers.
     // Nothing is printed when the server does not issue it: an invoice without its number would
-    // not count.
+    // not count. Emits printed() once a printer took it (the form then closes); a refusal or a
+    // print no printer took leaves the form open with error() saying why.
     Q_INVOKABLE void print();
     QCoro::Task<bool> runPrint();
 
 signals:
     void changed();
+    void printed();
 
 private:
     // The buyer's branch as stored: "00000" for the head office.

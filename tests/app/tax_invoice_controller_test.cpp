@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 #include "app/tax_invoice_controller.h"
 #include "client/support/run.h"
@@ -96,6 +97,42 @@ TEST(TaxInvoiceForm, PrintWaitsForEveryFieldAndSendsTheFullInvoice) {
         form.setProperty("customerBranch", headOffice);
         EXPECT_EQ(form.fullTaxInvoice().customer.branch, "00000");
     }
+}
+
+// The form closes once the invoice is on paper, and stays open with the reason otherwise.
+TEST(TaxInvoiceForm, APrintedInvoiceClosesTheFormAFailureStaysOnIt) {
+    FakeBackend backend;
+    backend.shop = makeShop();
+    backend.shop->address = "12 Sukhumvit";
+    backend.shop->taxId = "0105561234560";
+    backend.order = makeOrder(90, makeTable(4, "A3"), "close");
+    FakePayments service;
+    TaxInvoiceController form;
+    form.setBackend(&backend);
+    form.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    form.setProperty("customerName", QStringLiteral("Siam Trading"));
+    form.setProperty("customerAddress", QStringLiteral("88/8 Rama IV"));
+    form.setProperty("customerTaxId", QStringLiteral("0105545678904"));
+    ASSERT_TRUE(form.canPrint());
+    QSignalSpy printed(&form, &TaxInvoiceController::printed);
+
+    // No printer took it: issued on the server, but the form stays and says so.
+    service.taxInvoicePrints = false;
+    EXPECT_FALSE(run(form.runPrint()));
+    EXPECT_EQ(printed.size(), 0);
+    EXPECT_EQ(form.error(), QStringLiteral("Printer Error"));
+    EXPECT_FALSE(form.busy());
+    // The server refuses: nothing printed, the form stays with the server's reason.
+    service.issueRefusal = "Failed to issue tax invoice 503";
+    EXPECT_FALSE(run(form.runPrint()));
+    EXPECT_EQ(printed.size(), 0);
+    EXPECT_EQ(form.error(), QStringLiteral("Failed to issue tax invoice 503"));
+    service.issueRefusal.reset();
+    // On paper: the form is done.
+    service.taxInvoicePrints = true;
+    EXPECT_TRUE(run(form.runPrint()));
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_TRUE(form.error().isEmpty());
 }
 
 TEST(TaxInvoiceForm, TheSellerIsTheShopsRegisteredRecord) {

@@ -13,6 +13,8 @@ CustomScaffold {
         objectName: "taxInvoiceController"
         backend: Backend
         service: PaymentServices.payment
+        // Done once it is on paper; a failure stays on the form with its reason.
+        onPrinted: Shell.pop()
     }
 
     header: AppBar {

@@ -119,9 +119,10 @@ public:
         co_return invoice;
     }
     std::vector<std::pair<Order, FullTaxInvoice>> taxInvoices;
+    bool taxInvoicePrints = true;  // false: no printer took it
     QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override {
         taxInvoices.emplace_back(order, invoice);
-        co_return true;
+        co_return taxInvoicePrints;
     }
     QCoro::Task<bool> printQr(QString data) override {
         qrPrints << data;
