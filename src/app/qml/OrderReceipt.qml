@@ -48,13 +48,31 @@ Flickable {
             QrCode { anchors.centerIn: parent; width: 150; height: 150; text: parent.parent.entry.left }
         }
     }
+    // Label and value side by side (20 : 80), the label on the value's first line. Placed by
+    // hand: a row layout in a loader sized a wrapping value after the row's height was taken,
+    // so a Thai value overflowed its row and the label sank below it.
     Component {
         id: info
-        RowLayout {
+        Item {
             readonly property var entry: parent.entry
-            spacing: Ui.spacing
-            Label { Layout.preferredWidth: parent.width * 0.2; text: entry.left; font.pixelSize: Ui.base - 1; color: Ui.grey }
-            Label { Layout.fillWidth: true; text: entry.right; font.pixelSize: Ui.base - 1; wrapMode: Text.Wrap }
+            implicitHeight: Math.max(infoLabel.implicitHeight, infoValue.implicitHeight)
+            Label {
+                id: infoLabel
+                width: parent.width * 0.2
+                anchors.baseline: infoValue.baseline
+                text: parent.entry.left
+                font.pixelSize: Ui.base - 1
+                color: Ui.grey
+                elide: Text.ElideRight
+            }
+            Label {
+                id: infoValue
+                x: infoLabel.width + Ui.spacing
+                width: parent.width - x
+                text: parent.entry.right
+                font.pixelSize: Ui.base - 1
+                wrapMode: Text.Wrap
+            }
         }
     }
     Component {
