@@ -124,6 +124,37 @@ TEST(LocalizationTest, EveryKeyTheCodeUsesIsTranslated) {
     }
 }
 
+// A text written into a screen instead of asked for by its key stays English in Thai and
+// Khmer. The ordering and payment screens show only keys, the texts their rules give as
+// written, and the names of the QR services.
+TEST(LocalizationTest, TheOrderingAndPaymentScreensWriteNoTextInOneLanguage) {
+    const QSet<QString> asWritten{QStringLiteral("Cancel"),
+                                  QStringLiteral("Print"),
+                                  QStringLiteral("SN:"),
+                                  QStringLiteral("Delivery App"),
+                                  QStringLiteral("Take Away"),
+                                  QStringLiteral("Dine In"),
+                                  QStringLiteral("Thai QR PromptPay"),
+                                  QStringLiteral("Wallet QR")};
+    const QRegularExpression written(
+        QStringLiteral("\\b(?:text|title|label|placeholderText):\\s*\"([^\"]*[A-Za-z]{2}[^\"]*)\""));
+    int scanned = 0;
+    for (const char* screen :
+         {"OrderMenuScreen", "CartPanel", "CatalogView", "ItemSheet", "ChoiceSheet", "CardChoiceDialog",
+          "NumberInputDialog", "NoteInputDialog", "RemoveReasonDialog", "ChangeTableDialog",
+          "OrderListDialog", "TableBadge", "PaymentScreen", "DisplayQrDialog", "ConfirmPageDialog"}) {
+        SCOPED_TRACE(screen);
+        const QString text = readAll(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml/") +
+                                     QString::fromLatin1(screen) + QStringLiteral(".qml"));
+        for (auto m = written.globalMatch(text); m.hasNext();) {
+            const QString literal = m.next().captured(1);
+            ++scanned;
+            EXPECT_TRUE(asWritten.contains(literal)) << literal.toStdString();
+        }
+    }
+    EXPECT_GE(scanned, 5);  // the scan itself works
+}
+
 TEST(LocalizationTest, EachLanguageNamesItselfAsTheLanguageDialogShowsIt) {
     LanguageController dialog;
     const QStringList names = dialog.names();

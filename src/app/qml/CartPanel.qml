@@ -190,7 +190,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Label { text: Ui.tr("discount"); font.pixelSize: Ui.base }
                     Rectangle { width: 8; height: 8; radius: 4; color: Ui.noCoupon }
-                    Label { Layout.fillWidth: true; text: "Can't discount"; color: Ui.grey; font.pixelSize: Ui.base - 2; elide: Text.ElideRight }
+                    Label { Layout.fillWidth: true; text: Ui.tr("cant_discount"); color: Ui.grey; font.pixelSize: Ui.base - 2; elide: Text.ElideRight }
                     Label { text: panel.report.discount || ""; color: Ui.red; font.pixelSize: Ui.base }
                 }
                 MoneyRow { visible: panel.report.showService === true; label: Ui.tr("service_charge"); amount: panel.report.service || "" }
