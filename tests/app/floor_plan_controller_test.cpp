@@ -472,6 +472,26 @@ TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
     EXPECT_EQ(banner.count(), 2);
 }
 
+// QML hands the floor its service as a singleton that may be missing (a screen loaded without
+// it): the session alone must not be enough to start, tap or poll, and nothing may crash.
+TEST_F(FloorPlanTest, WithoutItsServiceTheFloorDoesNothing) {
+    FloorPlanController f;
+    wire(f, &backend, static_cast<FloorService*>(nullptr), &shell);
+    f.setBusyMs(0);
+    f.start();
+    f.tapQuickBill();
+    f.longPressQuickBill();
+    f.selectArea(1);
+    runTask(f.pollTick());
+    runTask(f.openTable(makeTable(101, "T10")));
+    f.reload();
+    EXPECT_FALSE(f.loaded());
+    EXPECT_FALSE(backend.order);
+    EXPECT_TRUE(backend.calls.isEmpty());
+    EXPECT_EQ(spies.pushes.count(), 0);
+    f.stop();
+}
+
 TEST_F(FloorPlanTest, LeavingResetsTheConnectionWatch) {
     floor.start();
     backend.indicator = false;
