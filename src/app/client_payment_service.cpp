@@ -60,6 +60,17 @@ QCoro::Task<CloseResult> ClientPaymentService::closeOrder(Order order, std::vect
     co_return CloseResult::closed;
 }
 
+QCoro::Task<bool> ClientPaymentService::saveBill(Order order) {
+    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    const std::vector<std::string> keys{"pricing", "delivery_method"};
+    try {
+        co_return co_await patchOrderKeys(c_, order, keys);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "storing the bill's pricing:" << e.what();
+        co_return false;
+    }
+}
+
 void ClientPaymentService::openDrawers() {
     c_.startDetached(
         [](PrinterTransport& t, std::vector<PosPrinter> printers) -> QCoro::Task<void> {

@@ -19,6 +19,7 @@ public:
 
     QCoro::Task<std::vector<Payment>> payments() override;
     QCoro::Task<QStringList> closeReasons() override;
+    QCoro::Task<bool> saveBill(Order order) override;
     QCoro::Task<CloseResult> closeOrder(Order order, std::vector<std::string> keys, QString title,
                                         QString message) override;
     void openDrawers() override;

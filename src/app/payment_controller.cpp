@@ -442,7 +442,10 @@ QCoro::Task<> PaymentController::saveBill() {
                          QStringLiteral(" has been closed by ") + qs(userName) + QStringLiteral(" with ") +
                          qs(paid.method);
     // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-    std::vector<std::string> keys{"payment", "change", "status", "logs", "table", "delivery_method"};
+    // The pricing goes with the close: the order type chosen here changes the service charge,
+    // and the stored bill must hold the total the customer paid (reports read it).
+    std::vector<std::string> keys{"payment", "change",          "status", "logs",
+                                  "table",   "delivery_method", "pricing"};
     const QString title = QStringLiteral("Order Closed !");
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
     if (!*alive) co_return;
@@ -553,7 +556,7 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     const QString text = QStringLiteral("Order #") + QString::number(order_.id) +
                          QStringLiteral(" has been closed by ") + qs(userName) + QStringLiteral(" with ") +
                          qs(none.method);
-    std::vector<std::string> keys{"payment", "status", "logs", "table", "delivery_method"};
+    std::vector<std::string> keys{"payment", "status", "logs", "table", "delivery_method", "pricing"};
     const QString title = QStringLiteral("Order Closed !");
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
     if (!*alive) co_return;
@@ -654,6 +657,12 @@ QCoro::Task<> PaymentController::runPromptPay() {
     std::optional<QString> image;
     bool failed = false;
     try {
+        // The bank's callback closes the bill on the server with the pricing stored there:
+        // the total asked for here (after an order type change) is stored first.
+        const Order toStore = order_;
+        const bool stored = co_await service_->saveBill(toStore);
+        if (!stored) qCWarning(lcPayment) << "the bill's pricing was not stored";
+        if (!*alive) co_return;
         image = co_await service_->createPromptPayQr(amount, order_.id);
     } catch (const std::exception& e) {
         qCWarning(lcPayment) << "error" << e.what();

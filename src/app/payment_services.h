@@ -65,6 +65,12 @@ public:
     // The shop's close reasons as this device has them (no server call).
     virtual QStringList knownCloseReasons() const { return {}; }
 
+    // Stores the bill's pricing and order type on the server before a bank QR (the bank's
+    // callback closes the bill there); true when the server took them.
+    virtual QCoro::Task<bool> saveBill(Order order) {
+        Q_UNUSED(order);
+        co_return true;
+    }
     // QR payments. The bank's PromptPay QR for the bill: the base64 text of its picture, none
     // when the bank gave no token. Throws pos::Error when the bank refused.
     virtual QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) = 0;

@@ -337,7 +337,7 @@ TEST_F(PaymentTest, CloseWithPaymentByLevelMethodAndPrinters) {
         const auto& sent = service.closes[0];
         EXPECT_EQ(sent.order.status, "close");
         EXPECT_EQ(sent.keys, (std::vector<std::string>{"payment", "change", "status", "logs", "table",
-                                                       "delivery_method"}));
+                                                       "delivery_method", "pricing"}));
         // The payment takes the place of the empty one a new order is born with.
         ASSERT_EQ(sent.order.payment.size(), 1u);
         const OrderPayment& paid = sent.order.payment.front();
@@ -507,8 +507,8 @@ TEST_F(PaymentTest, CloseWithoutPaymentTakesAReason) {
         ASSERT_TRUE(
             spinUntil([&] { return accepted ? ctl.closed() : !service.closes.empty() && !ctl.saving(); }));
         const auto& sent = service.closes.back();
-        EXPECT_EQ(sent.keys,
-                  (std::vector<std::string>{"payment", "status", "logs", "table", "delivery_method"}));
+        EXPECT_EQ(sent.keys, (std::vector<std::string>{"payment", "status", "logs", "table",
+                                                       "delivery_method", "pricing"}));
         ASSERT_EQ(sent.order.payment.size(), 1u);
         EXPECT_EQ(sent.order.payment[0].closepay, "staff meal");
         EXPECT_EQ(sent.order.payment[0].recvAmount, 0);

@@ -159,7 +159,11 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     openScreen("Cash");
     ctl.setPrintReceipt(true);
     ctl.setPrintPayReceipt(false);
+    // Take away drops the service charge the saved dine-in bill carries: the stored bill
+    // must follow the total paid here.
+    ctl.setOrderType(kTakeAway);
     const double total = ctl.order().pricing.total;
+    ASSERT_LT(total, bill.pricing.total);
     const double handed = ctl.suggestions().back();
     ASSERT_GT(handed, total);
     ctl.chooseSuggestion(handed);
@@ -174,6 +178,7 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     EXPECT_EQ(onServer.payment[0].method, "Cash");
     EXPECT_DOUBLE_EQ(onServer.payment[0].recvAmount, handed);
     EXPECT_DOUBLE_EQ(onServer.change, total - handed);
+    EXPECT_DOUBLE_EQ(onServer.pricing.total, total);
     EXPECT_EQ(client->store().queueSize(), 0);
 
     // Two jobs reach the printer: the drawer pulse and one receipt.
@@ -264,6 +269,9 @@ TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrint
     ctl.setPrintReceipt(true);
     ctl.setPrintPayReceipt(false);
     ASSERT_TRUE(ctl.thaiQrShown());
+    ctl.setOrderType(kTakeAway);
+    const double total = ctl.order().pricing.total;
+    ASSERT_LT(total, bill.pricing.total);
     QVariantMap shown;
     QObject::connect(&ctl, &PaymentController::qrPageRequested, [&](const QVariantMap& p) { shown = p; });
     run(ctl.runPromptPay());
@@ -332,6 +340,8 @@ TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrint
 
     const Order onServer = run(fetchOrder(*client, bill.id));
     EXPECT_EQ(onServer.status, "close");
+    // The bank's close keeps the total the QR asked for.
+    EXPECT_DOUBLE_EQ(onServer.pricing.total, total);
     // The server numbered the bill it closed for the bank, and the receipt carries that number.
     ASSERT_FALSE(onServer.invoiceNo.empty());
     EXPECT_TRUE(printer.text(2).contains(QString::fromStdString(onServer.invoiceNo)))
