@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/issued_invoice.h"
+#include "core/text_wrap.h"
 #include "core/thai_encoder.h"
 
 namespace pos {
@@ -42,6 +43,11 @@ void leftRight(EscPosGenerator& g, const std::u16string& left, const std::u16str
     g.textThai(left + std::u16string(size_t(width - l - r), u' ') + right);
 }
 
+// An indented text broken between words to the line's width.
+void indented(EscPosGenerator& g, const std::string& text, int width) {
+    for (const auto& line : wrapText(u16(text), std::max(1, width - 2))) g.textThai(u"  " + line);
+}
+
 void centred(EscPosGenerator& g, const std::u16string& text, bool bold) {
     PosStyles st = bold ? PosStyles::boldStyle(PosAlign::center) : PosStyles::plain(PosAlign::center);
     g.row({PosColumn{{}, {}, 1, PosStyles::plain()}, PosColumn{{}, thaiEncode(text), 10, st, text},
@@ -62,6 +68,7 @@ std::string dateText(std::int64_t ms, int offsetMinutes) {
 Bytes salesTaxSlip(const SalesTaxReport& report, const Shop& shop, const std::string& period,
                    int utcOffsetMinutes, bool training, const PosPrinter& printer) {
     EscPosGenerator g(printer.paper());
+    g.setWordWrap(true);  // a long name or branch breaks between words, never inside one
     g.setCodeTable(printer.codeTable);
     const int width = printer.charLen;
     if (training) centred(g, u"*** Training ***", true);
@@ -78,8 +85,8 @@ Bytes salesTaxSlip(const SalesTaxReport& report, const Shop& shop, const std::st
     for (const auto& row : report.rows) {
         leftRight(g, u16(row.number), u16(dateText(row.issuedAt, utcOffsetMinutes)), width);
         if (row.kind == "full") {
-            g.textThai(u16("  " + row.buyerName));
-            g.textThai(u16("  " + row.buyerTaxId + " " + normalBranch(row.buyerBranch)));
+            indented(g, row.buyerName, width);
+            indented(g, row.buyerTaxId + " " + normalBranch(row.buyerBranch), width);
         }
         leftRight(g, u16("  " + amount(row.beforeVat) + " + " + amount(row.vat)), u16(amount(row.total)),
                   width);
@@ -90,7 +97,7 @@ Bytes salesTaxSlip(const SalesTaxReport& report, const Shop& shop, const std::st
             note = "replaced by " + row.replacedBy;
         else if (!row.counted)
             note = "sale of an earlier period, " + row.replaces;
-        if (!note.empty()) g.textThai(u16("  (" + note + ")"));
+        if (!note.empty()) indented(g, "(" + note + ")", width);
     }
     g.hr(width);
     leftRight(g, u"มูลค่าก่อนภาษี / Before VAT", u16(amount(report.beforeVat)), width);

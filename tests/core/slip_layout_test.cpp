@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "core/receipt_facts.h"
+#include "core/sales_tax_slip.h"
 #include "core/slips.h"
 #include "support/slip_fixtures.h"
 
@@ -44,6 +45,8 @@ void addWords(std::set<std::string>& words, const std::string& text) {
     }
 }
 
+SalesTaxReport salesTaxReport();
+
 // Every word the slip may print: its fixed texts, and the words of what it was given.
 std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, const ReceiptOptions& opt,
                                  const SummaryInput& summary) {
@@ -57,7 +60,10 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
           "Tel: POS by", kInvoiceNumberFollows, "สำนักงานใหญ่ สาขาที่",
           "Area From To Payment Method Items sold Quantity Total Items sold Summary Close without payment",
           "Cash shift Start Amount Order cash Paid in Paid out Total Amount Close Amount Note",
-          "Test Receipt ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง", kPosRegistrationWarningThai, kPosRegistrationWarning})
+          "Test Receipt ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง",
+          "รายงานภาษีขาย Sales tax report 12/2026 Tax ID + (replaced by",
+          "มูลค่าก่อนภาษี / Before VAT ภาษีมูลค่าเพิ่ม / VAT รวม / Total จำนวน / Invoices",
+          kPosRegistrationWarningThai, kPosRegistrationWarning})
         addWords(words, fixed);
     for (const auto kind : {ReceiptKind::preBill, ReceiptKind::notTaxInvoice, ReceiptKind::abbreviated,
                             ReceiptKind::fullTaxInvoice})
@@ -86,6 +92,9 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
     for (const auto& m : r.notPaid) addWords(words, m.closepay + " " + m.methodName);
     for (const auto& item : r.itemsSold) addWords(words, item.name);
     if (summary.cashShift) addWords(words, summary.cashShift->note);
+    for (const auto& row : salesTaxReport().rows)
+        addWords(words, row.number + " " + row.buyerName + " " + row.buyerTaxId + " " + row.buyerBranch +
+                            " " + row.replacedBy + ")");
     if (opt.fullTaxInvoiceDetail)
         for (const auto* p : {&opt.fullTaxInvoiceDetail->seller, &opt.fullTaxInvoiceDetail->customer})
             addWords(words, p->name + " " + p->address + " " + p->taxId + " " + branchText(p->branch) + " " +
@@ -96,11 +105,11 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
 bool numberLike(const std::string& w) {
     // Amounts, percentages, quantities, dates and times as the slips print them.
     static const std::regex number(
-        R"(^-?[0-9][0-9,]*(\.[0-9]+)?(%|฿)?$|^฿$|^[0-9]{2}-[0-9]{2}-[0-9]{4}$|^[0-9]{2}:[0-9]{2}$|^(AM|PM)$|^-+$|^[0-9.]+:[0-9]+$|^[0-9]+\.$)");
+        R"(^-?[0-9][0-9,]*(\.[0-9]+)?(%|฿)?$|^฿$|^[0-9]{2}-[0-9]{2}-[0-9]{4}$|^[0-9]{2}:[0-9]{2}$|^(AM|PM)$|^-+$|^[0-9.]+:[0-9]+$|^[0-9]+\.$|^[0-9]{2}/[0-9]{2}/[0-9]{4}$)");
     return std::regex_match(w, number);
 }
 
-enum class SlipType { receipt, ticket, summary, qr, testPage };
+enum class SlipType { receipt, ticket, summary, qr, testPage, salesTax };
 
 struct Slip {
     std::string name;
@@ -112,6 +121,32 @@ struct Slip {
 
 SummaryInput summaryInput() {
     return summaryInputFromJson(printingJson("summary.json"));
+}
+
+// A month's output-tax report with a full invoice to a buyer with a long name.
+SalesTaxReport salesTaxReport() {
+    SalesTaxReport r;
+    SalesTaxRow abb;
+    abb.number = "POS7-000123";
+    abb.kind = "abbreviated";
+    abb.issuedAt = 1797303600000;
+    abb.beforeVat = 745.33;
+    abb.vat = 52.17;
+    abb.total = 798;
+    abb.counted = false;
+    abb.replacedBy = "F7-000003";
+    SalesTaxRow full = abb;
+    full.number = "F7-000003";
+    full.kind = "full";
+    full.buyerName = "บริษัท ลูกค้าผู้ซื้อสินค้าและบริการจัดเลี้ยง จำกัด (มหาชน)";
+    full.buyerTaxId = "0105559876543";
+    full.buyerBranch = "00001";
+    full.counted = true;
+    full.replacedBy.clear();
+    full.replaces = "POS7-000123";
+    r.rows = {abb, full};
+    r.sum();
+    return r;
 }
 
 Bytes print(const Slip& slip) {
@@ -128,6 +163,8 @@ Bytes print(const Slip& slip) {
             return qrPrint(ctx.shop.urlSocial, true, printer, ctx);
         case SlipType::testPage:
             return printerTestPage(printer, ctx);
+        case SlipType::salesTax:
+            return salesTaxSlip(salesTaxReport(), ctx.shop, "12/2026", 420, ctx.training(), printer);
     }
     return {};
 }
@@ -203,6 +240,7 @@ std::vector<Slip> slips() {
         out.push_back({"summary, " + paper + mode, paid, *job, {}, SlipType::summary});
         out.push_back({"QR printout, " + paper + mode, paid, *job, {}, SlipType::qr});
         out.push_back({"test print, " + paper + mode, paid, *job, {}, SlipType::testPage});
+        out.push_back({"sales tax report, " + paper + mode, paid, *job, {}, SlipType::salesTax});
     }
     return out;
 }
