@@ -42,6 +42,8 @@ QSet<QString> keysUsedByTheCode() {
         const QString text = readAll(cpp.filePath(f));
         collect(text, QRegularExpression(QStringLiteral("tr\\((QStringLiteral\\(\"[^\"]*\"\\))\\)")));
         collect(text, QRegularExpression(QStringLiteral("watchConnection\\(([^;]*)\\);")));
+        // The controllers' own lookups: word("key") and say("key").
+        collect(text, QRegularExpression(QStringLiteral("\\b(?:word|say)\\((\"[^\"]*\")\\)")));
     }
     return keys;
 }
