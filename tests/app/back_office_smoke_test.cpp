@@ -16,6 +16,7 @@
 #include "app/back_office_service.h"
 #include "app/order_history_controller.h"
 #include "app/payment_services.h"
+#include "app/printer_setup_service.h"
 #include "app/report_controller.h"
 #include "app/services.h"
 #include "app/settings_service.h"
@@ -24,6 +25,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
+#include "support/fake_printer_setup.h"
 #include "support/fake_settings.h"
 #include "support/quick_items.h"
 #include "support/wait.h"
@@ -139,6 +141,10 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     fill(office);
     BackOffice backOffice(&office);
     BackOffice::set(&backOffice);
+    // The settings hub drives the cash drawer through the printer setup.
+    FakePrinterSetup setup;
+    PrinterSetup printerSetup(&setup);
+    PrinterSetup::set(&printerSetup);
     FakeSettings settings;
     settings.user = backend.user;
     settings.shop = backend.shop;
@@ -156,6 +162,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
             PaymentServices::set(nullptr);
             BackOffice::set(nullptr);
             SettingsServices::set(nullptr);
+            PrinterSetup::set(nullptr);
         }
     } restore;
     {

@@ -15,6 +15,7 @@
 #include "app/app_shell.h"
 #include "app/order_menu_controller.h"
 #include "app/payment_controller.h"
+#include "app/printer_setup_service.h"
 #include "app/qr_code_item.h"
 #include "app/sales_tax_service.h"
 #include "app/services.h"
@@ -25,6 +26,7 @@
 #include "support/fake_kitchen.h"
 #include "support/fake_ordering.h"
 #include "support/fake_payments.h"
+#include "support/fake_printer_setup.h"
 #include "support/fake_sales_tax.h"
 #include "support/fake_settings.h"
 #include "support/wait.h"
@@ -158,6 +160,9 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     FakeSalesTax salesTaxService;
     SalesTax salesTax(&salesTaxService);
     SalesTax::set(&salesTax);
+    FakePrinterSetup setup;
+    PrinterSetup printerSetup(&setup);
+    PrinterSetup::set(&printerSetup);
     FakeSettings settings;
     settings.user = backend.user;
     settings.shop = backend.shop;
@@ -179,6 +184,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             SalesTax::set(nullptr);
             KitchenService::set(nullptr);
             SettingsServices::set(nullptr);
+            PrinterSetup::set(nullptr);
         }
     } restore;
     {
