@@ -152,6 +152,9 @@ Json shopDoc(Connection& conn, std::int64_t shopId);
 bool paidClose(const Order& o);
 // The POS id of a device serial in the shop, registered (MAX + 1) when new; inside a write.
 std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial);
+// The POS id of the device that sent the request ("Device-Serial"), registered when new; 0 without
+// the header. Inside a write.
+std::int64_t requestPos(Connection& w, const Ctx& c);
 // Inside the write that stores `o` as order `orderId`: a paid close without a number takes the
 // next abbreviated invoice number of the requesting device's POS and mode, into doc["invoice_no"].
 void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t orderId, Json& doc,

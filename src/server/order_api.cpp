@@ -191,6 +191,9 @@ void App::postOrder(Ctx& c) {
         ins.bindNull(8);
     const std::int64_t id = ins.step() ? ins.i64(0) : t->lastId();
     Json doc = orderDoc(id, sent, o);
+    // The device that wrote the bill last: a close the bank's callback makes is numbered in its
+    // series.
+    if (const std::int64_t pos = requestPos(t.conn(), c)) doc["pos_id"] = pos;
     numberPaidClose(t.conn(), c, opts.training, id, doc, o);
     const std::string text = dump(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
@@ -225,6 +228,10 @@ void App::patchOrder(Ctx& c) {
     Json doc = orderDoc(id, merged, o);
     // The bill keeps its invoice number for good, whatever changes after.
     if (const Json* n = jr::field(stored, "invoice_no")) doc["invoice_no"] = *n;
+    if (const std::int64_t pos = requestPos(t.conn(), c))
+        doc["pos_id"] = pos;
+    else if (const Json* p = jr::field(stored, "pos_id"))
+        doc["pos_id"] = *p;
     if (wasClosed) {
         // A closed bill is the shop's record of a sale: its log only grows, a request that
         // changes nothing else (a retried close) is answered as it stands, and a change needs

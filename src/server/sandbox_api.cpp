@@ -160,9 +160,14 @@ void App::scbMarkPaid(Ctx& c) {
         doc["logs"].push_back({{"staff", bank.toJson()}, {"note", "closed"}, {"timeStamp", nowMs()}});
         doc["change"] = 0.0;
         doc["status"] = 1;
-        // Closed with payment: the bill takes the next abbreviated tax invoice number. The bank
-        // calls the server, not a device, so the number is of the server's own series (POS 0).
-        if (!jr::field(doc, "invoice_no")) numberPaidCloseAt(t.conn(), shop, 0, opts.training, orderId, doc);
+        // Closed with payment: the bill takes the next abbreviated tax invoice number, in the
+        // series of the device that wrote the bill last (the till that showed the QR stores the
+        // bill just before); a bill no device marked takes the server's own series (POS 0).
+        std::int64_t pos = 0;
+        if (const Json* p = jr::field(doc, "pos_id"); p && p->is_number_integer())
+            pos = p->get<std::int64_t>();
+        if (!jr::field(doc, "invoice_no"))
+            numberPaidCloseAt(t.conn(), shop, pos, opts.training, orderId, doc);
         t->prepare("UPDATE orders SET doc = ?, status = 1, closed = ? WHERE id = ?")
             .args(doc.dump(-1, ' ', false, Json::error_handler_t::replace), nowS(), orderId)
             .run();

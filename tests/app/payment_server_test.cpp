@@ -55,6 +55,8 @@ protected:
         o.config.scbLive.baseUrl = root() + "sandbox/scb/v1/";
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
+        // The device's serial is a saved preference: sign-in reads it from there.
+        client->prefs().saveToPref("serialNumber", QStringLiteral("till-1"));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
         backend = std::make_unique<ClientBackend>(*client);
         service = std::make_unique<ClientPaymentService>(
@@ -342,8 +344,10 @@ TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrint
     EXPECT_EQ(onServer.status, "close");
     // The bank's close keeps the total the QR asked for.
     EXPECT_DOUBLE_EQ(onServer.pricing.total, total);
-    // The server numbered the bill it closed for the bank, and the receipt carries that number.
+    // The server numbered the bill it closed for the bank in this till's series (the till stored
+    // the bill before showing the QR), and the receipt carries that number.
     ASSERT_FALSE(onServer.invoiceNo.empty());
+    EXPECT_NE(onServer.invoiceNo.rfind("0-", 0), 0u) << onServer.invoiceNo;
     EXPECT_TRUE(printer.text(2).contains(QString::fromStdString(onServer.invoiceNo)))
         << printer.text(2).toStdString();
     // The table is free: no open bill is left on it.

@@ -119,6 +119,25 @@ TEST_F(SandboxTest, PromptPayQrIsARealPngOfThePayloadAndPayingClosesTheOrder) {
     EXPECT_EQ(report["summary"][0]["methodName"], "PromptPay QR");
     EXPECT_DOUBLE_EQ(report["total"].get<double>(), 250);
 
+    // A bill the till stored before showing the QR is numbered in that till's series.
+    Json second = newOrder(6, 1);
+    second["pricing"] = order["pricing"];
+    const std::int64_t tillBill = createOrder(staff, second)["id"];
+    Answer stored = send("PATCH", "/api/v3/1/order/" + std::to_string(tillBill),
+                         Json{{"pricing", order["pricing"]}, {"delivery_method", 2}}.dump(), staff,
+                         {{"Device-Serial", "till-7"}});
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    const std::int64_t till = stored.json().value("pos_id", std::int64_t(0));
+    ASSERT_GT(till, 0);
+    ASSERT_EQ(createQr(bank, tillBill, "250.0").status, 200);
+    ASSERT_EQ(post("/sandbox/scb/v1/payment/qrcode/POS" + std::to_string(tillBill) + "S1/paid", "", "",
+                   {{"authorization", "Bearer " + bank}})
+                  .status,
+              200);
+    EXPECT_EQ(
+        get("/api/v3/1/order/" + std::to_string(tillBill), token(kCashier)).json().value("invoice_no", ""),
+        std::to_string(till) + "-000001");
+
     EXPECT_EQ(createQr(bank, 99999, "10.0").status, 404);
     EXPECT_EQ(createQr(bank, id, "ten").status, 422);
     EXPECT_EQ(
