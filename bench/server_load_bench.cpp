@@ -6,7 +6,8 @@
 // connections spread over both as a load balancer would.
 // Two loads: a steady 2,000 requests per second spread over the connections (latency counted
 // from the moment each request was due, so a stalled server cannot hide its queue), and the
-// connections sending back to back (the most the server answers).
+// connections sending back to back (the most the server answers). Each load runs two seconds
+// unmeasured first (warm-up), then ten measured.
 // The load generator is one epoll thread with plain HTTP/1.1 requests, so it leaves the cores
 // to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors, and wal_max_mb, the
 // largest the write-ahead log grew while the load ran.
@@ -46,6 +47,10 @@ using pos::Json;
 
 constexpr int kConnections = 64;
 constexpr int kSeconds = 10;
+// The load runs this long before the measured seconds: a server just started opens its database
+// connections and prepares its statements under the first requests (all of PostgreSQL's slow
+// answers in a 10-second run fell in its first second), which says nothing of a shop's day.
+constexpr int kWarmUpSeconds = 2;
 constexpr int kTables = 20;
 
 Json order(int table, int area, int n) {
@@ -105,9 +110,14 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         if (!cluster) return state.SkipWithError(whyNot.c_str());
         cluster->createDatabase("pos");
         for (int i = 0; i < 2; ++i) {
+            // Sized to this 2-core machine, where the servers, PostgreSQL and the load generator
+            // share the cores: with 64 threads and 8 connections per server the futex and
+            // scheduling traffic capped the pair near 1,550 requests a second; 4 and 2 gave 2,000
+            // to 2,450. QPOS_BENCH_THREADS and QPOS_BENCH_PGCONN try others.
             std::vector<std::string> extra = {
-                "--threads", "64", "--db-connections",
-                std::getenv("QPOS_BENCH_PGCONN") ? std::getenv("QPOS_BENCH_PGCONN") : "8"};
+                "--threads", std::getenv("QPOS_BENCH_THREADS") ? std::getenv("QPOS_BENCH_THREADS") : "4",
+                "--db-connections",
+                std::getenv("QPOS_BENCH_PGCONN") ? std::getenv("QPOS_BENCH_PGCONN") : "2"};
             if (i == 0) extra.push_back("--seed-demo");
             processes.push_back(std::make_unique<pos::server::test::ServerProcess>(
                 cluster->conninfo("pos"), dir / ("server-" + std::to_string(i) + ".log"), extra));
@@ -276,7 +286,8 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             return std::atoi(in.c_str() + 9);
         };
         const auto t0 = Clock::now();
-        const auto end = t0 + std::chrono::seconds(kSeconds);
+        const auto measured = t0 + std::chrono::seconds(kWarmUpSeconds);
+        const auto end = measured + std::chrono::seconds(kSeconds);
         for (int c = 0; c < kConnections; ++c) conns[size_t(c)].due = t0 + interval * c / kConnections;
         epoll_event events[kConnections];
         char buf[65536];
@@ -306,9 +317,11 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                 }
                 if (!k.busy) continue;
                 if (const int status = complete(k.in)) {
-                    lat.push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
-                    (k.write ? writeLat : readLat).push_back(lat.back());
+                    if (k.started >= measured) {
+                        lat.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
+                        (k.write ? writeLat : readLat).push_back(lat.back());
+                    }
                     if (status != 200 && status != 201) {
                         errors++;
                         if (firstErrors.size() < 5) firstErrors.push_back(k.in.substr(9, 200));
@@ -320,7 +333,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                 }
             }
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
         for (auto& k : conns) close(k.fd);
         close(ep);
         for (auto* v : {&lat, &readLat, &writeLat}) std::sort(v->begin(), v->end());
