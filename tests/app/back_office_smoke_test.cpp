@@ -28,24 +28,11 @@
 #include "support/fake_printer_setup.h"
 #include "support/fake_settings.h"
 #include "support/quick_items.h"
+#include "support/screen_scope.h"
 #include "support/wait.h"
 
 namespace pos::test {
 namespace {
-
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void collectQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    const bool fromQml =
-        !category.startsWith(QLatin1String("qpos.")) &&
-        (category == QLatin1String("qml") || category == QLatin1String("js") ||
-         category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
-         message.contains(QLatin1String(".qml")));
-    if (type >= QtWarningMsg && fromQml) qmlWarnings << message;
-    if (previousHandler) previousHandler(type, context, message);
-}
 
 Order bill(std::int64_t id, const char* status, const char* table) {
     Order o = Order::init(id, makeTable(3, table), "ห้องอาหาร");
@@ -152,19 +139,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     SettingsServices settingsServices(&settings);
     SettingsServices::set(&settingsServices);
 
-    qmlWarnings.clear();
-    previousHandler = qInstallMessageHandler(collectQml);
-    struct Restore {
-        ~Restore() {
-            qInstallMessageHandler(previousHandler);
-            AppSingletons::set(nullptr, nullptr, nullptr);
-            OrderingServices::set(nullptr);
-            PaymentServices::set(nullptr);
-            BackOffice::set(nullptr);
-            SettingsServices::set(nullptr);
-            PrinterSetup::set(nullptr);
-        }
-    } restore;
+    ScreenScope scope;
     {
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
@@ -287,7 +262,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
             spinUntil([] { return false; }, 100);
         }
     }
-    EXPECT_EQ(qmlWarnings, QStringList());
+    EXPECT_EQ(scope.warnings(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BackOfficeSmoke, ::testing::Values("en", "th", "kh"));

@@ -20,24 +20,11 @@
 #include "support/fake_printer_setup.h"
 #include "support/fake_settings.h"
 #include "support/quick_items.h"
+#include "support/screen_scope.h"
 #include "support/wait.h"
 
 namespace pos::test {
 namespace {
-
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void collectQml(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    const bool fromQml =
-        !category.startsWith(QLatin1String("qpos.")) &&
-        (category == QLatin1String("qml") || category == QLatin1String("js") ||
-         category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
-         message.contains(QLatin1String(".qml")));
-    if (type >= QtWarningMsg && fromQml) qmlWarnings << message;
-    if (previousHandler) previousHandler(type, context, message);
-}
 
 class PrinterSettingSmoke : public ::testing::TestWithParam<const char*> {};
 
@@ -78,17 +65,7 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
     SettingsServices settingsServices(&settings);
     SettingsServices::set(&settingsServices);
 
-    qmlWarnings.clear();
-    previousHandler = qInstallMessageHandler(collectQml);
-    struct Restore {
-        ~Restore() {
-            qInstallMessageHandler(previousHandler);
-            AppSingletons::set(nullptr, nullptr, nullptr);
-            OrderingServices::set(nullptr);
-            PrinterSetup::set(nullptr);
-            SettingsServices::set(nullptr);
-        }
-    } restore;
+    ScreenScope scope;
     {
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
@@ -167,7 +144,7 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
             }));
         }
     }
-    EXPECT_EQ(qmlWarnings, QStringList());
+    EXPECT_EQ(scope.warnings(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PrinterSettingSmoke, ::testing::Values("en", "th", "kh"));

@@ -29,27 +29,11 @@
 #include "support/fake_printer_setup.h"
 #include "support/fake_sales_tax.h"
 #include "support/fake_settings.h"
+#include "support/screen_scope.h"
 #include "support/wait.h"
 
 namespace pos::test {
 namespace {
-
-QStringList warnings;
-
-// What the QML engine and the Qt Quick modules report; the application's own log lines are not.
-bool isQmlWarning(const QMessageLogContext& context, const QString& message) {
-    const QString category = QString::fromLatin1(context.category ? context.category : "");
-    if (category.startsWith(QLatin1String("qpos."))) return false;
-    return category == QLatin1String("qml") || category == QLatin1String("js") ||
-           category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
-           message.contains(QLatin1String(".qml"));
-}
-QtMessageHandler previous = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type >= QtWarningMsg && isQmlWarning(context, message)) warnings << message;
-    if (previous) previous(type, context, message);
-}
 
 void fillKitchen(FakeKitchen& kitchen, const FakeBackend& b) {
     kitchen.user = b.user;
@@ -172,21 +156,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     fillKitchen(kitchenService, backend);
     KitchenService::set(&kitchenService);
 
-    warnings.clear();
-    previous = qInstallMessageHandler(collect);
-    struct Restore {
-        ~Restore() {
-            qInstallMessageHandler(previous);
-            AppSingletons::set(nullptr, nullptr, nullptr);
-            FloorService::set(nullptr);
-            OrderingServices::set(nullptr);
-            PaymentServices::set(nullptr);
-            SalesTax::set(nullptr);
-            KitchenService::set(nullptr);
-            SettingsServices::set(nullptr);
-            PrinterSetup::set(nullptr);
-        }
-    } restore;
+    ScreenScope scope;
     {
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
@@ -375,7 +345,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                                   loc.translate(QStringLiteral("your_connection_is_online")), 2000);
         shoot(QStringLiteral("13-message"));
     }
-    EXPECT_EQ(warnings, QStringList());
+    EXPECT_EQ(scope.warnings(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmokeTest, ::testing::Values("en", "th", "kh"));
