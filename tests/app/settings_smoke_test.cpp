@@ -108,7 +108,8 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
         };
         const auto escape = [&] {
             QTest::keyClick(window, Qt::Key_Escape);
-            spinUntil([] { return false; }, 50);
+            closePopups(window);
+            spinUntil([] { return false; }, 300);  // past the popups' exit transitions
         };
         ASSERT_TRUE(spinUntil([&] { return backend.calls.contains(QStringLiteral("checkNewVersion")); }));
 
