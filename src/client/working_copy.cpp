@@ -28,7 +28,8 @@ void WorkingCopy::save(const Order& order) {
     const std::int64_t id = client_.store().resolveOrderId(order.id);
     Json doc = order.toJson();
     doc["id"] = id;
-    client_.docs().saveDocument(LocalStore::unSaveOrders(order.table.id), doc, id);
+    // Written on every tap: in place, into the document's journal slots.
+    client_.docs().saveDocumentInPlace(LocalStore::unSaveOrders(order.table.id), doc, id);
 }
 
 QCoro::Task<int> WorkingCopy::mergeFromCache(Order& order) {

@@ -128,6 +128,11 @@ std::size_t DocumentStore::removeStaleTemporaries() {
     for (; it != end; it.increment(ec)) {
         if (ec) break;
         const std::string name = it->path().filename().string();
+        if (auto id = journal::idOfSlot(name)) {
+            std::error_code rmEc;
+            if (!fs::exists(it->path().parent_path() / *id, rmEc) && fs::remove(it->path(), rmEc)) ++removed;
+            continue;
+        }
         // "." + target + ".tmp" + pid + "_" + counter
         const auto tmp = name.rfind(".tmp");
         if (name.empty() || name[0] != '.' || tmp == std::string::npos) continue;
@@ -148,7 +153,23 @@ void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, 
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw Error("cannot create " + dir.string() + ": " + ec.message());
-    writeFileAtomically(dir / id, data);
+    const fs::path file = dir / id;
+    auto known = journals_.find(file.string());
+    if (known == journals_.end() && !journal::hasSlots(dir, id)) {
+        writeFileAtomically(file, data);
+        return;
+    }
+    // The slots hold the newest copy and would hide the new file. The content goes into a slot
+    // first, so that a crash between the two writes, or before the slots are gone, shows it.
+    journal::SlotState state;
+    if (known != journals_.end())
+        state = known->second;
+    else
+        journal::readNewest(dir, id, &state);
+    journal::write(dir, id, data, state);
+    writeFileAtomically(file, data);
+    journal::removeSlots(dir, id);
+    if (known != journals_.end()) journals_.erase(known);
 }
 
 bool DocumentStore::saveDocument(const std::string& collection, const Json& doc, const std::string& id) {
@@ -159,9 +180,46 @@ bool DocumentStore::saveDocument(const std::string& collection, const Json& doc,
     return true;
 }
 
+bool DocumentStore::saveDocumentInPlace(const std::string& collection, const Json& doc, const std::string& id) {
+    fs::path dir = dirOf(collection);
+    if (!isValidId(id)) throw Error("invalid document id \"" + id + "\"");
+    registerCollection(collection);
+    const fs::path file = dir / id;
+    std::error_code ec;
+    // The document file says that the document exists; it is made the ordinary way.
+    if (!fs::is_regular_file(file, ec)) {
+        writeAtomically(dir, id, doc.dump());
+        return true;
+    }
+    auto known = journals_.find(file.string());
+    if (known == journals_.end()) {
+        journal::SlotState state;
+        journal::readNewest(dir, id, &state);
+        known = journals_.emplace(file.string(), state).first;
+    }
+    journal::write(dir, id, doc.dump(), known->second);
+    return true;
+}
+
+// The document file, or its newest journal copy when it has one; null when the file is missing
+// or what it holds is not a JSON object. Slots without a document file are left over from a
+// delete and are not read.
+Json DocumentStore::readDocument(const fs::path& dir, const std::string& id, bool journalled) const {
+    if (journalled) {
+        std::error_code ec;
+        if (!fs::is_regular_file(dir / id, ec)) return nullptr;
+        if (auto newest = journal::readNewest(dir, id)) {
+            Json j = Json::parse(*newest, nullptr, false);
+            if (!j.is_discarded() && j.is_object()) return j;
+        }
+    }
+    return readObject(dir / id);
+}
+
 Json DocumentStore::loadDocument(const std::string& collection, const std::string& id) const {
     if (!isValidId(id)) return Json::object();
-    Json j = readObject(dirOf(collection) / id);
+    const fs::path dir = dirOf(collection);
+    Json j = readDocument(dir, id, journals_.count((dir / id).string()) > 0 || journal::hasSlots(dir, id));
     return j.is_object() ? j : Json::object();
 }
 
@@ -176,23 +234,34 @@ bool DocumentStore::deleteDocument(const std::string& collection, const std::str
     const fs::path dir = dirOf(collection);
     // Flushed like a write, so a removal is never undone by a power cut after later writes.
     if (fs::remove(dir / id, ec)) syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Slots without their document are not read; a crash before they go only leaves files.
+    journal::removeSlots(dir, id);
+    journals_.erase((dir / id).string());
     return true;
 }
 
-std::vector<std::string> DocumentStore::listIds(const std::string& collection) const {
-    std::vector<std::string> ids;
+DocumentStore::Listing DocumentStore::list(const fs::path& dir) const {
+    Listing out;
     std::error_code ec;
-    fs::directory_iterator it(dirOf(collection), ec), end;
-    if (ec) return ids;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) return out;
     for (; it != end; it.increment(ec)) {
         if (ec) break;
         std::string name = it->path().filename().string();
-        if (!name.empty() && name[0] == '.') continue;  // temporary files of writes under way
+        if (!name.empty() && name[0] == '.') {  // journal slots, and temporary files of writes under way
+            if (auto id = journal::idOfSlot(name)) out.journalled.push_back(std::move(*id));
+            continue;
+        }
         if (!it->is_regular_file(ec)) continue;
-        ids.push_back(std::move(name));
+        out.ids.push_back(std::move(name));
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    std::sort(out.ids.begin(), out.ids.end());
+    std::sort(out.journalled.begin(), out.journalled.end());
+    return out;
+}
+
+std::vector<std::string> DocumentStore::listIds(const std::string& collection) const {
+    return list(dirOf(collection)).ids;
 }
 
 std::size_t DocumentStore::countDocuments(const std::string& collection) const {
@@ -202,9 +271,11 @@ std::size_t DocumentStore::countDocuments(const std::string& collection) const {
 std::vector<std::pair<std::string, Json>> DocumentStore::loadAllFromCollection(
     const std::string& collection) const {
     std::vector<std::pair<std::string, Json>> out;
-    fs::path dir = dirOf(collection);
-    for (const auto& id : listIds(collection)) {
-        Json j = readObject(dir / id);
+    const fs::path dir = dirOf(collection);
+    const Listing listing = list(dir);
+    for (const auto& id : listing.ids) {
+        const bool journalled = std::binary_search(listing.journalled.begin(), listing.journalled.end(), id);
+        Json j = readDocument(dir, id, journalled);
         if (!j.is_object()) continue;
         out.emplace_back("/" + collection + "/" + id, std::move(j));
     }
@@ -274,6 +345,7 @@ void DocumentStore::deleteCollection(const std::string& name) {
     fs::path dir = dirOf(name);
     std::error_code ec;
     fs::remove_all(dir, ec);
+    journals_.clear();
     std::string prefix = name + "/";
     std::erase_if(keys_, [&](const std::string& k) { return k == name || k.rfind(prefix, 0) == 0; });
     if (onKeysChanged) onKeysChanged(keys_);
@@ -295,6 +367,7 @@ void DocumentStore::deleteCollections(const std::vector<std::string>& keep) {
         std::error_code ec;
         fs::remove_all(root_ / fs::path(k), ec);
     }
+    journals_.clear();
     keys_ = std::move(remaining);
     if (onKeysChanged) onKeysChanged(keys_);
 }

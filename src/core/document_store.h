@@ -5,7 +5,9 @@
 // On disk a collection named N is the folder root + "/" + N + "/" ("/" inside N nests folders)
 // and a document is a file in it named by its id, holding the JSON object as UTF-8. Every
 // write goes to a temporary file that is flushed to disk and then renamed over the document,
-// so a crash leaves the old or the new content, never a torn file.
+// so a crash leaves the old or the new content, never a torn file. A document rewritten on every
+// tap may instead be written in place into its two journal slots (saveDocumentInPlace, see
+// document_journal.h); readers see its newest copy either way.
 //
 // Collection names are made of segments of letters, digits, "_" and "-"; document ids are
 // decimal integers ("12", "-3"). Anything else is refused with pos::Error before any file is
@@ -15,9 +17,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/document_journal.h"
 #include "core/json_read.h"
 
 namespace pos {
@@ -40,7 +44,16 @@ public:
     bool saveDocument(const std::string& collection, const Json& doc, std::int64_t id) {
         return saveDocument(collection, doc, std::to_string(id));
     }
-    // The document, or an empty object when it is missing or not a JSON object.
+    // Writes a document that changes often (the working copy of the order being edited) as
+    // durably as saveDocument at a fraction of its cost: the first write creates the document
+    // file as saveDocument does; later ones overwrite the older of its two journal slots in
+    // place and flush only that file. A saveDocument of the same document folds the slots back
+    // into its file. Returns true; fails with pos::Error like saveDocument.
+    bool saveDocumentInPlace(const std::string& collection, const Json& doc, const std::string& id);
+    bool saveDocumentInPlace(const std::string& collection, const Json& doc, std::int64_t id) {
+        return saveDocumentInPlace(collection, doc, std::to_string(id));
+    }
+    // The document (its newest copy), or an empty object when it is missing or not a JSON object.
     Json loadDocument(const std::string& collection, const std::string& id) const;
     Json loadDocument(const std::string& collection, std::int64_t id) const {
         return loadDocument(collection, std::to_string(id));
@@ -86,7 +99,8 @@ public:
     static void writeFileAtomically(const std::filesystem::path& file, const std::string& data);
 
     // Removes the temporary files that writes of processes no longer running left behind when
-    // they were cut short (a crash between the write and the rename). Returns how many.
+    // they were cut short (a crash between the write and the rename), and the journal slots of
+    // documents that are gone (a crash within a delete). Returns how many.
     std::size_t removeStaleTemporaries();
 
     // Validation rules, exposed for callers that build names from outside data.
@@ -94,12 +108,20 @@ public:
     static bool isValidCollection(const std::string& collection);
 
 private:
+    struct Listing {
+        std::vector<std::string> ids;  // ascending
+        std::vector<std::string> journalled;  // ids with journal slots, ascending
+    };
+    Listing list(const std::filesystem::path& dir) const;
+    Json readDocument(const std::filesystem::path& dir, const std::string& id, bool journalled) const;
     std::filesystem::path dirOf(const std::string& collection) const;
     void registerCollection(const std::string& collection);
     void writeAtomically(const std::filesystem::path& dir, const std::string& id, const std::string& data);
 
     std::filesystem::path root_;
     std::vector<std::string> keys_;
+    // The slot to write next for each document this store wrote in place, by file path.
+    std::unordered_map<std::string, journal::SlotState> journals_;
 };
 
 }  // namespace pos

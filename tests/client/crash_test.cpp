@@ -24,6 +24,7 @@
 #include "client/order_api.h"
 #include "client/order_queue.h"
 #include "client/working_copy.h"
+#include "core/document_journal.h"
 #include "support/client_fixture.h"
 #include "support/crash_child.h"
 #include "support/order_server.h"
@@ -239,6 +240,7 @@ TEST(StoreCrash, KilledDuringSavesAndUploadsLosesNothing) {
         for (const auto& e : fs::recursive_directory_iterator(dataDir.toStdString())) {
             if (!e.is_regular_file()) continue;
             const std::string name = e.path().filename().string();
+            if (journal::idOfSlot(name)) continue;  // a document's journal slot, checked below
             if (name[0] == '.') {
                 ++leftoverTemporaries;
                 continue;
@@ -258,11 +260,15 @@ TEST(StoreCrash, KilledDuringSavesAndUploadsLosesNothing) {
 
         // Every save the child was told was accepted is on the server or still queued.
         LocalStore reopened(dataDir, SecretBackend::file);
-        // Opening the store sweeps what cut writes left.
+        // Opening the store sweeps what cut writes left; journal slots stay beside their documents.
         std::error_code ec;
         for (fs::recursive_directory_iterator it(dataDir.toStdString() + "/documents", ec), end;
-             !ec && it != end; it.increment(ec))
-            if (it->path().filename().string()[0] == '.') ADD_FAILURE() << "left behind: " << it->path();
+             !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const auto slotOf = journal::idOfSlot(name);
+            if (slotOf ? !fs::exists(it->path().parent_path() / *slotOf) : name[0] == '.')
+                ADD_FAILURE() << "left behind: " << it->path();
+        }
         std::map<std::string, std::vector<Json>> copies;
         for (const auto& [id, doc] : server.orders()) copies[noteOf(doc).first].push_back(doc);
         for (const auto& [path, doc] : reopened.docs().loadAllFromCollection("orderQueue"))
