@@ -245,7 +245,9 @@ TEST(StoreCrash, KilledDuringSavesAndUploadsLosesNothing) {
                 ++leftoverTemporaries;
                 continue;
             }
-            if (name == "preferences.ini" || name == "secrets.json" ||
+            // Not documents: the preferences (with the temporary file a cut QSettings write
+            // leaves beside them), the credentials file and lock files.
+            if (name.rfind("preferences.ini", 0) == 0 || name == "secrets.json" ||
                 name.find(".lock") != std::string::npos)
                 continue;
             std::ifstream in(e.path());
