@@ -215,7 +215,7 @@ void BM_AddItemToOrder(benchmark::State& state) {
     int n = 50;
     for (auto _ : state) {
         state.PauseTiming();
-        QCoreApplication::processEvents();  // the views catch up between taps, as between fingers
+        pos::bench::runEvents();  // the views catch up between taps, as between fingers
         if (!showItems()) return state.SkipWithError("the category's items are not shown");
         state.ResumeTiming();
         QElapsedTimer t;

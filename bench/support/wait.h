@@ -5,16 +5,26 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <functional>
 
 namespace pos::bench {
+
+// One pass of the event loop as the application's own loop runs it. A benchmark has no running
+// loop, and processEvents called outside one leaves the objects scheduled for deletion (views'
+// delegates, finished replies) in place: they pile up over the runs and the QML heap they hold
+// makes every later garbage collection slower.
+inline void runEvents(int sliceMs = 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline bool spinUntil(const std::function<bool()>& done, int ms = 20000, int sliceMs = 5) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+        runEvents(sliceMs);
     }
     return true;
 }
