@@ -61,9 +61,11 @@ Item {
                         color: "white"
                         font.pixelSize: Ui.base + 1
                         font.bold: true
-                        wrapMode: Text.Wrap
-                        // A long name (Thai with its English in brackets) shrinks to fit the
-                        // card rather than lose its end.
+                        // Lines break between words only (Thai at its word ends), so a word too
+                        // wide for the card, as "(Desserts)", shrinks rather than leaves its
+                        // last letter on a line of its own; a long name (Thai with its English
+                        // in brackets) shrinks to fit the card rather than lose its end.
+                        wrapMode: Text.WordWrap
                         fontSizeMode: Text.Fit
                         minimumPixelSize: Ui.base - 5
                         horizontalAlignment: Text.AlignHCenter
