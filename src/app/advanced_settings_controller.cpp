@@ -171,6 +171,11 @@ QString AdvancedSettingsController::staticQrData() const {
 void AdvancedSettingsController::tap(const QString& key) {
     if (!service_ || !shownKeys().contains(key)) return;
     if (key == QLatin1String("app_mode")) {
+        // As on the login screen: orders waiting for upload must reach their own mode's server.
+        if (const int waiting = service_->queuedOrders(); waiting > 0) {
+            if (shell_) shell_->showScaffoldMessage(AppShell::red(), word("mode_switch_waiting").arg(waiting), 3000);
+            return;
+        }
         service_->setAppMode(service_->appMode() == AppMode::live ? AppMode::develop : AppMode::live);
         if (shell_) shell_->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
     } else if (key == QLatin1String("show_spicy")) {

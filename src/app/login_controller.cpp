@@ -135,6 +135,15 @@ void LoginController::cashShiftDialogClosed(bool opened) {
 
 void LoginController::toggleMode() {
     if (!backend_) return;
+    // Orders waiting for upload belong to the server of the mode they were saved in: after a
+    // switch the queue would send them to the other one (a sale into the training database, or
+    // a training bill into the live sales).
+    if (const int waiting = backend_->queuedOrders(); waiting > 0) {
+        if (shell_)
+            shell_->showScaffoldMessage(
+                AppShell::red(), shell_->tr(QStringLiteral("mode_switch_waiting")).arg(waiting), 3000);
+        return;
+    }
     backend_->setAppMode(backend_->training() ? AppMode::live : AppMode::develop);
     emit modeChanged();
 }

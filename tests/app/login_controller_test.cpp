@@ -176,6 +176,15 @@ TEST_F(LoginTest, ModeSwitchAndLinks) {
     EXPECT_EQ(backend.mode, AppMode::develop);
     login.toggleMode();
     EXPECT_EQ(backend.mode, AppMode::live);
+    // Orders waiting for upload keep the mode: they must reach the server they were saved for.
+    backend.queued = 2;
+    login.toggleMode();
+    EXPECT_EQ(backend.mode, AppMode::live);
+    EXPECT_FALSE(login.training());
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("2 orders are waiting"))) << spies.lastMessage().toStdString();
+    backend.queued = 0;
+    login.toggleMode();
+    EXPECT_EQ(backend.mode, AppMode::develop);
 
     QStringList opened;
     shell.setUrlLauncher([&](const QString& a) {

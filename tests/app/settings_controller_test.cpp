@@ -336,6 +336,14 @@ TEST_F(SettingsTest, AdvancedSettingsSwitches) {
     EXPECT_FALSE(ui.at(1).at(0).toBool());
     EXPECT_FALSE(settings.fullScreen);
 
+    // Orders waiting for upload keep the mode (they belong to this mode's server).
+    settings.queued = 1;
+    const int routesBefore = spies.routes.count();
+    page.tap(QStringLiteral("app_mode"));
+    EXPECT_EQ(settings.mode, AppMode::live);
+    EXPECT_EQ(spies.routes.count(), routesBefore);
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("1 orders are waiting"))) << spies.lastMessage().toStdString();
+    settings.queued = 0;
     page.tap(QStringLiteral("app_mode"));
     EXPECT_EQ(settings.mode, AppMode::develop);
     EXPECT_EQ(spies.lastRoute(), QStringLiteral("LoginScreen"));
