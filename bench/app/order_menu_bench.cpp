@@ -254,7 +254,7 @@ void BM_ScrollLargeCategory(benchmark::State& state) {
             QElapsedTimer t;
             t.start();
             grid->setProperty("contentY", y);
-            pos::bench::runEvents();  // what the loop does before a frame: pictures, deletions
+            pos::bench::runPostedEvents();  // pictures loaded, cards scrolled away deleted
             world->window->grabWindow();
             const double ms = double(t.nsecsElapsed()) / 1e6;
             if (!first) {

@@ -19,6 +19,15 @@ inline void runEvents(int sliceMs = 0) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What a frame of the application handles besides drawing: the events posted to the thread (a
+// picture decoded, a reply finished) and the deletions. Timers are left out: the window's own
+// update timer would draw the frame a second time, and the views' incubation of the cards past
+// the edge runs in the idle time between frames.
+inline void runPostedEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 inline bool spinUntil(const std::function<bool()>& done, int ms = 20000, int sliceMs = 5) {
     QElapsedTimer t;
     t.start();
