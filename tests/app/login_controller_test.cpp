@@ -181,7 +181,7 @@ TEST_F(LoginTest, ModeSwitchAndLinks) {
     login.toggleMode();
     EXPECT_EQ(backend.mode, AppMode::live);
     EXPECT_FALSE(login.training());
-    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("2 orders are waiting"))) << spies.lastMessage().toStdString();
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 2."))) << spies.lastMessage().toStdString();
     backend.queued = 0;
     login.toggleMode();
     EXPECT_EQ(backend.mode, AppMode::develop);

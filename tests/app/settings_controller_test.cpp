@@ -342,7 +342,7 @@ TEST_F(SettingsTest, AdvancedSettingsSwitches) {
     page.tap(QStringLiteral("app_mode"));
     EXPECT_EQ(settings.mode, AppMode::live);
     EXPECT_EQ(spies.routes.count(), routesBefore);
-    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("1 orders are waiting"))) << spies.lastMessage().toStdString();
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 1."))) << spies.lastMessage().toStdString();
     settings.queued = 0;
     page.tap(QStringLiteral("app_mode"));
     EXPECT_EQ(settings.mode, AppMode::develop);
