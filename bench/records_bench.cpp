@@ -1,10 +1,14 @@
-// Reading and writing the largest records the client handles: a long order and a full menu.
+// Reading and writing the largest records the client handles: a long order and a full menu;
+// and storing the working copy of a long order durably, the two ways the local store writes.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/catalog.h"
+#include "core/document_store.h"
 #include "core/order.h"
 
 namespace {
@@ -122,5 +126,30 @@ void BM_Catalogue2000RoundTrip(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 BENCHMARK(BM_Catalogue2000RoundTrip)->Unit(benchmark::kMillisecond);
+
+// A 100-line order (about 60 KB) stored after each change, flushed to disk every time: with
+// inPlace 0 the atomic way (a new file renamed over the old one, file and folder flushed), with
+// 1 into the document's journal slots (the older one overwritten in place, its data flushed).
+void BM_StoreOrderDurably(benchmark::State& state) {
+    const bool inPlace = state.range(0) == 1;
+    std::string dir = (std::filesystem::temp_directory_path() / "qpos-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) return state.SkipWithError("no temporary folder");
+    Json order = pos::jr::parse(orderText(100));
+    {
+        pos::DocumentStore store{dir};
+        store.saveDocument("unSaveOrders/12", order, 4242);
+        int n = 0;
+        for (auto _ : state) {
+            order["notebill"] = "change " + std::to_string(++n);
+            if (inPlace)
+                store.saveDocumentInPlace("unSaveOrders/12", order, 4242);
+            else
+                store.saveDocument("unSaveOrders/12", order, 4242);
+        }
+        state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(order.dump().size()));
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreOrderDurably)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
