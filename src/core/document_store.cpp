@@ -50,6 +50,13 @@ void syncPath(const fs::path& p, int flags) {
 
 std::atomic<unsigned> tempCounter{0};
 
+// Where the next journalled write of a document goes, as its slots on disk say.
+journal::SlotState slotsOnDisk(const fs::path& dir, const std::string& id) {
+    journal::SlotState state;
+    journal::readNewest(dir, id, &state);
+    return state;
+}
+
 }  // namespace
 
 DocumentStore::DocumentStore(fs::path root) : root_(std::move(root)) {}
@@ -161,11 +168,7 @@ void DocumentStore::writeAtomically(const fs::path& dir, const std::string& id, 
     }
     // The slots hold the newest copy and would hide the new file. The content goes into a slot
     // first, so that a crash between the two writes, or before the slots are gone, shows it.
-    journal::SlotState state;
-    if (known != journals_.end())
-        state = known->second;
-    else
-        journal::readNewest(dir, id, &state);
+    journal::SlotState state = known != journals_.end() ? known->second : slotsOnDisk(dir, id);
     journal::write(dir, id, data, state);
     writeFileAtomically(file, data);
     journal::removeSlots(dir, id);
@@ -185,17 +188,15 @@ bool DocumentStore::saveDocumentInPlace(const std::string& collection, const Jso
     if (!isValidId(id)) throw Error("invalid document id \"" + id + "\"");
     registerCollection(collection);
     const fs::path file = dir / id;
-    std::error_code ec;
-    // The document file says that the document exists; it is made the ordinary way.
-    if (!fs::is_regular_file(file, ec)) {
-        writeAtomically(dir, id, doc.dump());
-        return true;
-    }
     auto known = journals_.find(file.string());
     if (known == journals_.end()) {
-        journal::SlotState state;
-        journal::readNewest(dir, id, &state);
-        known = journals_.emplace(file.string(), state).first;
+        // The document file says that the document exists; it is made the ordinary way.
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) {
+            writeAtomically(dir, id, doc.dump());
+            return true;
+        }
+        known = journals_.emplace(file.string(), slotsOnDisk(dir, id)).first;
     }
     journal::write(dir, id, doc.dump(), known->second);
     return true;
@@ -219,7 +220,7 @@ Json DocumentStore::readDocument(const fs::path& dir, const std::string& id, boo
 Json DocumentStore::loadDocument(const std::string& collection, const std::string& id) const {
     if (!isValidId(id)) return Json::object();
     const fs::path dir = dirOf(collection);
-    Json j = readDocument(dir, id, journals_.count((dir / id).string()) > 0 || journal::hasSlots(dir, id));
+    Json j = readDocument(dir, id, journal::hasSlots(dir, id));
     return j.is_object() ? j : Json::object();
 }
 
