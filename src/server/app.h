@@ -156,9 +156,10 @@ std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& 
 // the header. Inside a write.
 std::int64_t requestPos(Connection& w, const Ctx& c);
 // Inside the write that stores `o` as order `orderId`: a paid close without a number takes the
-// next abbreviated invoice number of the requesting device's POS and mode, into doc["invoice_no"].
-void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t orderId, Json& doc,
-                     const Order& o);
+// next abbreviated invoice number of `pos` (the requesting device's, requestPos) and the mode, into
+// doc["invoice_no"].
+void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training, std::int64_t orderId,
+                     Json& doc, const Order& o);
 // The same for a close the server makes itself (the bank's payment callback), numbered in the
 // series of `pos` (0: the server's own series, which no device shares).
 void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,

@@ -101,12 +101,12 @@ std::int64_t requestPos(Connection& w, const Ctx& c) {
     return registerPos(w, c.shopId, serial);
 }
 
-void numberPaidClose(Connection& w, const Ctx& c, bool training, std::int64_t orderId, Json& doc,
-                     const Order& o) {
+void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training, std::int64_t orderId,
+                     Json& doc, const Order& o) {
     if (!paidClose(o)) return;
     if (const Json* n = jr::field(doc, "invoice_no"); n && n->is_string() && !n->get<std::string>().empty())
         return;
-    numberPaidCloseAt(w, c.shopId, requestPos(w, c), training, orderId, doc);
+    numberPaidCloseAt(w, shopId, pos, training, orderId, doc);
 }
 
 void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,

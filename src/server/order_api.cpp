@@ -193,8 +193,9 @@ void App::postOrder(Ctx& c) {
     Json doc = orderDoc(id, sent, o);
     // The device that wrote the bill last: a close the bank's callback makes is numbered in its
     // series.
-    if (const std::int64_t pos = requestPos(t.conn(), c)) doc["pos_id"] = pos;
-    numberPaidClose(t.conn(), c, opts.training, id, doc, o);
+    const std::int64_t pos = requestPos(t.conn(), c);
+    if (pos) doc["pos_id"] = pos;
+    numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     const std::string text = dump(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
     if (!key.empty())
@@ -228,7 +229,8 @@ void App::patchOrder(Ctx& c) {
     Json doc = orderDoc(id, merged, o);
     // The bill keeps its invoice number for good, whatever changes after.
     if (const Json* n = jr::field(stored, "invoice_no")) doc["invoice_no"] = *n;
-    if (const std::int64_t pos = requestPos(t.conn(), c))
+    const std::int64_t pos = requestPos(t.conn(), c);
+    if (pos)
         doc["pos_id"] = pos;
     else if (const Json* p = jr::field(stored, "pos_id"))
         doc["pos_id"] = *p;
@@ -247,7 +249,7 @@ void App::patchOrder(Ctx& c) {
             o.status == "active" ? "reopened after closing" : "changed after closing: " + changed;
         doc["logs"].push_back(auditEntry(c.me(), note));
     }
-    numberPaidClose(t.conn(), c, opts.training, id, doc, o);
+    numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
     t.commit();
     c.json(doc);
