@@ -4,6 +4,8 @@
 
 #include "core/error.h"
 #include "core/issued_invoice.h"
+#include "core/order.h"
+#include "core/sales_summary.h"
 
 namespace pos {
 
@@ -121,6 +123,42 @@ Json SalesTaxReport::toJson() const {
     j["total"] = real(total);
     j["count"] = count;
     return j;
+}
+
+SalesTaxRow salesTaxRow(const ListedTaxInvoice& inv, const Order& bill, std::int64_t fromS,
+                        std::int64_t toS) {
+    const std::int64_t fromMs = fromS * 1000, toMs = toS * 1000 + 999;
+    const bool otherInPeriod = inv.otherIssuedAt >= fromMs && inv.otherIssuedAt <= toMs;
+    SalesTaxRow row;
+    row.kind = inv.kind;
+    row.number = inv.number;
+    row.issuedAt = inv.issuedAt;
+    row.orderId = inv.orderId;
+    row.posId = inv.posId;
+    if (inv.kind == "full") {
+        row.buyerName = inv.full.buyer.name;
+        row.buyerTaxId = inv.full.buyer.taxId;
+        row.buyerBranch = inv.full.buyer.branch;
+        row.beforeVat = inv.full.beforeVat;
+        row.vat = inv.full.vat;
+        row.total = inv.full.total;
+        row.replaces = inv.otherNumber;
+        // Counted here when its sale is of this period; an earlier period counted it.
+        row.counted = otherInPeriod;
+    } else {
+        const TaxFigures f = taxFigures(bill.pricing.total, bill.pricing.vat);
+        row.beforeVat = f.beforeVat;
+        row.vat = f.vat;
+        row.total = f.total;
+        row.replacedBy = inv.otherNumber;
+        row.counted = inv.otherNumber.empty() || !otherInPeriod;
+    }
+    if (!isPaidClose(bill)) {
+        row.cancelled = true;
+        row.counted = false;
+        row.beforeVat = row.vat = row.total = 0;
+    }
+    return row;
 }
 
 void SalesTaxReport::sum() {

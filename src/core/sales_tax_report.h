@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/issued_invoice.h"
 #include "core/json_read.h"
 
 namespace pos {
+
+struct Order;
 
 struct SalesTaxRow {
     std::string number;
@@ -58,6 +61,26 @@ struct SalesTaxReport {
     // Recomputes the sums from the counted rows, to the cent.
     void sum();
 };
+
+// One tax invoice issued in the period as the store lists it, beside the other invoice of the
+// same bill (a full invoice's abbreviated one, or the full one that replaced an abbreviated).
+struct ListedTaxInvoice {
+    std::string kind;  // "abbreviated" or "full"
+    std::string number;
+    std::int64_t issuedAt = 0;  // ms since the epoch
+    std::int64_t orderId = 0;
+    std::int64_t posId = 0;
+    IssuedTaxInvoice full;    // the stored full invoice; read only for kind "full"
+    std::string otherNumber;  // empty when the bill has no other invoice
+    std::int64_t otherIssuedAt = 0;
+};
+
+// The report's row of `inv` for the period `fromS` to `toS` (seconds, both included), by the
+// rules above: a full invoice shows its own figures and buyer and is counted when its sale (the
+// abbreviated invoice) is of the period; an abbreviated one shows the bill's tax figures and is
+// counted unless a full invoice of the same period replaced it. A `bill` that is no longer a
+// paid close makes the row cancelled: not counted, all figures zero.
+SalesTaxRow salesTaxRow(const ListedTaxInvoice& inv, const Order& bill, std::int64_t fromS, std::int64_t toS);
 
 // The report as CSV (RFC 4180, UTF-8 with a byte-order mark so spreadsheet programs read the
 // Thai text): a header line, one line per row, then the sums line. Dates are written
