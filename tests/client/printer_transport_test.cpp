@@ -15,112 +15,17 @@
 #include "client/session.h"
 #include "core/escpos_decoder.h"
 #include "support/client_fixture.h"
+#include "support/printer_fakes.h"
 
 namespace pos {
 namespace {
 
-// Accepts connections on 127.0.0.1 and keeps the bytes of each closed one.
-class Sink : public QObject {
-public:
-    Sink() {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                auto* buf = new QByteArray;
-                connect(s, &QTcpSocket::readyRead, s, [s, buf] { buf->append(s->readAll()); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s, buf] {
-                    buf->append(s->readAll());
-                    jobs.push_back(*buf);
-                    delete buf;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-    // Lets the event loop run until `n` jobs arrived or two seconds passed.
-    bool waitForJobs(std::size_t n) {
-        QElapsedTimer t;
-        t.start();
-        while (jobs.size() < n && t.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return jobs.size() >= n;
-    }
-
-    QTcpServer server;
-    std::vector<QByteArray> jobs;
-};
-
-// A port on 127.0.0.1 that nobody listens on.
-quint16 closedPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
-
-PosPrinter networkPrinter(quint16 port, bool receipt = true, bool ticket = true) {
-    PosPrinter p;
-    p.name = "Kitchen";
-    p.ip = "127.0.0.1";
-    p.port = port;
-    p.printReceipt = receipt;
-    p.printTicket = ticket;
-    return p;
-}
-
-class FakeChannel : public NativeDeviceChannel {
-public:
-    QCoro::Task<QString> print(QByteArray bytes) override {
-        printed.push_back(bytes);
-        if (fail) throw Error("channel broke");
-        co_return answer;
-    }
-    QCoro::Task<QString> openDrawer() override {
-        ++drawers;
-        co_return answer;
-    }
-    QCoro::Task<QString> connectUsb() override { co_return QStringLiteral("usb-1"); }
-
-    std::vector<QByteArray> printed;
-    int drawers = 0;
-    QString answer;
-    bool fail = false;
-};
-
-class FakeLink : public BluetoothPrinterLink {
-public:
-    QCoro::Task<bool> isConnected() override { co_return connected; }
-    QCoro::Task<bool> connect(QString name, QString address) override {
-        connects.push_back(name + "@" + address);
-        if (throws) throw Error("adapter off");
-        connected = canConnect;
-        co_return canConnect;
-    }
-    QCoro::Task<void> printNewLine() override {
-        writes.push_back("\n");
-        co_return;
-    }
-    QCoro::Task<bool> writeBytes(QByteArray bytes) override {
-        writes.push_back(bytes);
-        co_return true;
-    }
-    void disconnect() override { connected = false; }
-
-    bool connected = false, canConnect = true, throws = false;
-    std::vector<QString> connects;
-    std::vector<QByteArray> writes;
-};
-
-class FakeSpooler : public RawSpooler {
-public:
-    bool printDirect(const QByteArray& bytes, const QString& name) override {
-        jobs.push_back({name, bytes});
-        return true;
-    }
-    std::vector<std::pair<QString, QByteArray>> jobs;
-};
+using test::closedPort;
+using test::FakeChannel;
+using test::FakeLink;
+using test::FakeSpooler;
+using test::networkPrinter;
+using test::Sink;
 
 const Bytes kDoc = {0x1B, 0x74, 26, 'h', 'i', 0x0A};
 

@@ -59,14 +59,23 @@ bool editKeyByIp(Session& session, PrefStore& prefs, const std::string& ip, cons
     return true;
 }
 
-namespace {
+bool servesRole(PrinterRole role, const PosPrinter& p) {
+    switch (role) {
+        case PrinterRole::receipt:
+            return p.printReceipt;
+        case PrinterRole::ticket:
+            return p.printTicket;
+        case PrinterRole::any:
+            break;
+    }
+    return true;
+}
 
-template <class Build>
-PrintSends dispatch(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
-                    bool (*serves)(const PosPrinter&), int copies, const char* what, Build build) {
+PrintSends dispatch(PrinterTransport& transport, const std::vector<PosPrinter>& printers, PrinterRole role,
+                    int copies, const char* what, const std::function<Bytes(const PosPrinter&)>& build) {
     PrintSends sends;
     for (const auto& p : printers) {
-        if (!serves(p)) continue;
+        if (!servesRole(role, p)) continue;
         Bytes bytes;
         try {
             bytes = build(p);
@@ -80,36 +89,28 @@ PrintSends dispatch(PrinterTransport& transport, const std::vector<PosPrinter>& 
     return sends;
 }
 
-bool everyPrinter(const PosPrinter&) {
-    return true;
-}
-
-}  // namespace
-
 PrintSends printReceipt(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                         const Order& order, int copies, const SlipContext& ctx,
                         const ReceiptOptions& options) {
-    return dispatch(
-        transport, printers, [](const PosPrinter& p) { return p.printReceipt; }, copies, "receipt",
-        [&](const PosPrinter& p) { return orderReceipt(order, p, ctx, options); });
+    return dispatch(transport, printers, PrinterRole::receipt, copies, "receipt",
+                    [&](const PosPrinter& p) { return orderReceipt(order, p, ctx, options); });
 }
 
 PrintSends printTicket(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                        const Order& order, const std::vector<CartItem>& items, const SlipContext& ctx) {
-    return dispatch(
-        transport, printers, [](const PosPrinter& p) { return p.printTicket; }, 1, "ticket",
-        [&](const PosPrinter& p) { return orderTicket(order, items, p, ctx); });
+    return dispatch(transport, printers, PrinterRole::ticket, 1, "ticket",
+                    [&](const PosPrinter& p) { return orderTicket(order, items, p, ctx); });
 }
 
 PrintSends printSummary(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                         const SummaryInput& summary, const SlipContext& ctx) {
-    return dispatch(transport, printers, everyPrinter, 1, "summary",
+    return dispatch(transport, printers, PrinterRole::any, 1, "summary",
                     [&](const PosPrinter& p) { return orderSummary(summary, p, ctx); });
 }
 
 PrintSends printQr(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                    const std::string& data, const SlipContext& ctx) {
-    return dispatch(transport, printers, everyPrinter, 1, "QR printout",
+    return dispatch(transport, printers, PrinterRole::any, 1, "QR printout",
                     [&](const PosPrinter& p) { return qrPrint(data, true, p, ctx); });
 }
 

@@ -7,6 +7,7 @@
 // layout fault, a missing picture) is logged and nothing is sent for it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ bool editKeyByIp(Session& session, PrefStore& prefs, const std::string& ip, cons
                  int value);
 
 using PrintSends = std::vector<QCoro::Task<std::vector<bool>>>;
+
+// What a document is for, as the saved printers are marked.
+enum class PrinterRole {
+    any,      // every printer
+    receipt,  // printers with printReceipt
+    ticket,   // printers with printTicket (the kitchen)
+};
+bool servesRole(PrinterRole role, const PosPrinter& printer);
+
+// The document `build` makes for each printer of `role`, `copies` copies each; `what` names it
+// in the log.
+PrintSends dispatch(PrinterTransport& transport, const std::vector<PosPrinter>& printers, PrinterRole role,
+                    int copies, const char* what, const std::function<Bytes(const PosPrinter&)>& build);
 
 // The receipt on every printer with printReceipt, `copies` copies each.
 PrintSends printReceipt(PrinterTransport& transport, const std::vector<PosPrinter>& printers,

@@ -97,14 +97,54 @@ QCoro::Task<std::vector<bool>> PrinterTransport::sendByte(PosPrinter printer, By
     co_return results;
 }
 
+QCoro::Task<void> PrinterTransport::waitForLink() {
+    using namespace std::chrono_literals;
+    while (linkBusy_) co_await QCoro::sleepFor(20ms);
+    linkBusy_ = true;
+}
+
+namespace {
+// Frees the link when the send ends, however it ends.
+struct LinkTurn {
+    bool& busy;
+    ~LinkTurn() { busy = false; }
+};
+}  // namespace
+
 QCoro::Task<bool> PrinterTransport::sendBluetooth(PosPrinter printer, Bytes bytes, int copies) {
     if (!bluetooth_) throw Error("no Bluetooth link");
     const QByteArray data = toQByteArray(bytes);
+    co_await waitForLink();
+    LinkTurn turn{linkBusy_};
+    const bool all = co_await sendOverLink(printer, data, copies);
+    co_return all;
+}
+
+QCoro::Task<bool> PrinterTransport::sendBluetoothFresh(PosPrinter printer, Bytes bytes) {
+    if (!bluetooth_) throw Error("no Bluetooth link");
+    const QByteArray data = toQByteArray(bytes);
+    co_await waitForLink();
+    LinkTurn turn{linkBusy_};
+    bluetooth_->disconnect();
+    linkAddress_.clear();
+    const bool all = co_await sendOverLink(printer, data, 1);
+    bluetooth_->disconnect();
+    linkAddress_.clear();
+    co_return all;
+}
+
+QCoro::Task<bool> PrinterTransport::sendOverLink(const PosPrinter& printer, const QByteArray& data,
+                                                 int copies) {
+    const QString address = QString::fromStdString(printer.ip);
     bool connected = co_await bluetooth_->isConnected();
+    if (connected && !linkAddress_.isEmpty() && linkAddress_ != address) {
+        bluetooth_->disconnect();
+        connected = false;
+    }
     if (!connected) {
+        linkAddress_.clear();
         try {
-            connected = co_await bluetooth_->connect(QString::fromStdString(printer.name),
-                                                     QString::fromStdString(printer.ip));
+            connected = co_await bluetooth_->connect(QString::fromStdString(printer.name), address);
             qCDebug(lcPrint) << "bluetooth.connect " << connected;
         } catch (const std::exception& e) {
             qCWarning(lcPrint) << "#3001 " << e.what();
@@ -115,6 +155,7 @@ QCoro::Task<bool> PrinterTransport::sendBluetooth(PosPrinter printer, Bytes byte
             if (showError_) showError_(QStringLiteral("Printer Error Connection Failed"), 5000);
             co_return false;
         }
+        linkAddress_ = address;
     }
     bool all = true;
     for (int i = 0; i < copies; ++i) {

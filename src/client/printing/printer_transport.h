@@ -42,16 +42,25 @@ public:
     QCoro::Task<std::vector<bool>> openDrawers(std::vector<PosPrinter> printers);
 
     // The Bluetooth road of sendByte, awaitable: true when every copy was written. Failures
-    // are also shown on screen ("Printer Error", "Printer Error Connection Failed").
+    // are also shown on screen ("Printer Error", "Printer Error Connection Failed"). The link
+    // carries one document at a time (a send waits for the one before it), and a link this
+    // transport connected to another printer is reconnected to this one.
     QCoro::Task<bool> sendBluetooth(PosPrinter printer, Bytes bytes, int copies);
+    // The same over a fresh connection that is closed afterwards, so it shows that the printer
+    // can be reached now (the printer settings' test print).
+    QCoro::Task<bool> sendBluetoothFresh(PosPrinter printer, Bytes bytes);
 
 private:
     QCoro::Task<bool> pulse(const PosPrinter& printer);
+    QCoro::Task<bool> sendOverLink(const PosPrinter& printer, const QByteArray& data, int copies);
+    QCoro::Task<void> waitForLink();
 
     NativeDeviceChannel* channel_;
     BluetoothPrinterLink* bluetooth_;
     RawSpooler* spooler_;
     PrinterMessage showError_;
+    bool linkBusy_ = false;
+    QString linkAddress_;  // the printer this transport connected the link to
 };
 
 }  // namespace pos
