@@ -6,9 +6,30 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
+#include "server/backup.h"
+#include "server/db.h"
 #include "server/server.h"
+
+namespace {
+
+void logLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::string describeBackup(const pos::server::BackupInfo& b) {
+    char when[64];
+    std::tm tm{};
+    localtime_r(&b.startedAt, &tm);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M %Z", &tm);
+    return b.file.string() + " (" + when + ")";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"qpos-server: the Quorvel point-of-sale server"};
@@ -44,7 +65,57 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--threads", threads, "Threads that run requests (open connections hold none)")
         ->capture_default_str();
+    std::string backupDir, backupAt = "03:00";
+    int keepDays = 14;
+    cli.add_option("--backup-dir", backupDir,
+                   "SQLite: write a checked backup into this folder every night, on SIGUSR1 and before a "
+                   "schema migration (without it, backups are off but the one before a migration, which "
+                   "goes into \"backups\" beside the database)");
+    cli.add_option("--backup-keep-days", keepDays,
+                   "Remove backups older than this many days (never the newest)")
+        ->check(CLI::Range(1, 3650))
+        ->capture_default_str();
+    cli.add_option("--backup-at", backupAt, "Local time HH:MM of the nightly backup")
+        ->check([](const std::string& v) {
+            int h = -1, m = -1;
+            char tail = 0;
+            return std::sscanf(v.c_str(), "%d:%d%c", &h, &m, &tail) == 2 && h >= 0 && h < 24 && m >= 0 &&
+                           m < 60
+                       ? std::string()
+                       : std::string("HH:MM expected");
+        })
+        ->capture_default_str();
+    cli.fallthrough();
+    auto* backupCmd =
+        cli.add_subcommand("backup", "Write and check one backup now (the server may be running)");
+    std::string restoreFile;
+    auto* restoreCmd = cli.add_subcommand(
+        "restore",
+        "Put a backup back as the database (refused while a server serves it); the replaced "
+        "database is first copied into the backup folder");
+    restoreCmd->add_option("FILE", restoreFile, "The backup file")->required()->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
+
+    const bool sqlite = !pos::server::isPostgresTarget(db) && !db.empty() && db.front() != ':';
+    const std::filesystem::path backupFolder =
+        backupDir.empty() ? pos::server::defaultBackupDir(db) : std::filesystem::path(backupDir);
+    if (backupCmd->parsed() || restoreCmd->parsed()) {
+        try {
+            if (backupCmd->parsed()) {
+                const auto info = pos::server::writeBackup(db, backupFolder, "manual");
+                std::printf("qpos-server: backup %s written and checked: %lld orders\n", info.file.c_str(),
+                            static_cast<long long>(info.orders));
+                pos::server::pruneBackups(backupFolder, keepDays);
+            } else {
+                pos::server::restoreBackup(restoreFile, db, backupFolder);
+                std::printf("qpos-server: %s restored as %s\n", restoreFile.c_str(), db.c_str());
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "qpos-server: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
 
     const auto colon = listen.rfind(':');
     int port = -1;
@@ -64,10 +135,20 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);  // a backup now
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        std::unique_ptr<pos::server::ServeLock> serveLock;
+        if (sqlite) {
+            serveLock = std::make_unique<pos::server::ServeLock>(db, pos::server::ServeLock::Kind::serve);
+            if (pos::server::migrationPending(db)) {
+                // A migration cannot be undone: keep the database as it was first.
+                const auto info = pos::server::writeBackup(db, backupFolder, "before-migration");
+                logLine("qpos-server: backup before the schema migration: " + info.file.string());
+            }
+        }
         pos::server::ServerOptions o;
         o.dbPath = db;
         o.training = mode == "training";
@@ -91,11 +172,32 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "qpos-server: %s mode, serving http://%s:%d/api/v3/ from %s\n", mode.c_str(),
                      host.c_str(), server.port(), server.storeName().c_str());
+        std::unique_ptr<pos::server::BackupKeeper> keeper;
+        if (sqlite && !backupDir.empty()) {
+            pos::server::BackupKeeper::Options bo;
+            bo.dbPath = db;
+            bo.dir = backupDir;
+            bo.keepDays = keepDays;
+            std::sscanf(backupAt.c_str(), "%d:%d", &bo.hour, &bo.minute);
+            bo.log = logLine;
+            keeper = std::make_unique<pos::server::BackupKeeper>(bo);
+            const auto st = keeper->status();
+            logLine(st.last ? "qpos-server: last good backup: " + describeBackup(*st.last)
+                            : "qpos-server: no backup in " + backupDir + " yet");
+        } else if (sqlite) {
+            logLine("qpos-server: WARNING: nightly backups are off (--backup-dir)");
+        }
         std::atomic<bool> done{false};
         std::thread waiter([&] {
             timespec wait{0, 200 * 1000 * 1000};
             while (!done) {
-                if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) {
+                const int sig = sigtimedwait(&stopSignals, nullptr, &wait);
+                if (sig == SIGUSR1) {
+                    if (keeper)
+                        keeper->requestNow();
+                    else
+                        std::fprintf(stderr, "qpos-server: no backup folder set (--backup-dir)\n");
+                } else if (sig > 0) {
                     std::fprintf(stderr, "qpos-server: stopping\n");
                     server.stop();
                     return;
@@ -105,6 +207,7 @@ int main(int argc, char** argv) {
         const bool ok = server.run();
         done = true;
         waiter.join();
+        keeper.reset();
         if (!ok) {
             std::fprintf(stderr, "qpos-server: the server stopped with an error\n");
             return 1;

@@ -24,6 +24,7 @@ public:
     // Sends a signal and returns the exit status (or -1 when it did not end within 10 s).
     int signalAndWait(int sig);
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
 private:
     int port_;
