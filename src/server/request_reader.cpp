@@ -30,6 +30,88 @@ bool isTokenChar(char ch) {
     return ch != '\0' && std::strchr("!#$%&'*+-.^_`|~", ch) != nullptr;
 }
 
+// A control byte other than a tab. In a head, a CR or LF that is not part of a CRLF is how a
+// second header hides inside a first one's line (the library splits at a bare LF, we do not);
+// a NUL or an ESC reaches stored texts and the log.
+bool isControl(unsigned char ch) {
+    return (ch < 0x20 && ch != '\t') || ch == 0x7f;
+}
+
+// Well-formed UTF-8 (no overlong forms, no surrogates): PostgreSQL refuses anything else in a
+// text, so a header or path that is not would reach it only to fail there.
+bool isUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        unsigned cp;
+        if (c >= 0xc2 && c <= 0xdf) {
+            n = 1;
+            cp = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            n = 2;
+            cp = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+int hexValue(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+// The target as the library decodes it (%XX, and '+' in the query) has no control byte and
+// is UTF-8: the path and its parameters reach the log, the database and stored texts.
+bool isCleanTarget(std::string_view target) {
+    std::string decoded;
+    decoded.reserve(target.size());
+    for (size_t i = 0; i < target.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(target[i]);
+        if (ch <= 0x20 || ch >= 0x7f) return false;  // raw bytes outside printable ASCII
+        if (ch == '%') {
+            if (i + 2 >= target.size()) return false;
+            const int hi = hexValue(target[i + 1]), lo = hexValue(target[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            const auto byte = static_cast<unsigned char>(hi * 16 + lo);
+            if (isControl(byte)) return false;
+            decoded += char(byte);
+            i += 2;
+            continue;
+        }
+        decoded += char(ch);
+    }
+    return isUtf8(decoded);
+}
+
+// Headers the library would act on past the framing done here: a Range makes it answer
+// parts of a body, as many as asked and overlapping, so one small request could make a
+// large answer. Every answer here is whole, which is a valid answer to a range request.
+bool isDropped(const std::string& name) {
+    return name == "range" || name == "if-range";
+}
+
 }  // namespace
 
 RequestReader::State RequestReader::read(std::string& in) {
@@ -63,7 +145,17 @@ RequestReader::State RequestReader::step(std::string& in) {
             refuse(431, "the request headers are larger than 16 KiB");
             return State::refused;
         }
-        if (!readHead(std::string_view(in).substr(0, end + 2))) return State::refused;
+        const std::string_view text = std::string_view(in).substr(0, end + 2);
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto ch = static_cast<unsigned char>(text[i]);
+            const bool crlf = (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                              (ch == '\n' && i > 0 && text[i - 1] == '\r');
+            if (isControl(ch) && !crlf) {
+                refuse(400, "a control byte in the request head");
+                return State::refused;
+            }
+        }
+        if (!readHead(text)) return State::refused;
         headDone_ = true;
         headEnd = end + 4;
         chunkPos = headEnd;
@@ -96,6 +188,10 @@ bool RequestReader::readHead(std::string_view text) {
     }
     if (target.size() > 8192) {
         refuse(414, "the request target is too long");
+        return false;
+    }
+    if (!isCleanTarget(target)) {
+        refuse(400, "the request target has a control byte or is not UTF-8");
         return false;
     }
     head.assign(line);
@@ -150,10 +246,19 @@ bool RequestReader::readHead(std::string_view text) {
             expectContinue = true;
             continue;
         }
-        if (name == "content-encoding" && !value.empty() && lower(value) != "identity") {
-            refuse(415, "compressed request bodies are not accepted");
+        if (name == "content-encoding") {
+            // Never handed on: the library inflates a body without a bound.
+            if (!value.empty() && lower(value) != "identity") {
+                refuse(415, "compressed request bodies are not accepted");
+                return false;
+            }
+            continue;
+        }
+        if (!isUtf8(value)) {
+            refuse(400, "a header value is not UTF-8");
             return false;
         }
+        if (isDropped(name)) continue;
         head.append(h);
         head += "\r\n";
     }

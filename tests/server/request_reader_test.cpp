@@ -59,6 +59,21 @@ TEST(RequestReader, RefusesWhatIsPastTheLimitsOrAmbiguous) {
         {"space before colon", "GET / HTTP/1.1\r\nContent-Length : 5\r\n\r\n", 400},
         {"bad chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
         {"no version", "GET /\r\n\r\n", 400},
+        // A header hidden behind a bare LF or CR inside another header's line.
+        {"bare LF in a header",
+         "POST / HTTP/1.1\r\nX-A: b\nContent-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", 400},
+        {"bare CR in a header", "GET / HTTP/1.1\r\nX-A: b\rTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"bare LF ending the head", "GET / HTTP/1.1\nHost: x\r\n\r\n", 400},
+        {"NUL in a header", std::string("GET / HTTP/1.1\r\nDevice-Serial: a\0b\r\n\r\n", 38), 400},
+        {"ESC in a header", "GET / HTTP/1.1\r\nIdempotency-Key: a\x1b[2Jb\r\n\r\n", 400},
+        {"header not UTF-8", "GET / HTTP/1.1\r\nDevice-Serial: \xff\xfe\r\n\r\n", 400},
+        {"overlong UTF-8 in a header", "GET / HTTP/1.1\r\nDevice-Serial: \xc0\xaf\r\n\r\n", 400},
+        {"encoded LF in the path", "GET /api/v3/1/posId/a%0AGET%20/forged HTTP/1.1\r\n\r\n", 400},
+        {"encoded ESC in the path", "GET /api/v3/1/posId/%1B%5B2J HTTP/1.1\r\n\r\n", 400},
+        {"encoded NUL in the query", "GET /a?x=%00 HTTP/1.1\r\n\r\n", 400},
+        {"encoded bytes not UTF-8", "GET /api/v3/1/posId/%FF%FE HTTP/1.1\r\n\r\n", 400},
+        {"raw byte over 0x7f in the path", "GET /\xe0\xb8\x81 HTTP/1.1\r\n\r\n", 400},
+        {"cut escape in the path", "GET /a%4 HTTP/1.1\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         for (size_t piece : {size_t(1) << 20, size_t(7)}) {
@@ -94,16 +109,21 @@ TEST(RequestReader, GivesEachRequestWithOneLength) {
         "3;ext=1\r\nabc\r\n2\r\nde\r\n0\r\nTrailer: t\r\n\r\n"
         "GET /b HTTP/1.1\r\ncontent-length: 0\r\n\r\n"
         "PATCH /c HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"
+        "GET /%E0%B8%81?q=a+b HTTP/1.1\r\nContent-Encoding: identity\r\nRange: bytes=0-,0-\r\n"
+        "X-Name: \xe0\xb8\x81\tb\r\n\r\n"
         "GET /d";
     for (size_t piece : {size_t(1), size_t(5), input.size()}) {
         SCOPED_TRACE(piece);
         bool continued = false;
         const auto got = readAll(input, piece, continued);
-        ASSERT_EQ(got.size(), 3u);
+        ASSERT_EQ(got.size(), 4u);
         EXPECT_TRUE(continued);
         EXPECT_EQ(got[0], "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde");
         EXPECT_EQ(got[1], "GET /b HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
         EXPECT_EQ(got[2], "PATCH /c HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}");
+        // Thai in the path and a header is fine; the encoding and the range are not handed on.
+        EXPECT_EQ(got[3],
+                  "GET /%E0%B8%81?q=a+b HTTP/1.1\r\nX-Name: \xe0\xb8\x81\tb\r\nContent-Length: 0\r\n\r\n");
     }
 }
 
@@ -137,6 +157,38 @@ double untilClosed(int s, std::string& got, double limit) {
 
 class FrontTimeoutTest : public ServerTest {};
 
+// A refusal of the front says why, as JSON, and a request refused for its bytes reaches
+// neither the handlers nor the log.
+TEST_F(FrontTimeoutTest, RefusalsCarryTheirMessage) {
+    const struct {
+        std::string request;
+        std::string answer;
+    } cases[] = {
+        {"GET /api/v3/appInfo HTTP/1.1\r\nX-A: b\nContent-Encoding: gzip\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"POST /api/v3/user/login HTTP/1.1\r\nContent-Encoding: gzip\r\nContent-Length: 1\r\n\r\nx",
+         "HTTP/1.1 415 Unsupported Media Type"},
+        {"GET /api/v3/1/posId/x%0A2027-01-01T00:00:00Z%20GET%20/forged HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        int s = connectTo(port_);
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(::send(s, c.request.data(), c.request.size(), 0), ssize_t(c.request.size()));
+        std::string got;
+        untilClosed(s, got, 10);
+        close(s);
+        EXPECT_EQ(got.substr(0, c.answer.size()), c.answer);
+        const auto body = got.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos);
+        const Json error = Json::parse(got.substr(body + 4), nullptr, false);
+        ASSERT_TRUE(error.is_object()) << got;
+        EXPECT_FALSE(error.value("error", "").empty()) << got;
+    }
+    for (const auto& line : logLines()) EXPECT_EQ(line.find("forged"), std::string::npos) << line;
+}
+
 // A request that stops halfway is answered 408 when its time is up; an idle connection is
 // closed. Both hold no thread meanwhile (the other requests go on).
 TEST_F(FrontTimeoutTest, HalfRequestsAndIdleConnectionsAreClosedInTime) {
@@ -149,12 +201,12 @@ TEST_F(FrontTimeoutTest, HalfRequestsAndIdleConnectionsAreClosedInTime) {
     std::string fromHalf, fromIdle;
     const double halfTime = untilClosed(half, fromHalf, 15);
     const double idleTime = untilClosed(idle, fromIdle, 2);
-    const double head = std::chrono::duration<double>(limits::kHeadTimeout).count();
+    const double head = std::chrono::duration<double>(limits::kUnknownHeadTimeout).count();
     EXPECT_GE(halfTime, head - 0.5);
     EXPECT_LE(halfTime, head + 1.5);
     EXPECT_EQ(fromHalf.substr(0, 12), "HTTP/1.1 408");
     EXPECT_TRUE(fromIdle.empty());
-    EXPECT_LE(idleTime, 1.0) << "the idle one (10 s) went at the same time";
+    EXPECT_LE(idleTime, 1.0) << "the idle one (5 s) went at the same time";
     close(half);
     close(idle);
 }
