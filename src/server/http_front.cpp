@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -127,6 +128,9 @@ private:
     int localPort_;
 };
 
+// Set by the request's handler on the worker thread that runs it (noteSignedIn()).
+thread_local bool tSignedIn = false;
+
 struct InlineQueue : httplib::TaskQueue {
     void enqueue(std::function<void()> fn) override { fn(); }
     void shutdown() override {}
@@ -153,6 +157,15 @@ struct Conn {
     RequestReader reader;
     bool registered = true;  // in the poller (a connection at work is not)
 
+    // A request on it carried a valid session (or signed in): its device is one of the shop's.
+    // Signed-in connections get the longer time-outs, slots that others cannot take, and are
+    // never dropped to make room.
+    bool signedIn = false;
+    // Place among the connections that may be dropped for a newcomer (unknown and waiting for
+    // a request), oldest first; end() when not there.
+    std::list<Conn*>::iterator droppable;
+    bool isDroppable = false;
+
     void resetRequest() {
         started = !in.empty();
         reader = RequestReader();
@@ -164,7 +177,20 @@ struct Job {
     std::string request;
     std::string answer;
     bool close = false;
+    bool signedIn = false;
 };
+
+// Time-outs by who the connection is: an unknown one has not yet shown it belongs to a device
+// of the shop, and waits less for what it is slow to send.
+Clock::duration idleTimeout(const Conn& c) {
+    return c.signedIn ? Clock::duration(L::kIdleTimeout) : Clock::duration(L::kUnknownIdleTimeout);
+}
+Clock::duration headTimeout(const Conn& c) {
+    return c.signedIn ? Clock::duration(L::kHeadTimeout) : Clock::duration(L::kUnknownHeadTimeout);
+}
+Clock::duration bodyTimeout(const Conn& c) {
+    return c.signedIn ? Clock::duration(L::kBodyTimeout) : Clock::duration(L::kUnknownBodyTimeout);
+}
 
 }  // namespace
 
@@ -187,8 +213,13 @@ struct FrontServer::Impl {
     // Reactor only.
     std::unordered_map<int, std::unique_ptr<Conn>> conns;
     std::unordered_map<std::string, std::size_t> perAddress;
+    // Bytes buffered for each address's connections.
+    std::unordered_map<std::string, std::size_t> bufferedFrom;
     std::size_t buffered = 0;
+    std::size_t unknownCount = 0;  // connections not signed in
+    std::list<Conn*> droppableOrder;
     std::size_t refusedConnections = 0;
+    std::size_t droppedConnections = 0;
     Clock::time_point lastRefusalLog{};
     std::atomic<std::size_t> open{0};
     std::vector<char> readBuffer = std::vector<char>(kReadChunk);
@@ -285,12 +316,14 @@ struct FrontServer::Impl {
             MemoryStream s(job->request, job->answer, c.fd, c.peerIp, c.peerPort, c.localIp, c.localPort);
             bool closed = false;
             bool ok = false;
+            tSignedIn = false;
             try {
                 ok = owner.process_request(s, false, closed, nullptr);
             } catch (const std::exception&) {
                 ok = false;
             }
             job->close = !ok || closed;
+            job->signedIn = tSignedIn;
             {
                 std::lock_guard<std::mutex> g(doneMutex);
                 done.push_back(std::move(job));
@@ -319,18 +352,60 @@ struct FrontServer::Impl {
     void account(Conn& c) {
         const std::size_t now = c.in.capacity() + c.out.capacity() + c.reader.held();
         buffered = buffered - c.accounted + now;
+        if (now != c.accounted) {
+            std::size_t& mine = bufferedFrom[c.peerIp];
+            mine = mine - c.accounted + now;
+            if (mine == 0) bufferedFrom.erase(c.peerIp);
+        }
         c.accounted = now;
+    }
+
+    // Whether a new request on `c` may be buffered. Over the budget in all, an unknown
+    // connection waits its turn, and so does an address that holds more than its share (a
+    // reader that does not read holds back its own address, not the shop's devices); beyond
+    // twice the budget everybody does.
+    bool mayBuffer(const Conn& c) const {
+        if (buffered <= L::kMaxBufferedBytes) return true;
+        if (buffered > 2 * L::kMaxBufferedBytes || !c.signedIn) return false;
+        const auto it = bufferedFrom.find(c.peerIp);
+        return it == bufferedFrom.end() || it->second <= L::kMaxBufferedPerAddress;
+    }
+
+    void setDroppable(Conn& c, bool on) {
+        if (on == c.isDroppable) return;
+        if (on) {
+            c.droppable = droppableOrder.insert(droppableOrder.end(), &c);
+        } else {
+            droppableOrder.erase(c.droppable);
+        }
+        c.isDroppable = on;
     }
 
     void closeConn(Conn& c) {
         const int fd = c.fd;
         unwatch(c);
         ::close(fd);
+        account(c);
         buffered -= c.accounted;
+        if (c.accounted) {
+            auto b = bufferedFrom.find(c.peerIp);
+            if (b != bufferedFrom.end() && (b->second -= c.accounted) == 0) bufferedFrom.erase(b);
+        }
+        setDroppable(c, false);
+        if (!c.signedIn) --unknownCount;
         auto it = perAddress.find(c.peerIp);
         if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
         conns.erase(fd);
         open = conns.size();
+    }
+
+    // Makes room for a newcomer by dropping the unknown connection that has waited longest for
+    // a request of its own (slow or idle). False when there is none to drop.
+    bool dropOldestUnknown() {
+        if (droppableOrder.empty()) return false;
+        ++droppedConnections;
+        closeConn(*droppableOrder.front());
+        return true;
     }
 
     void takePending() {
@@ -349,8 +424,14 @@ struct FrontServer::Impl {
                 addressOf(peer, c->peerIp, c->peerPort);
             if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) == 0)
                 addressOf(local, c->localIp, c->localPort);
+            // Room for an unknown connection: the slots kept for signed-in devices are not
+            // its to take, and the unknown one that waited longest goes first.
+            const std::size_t unknownRoom = maxConnections - std::min(maxConnections / 2, L::kSignedInSlots);
+            bool room = perAddress[c->peerIp] < L::kMaxConnectionsPerAddress;
+            while (room && (conns.size() >= maxConnections || unknownCount >= unknownRoom))
+                room = dropOldestUnknown();
             std::size_t& fromThere = perAddress[c->peerIp];
-            if (conns.size() >= maxConnections || fromThere >= L::kMaxConnectionsPerAddress) {
+            if (!room) {
                 if (fromThere == 0) perAddress.erase(c->peerIp);
                 const std::string r = refusal(503, "too many connections");
                 [[maybe_unused]] auto n = ::send(fd, r.data(), r.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -360,23 +441,26 @@ struct FrontServer::Impl {
             }
             ++fromThere;
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            c->deadline = now + L::kIdleTimeout;
+            c->deadline = now + idleTimeout(*c);
             epoll_event ev{};
             ev.events = EPOLLIN | EPOLLRDHUP;
             ev.data.fd = fd;
             epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
+            ++unknownCount;
+            setDroppable(*c, true);
             conns[fd] = std::move(c);
         }
         open = conns.size();
-        if (refusedConnections && now - lastRefusalLog > std::chrono::seconds(5)) {
-            log("connections refused over the limits: " + std::to_string(refusedConnections));
-            refusedConnections = 0;
+        if ((refusedConnections || droppedConnections) && now - lastRefusalLog > std::chrono::seconds(5)) {
+            log("connections refused over the limits: " + std::to_string(refusedConnections) +
+                ", unknown ones dropped for newcomers: " + std::to_string(droppedConnections));
+            refusedConnections = droppedConnections = 0;
             lastRefusalLog = now;
         }
     }
 
     // Answers with a refusal and closes after it. False when the connection is gone.
-    bool refuse(Conn& c, int status, const std::string& message) {
+    bool refuse(Conn& c, int status, std::string message) {
         if (log) log("refused " + std::to_string(status) + " from " + c.peerIp + ": " + message);
         c.in.clear();
         c.in.shrink_to_fit();
@@ -432,8 +516,9 @@ struct FrontServer::Impl {
         }
         c.state = State::reading;
         c.resetRequest();
-        c.deadline = Clock::now() + (c.started ? L::kHeadTimeout : L::kIdleTimeout);
+        c.deadline = Clock::now() + (c.started ? headTimeout(c) : idleTimeout(c));
         account(c);
+        setDroppable(c, !c.signedIn);
         watch(c, EPOLLIN | EPOLLRDHUP);
         // A request sent right behind the last one may be complete already.
         return advance(c);
@@ -467,9 +552,9 @@ struct FrontServer::Impl {
         account(c);
         if (!c.started) {
             c.started = true;
-            c.deadline = Clock::now() + L::kHeadTimeout;
+            c.deadline = Clock::now() + headTimeout(c);
         }
-        if (buffered > L::kMaxBufferedBytes) {
+        if (!mayBuffer(c)) {
             refuse(c, 503, "the server is busy; try again");
             return;
         }
@@ -482,7 +567,7 @@ struct FrontServer::Impl {
         if (c.in.empty() && !c.reader.headDone()) return true;
         if (!c.started) {
             c.started = true;
-            c.deadline = Clock::now() + L::kHeadTimeout;
+            c.deadline = Clock::now() + headTimeout(c);
         }
         const bool hadHead = c.reader.headDone();
         const auto state = c.reader.read(c.in);
@@ -492,7 +577,7 @@ struct FrontServer::Impl {
             [[maybe_unused]] auto n = ::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL);
         }
         if (state == RequestReader::State::needMore) {
-            if (!hadHead && c.reader.headDone()) c.deadline = Clock::now() + L::kBodyTimeout;
+            if (!hadHead && c.reader.headDone()) c.deadline = Clock::now() + bodyTimeout(c);
             account(c);
             return true;
         }
@@ -503,6 +588,7 @@ struct FrontServer::Impl {
         c.state = State::working;
         account(c);
         unwatch(c);
+        setDroppable(c, false);
         {
             std::lock_guard<std::mutex> g(jobMutex);
             jobs.push_back(std::move(job));
@@ -519,6 +605,10 @@ struct FrontServer::Impl {
         }
         for (auto& job : finished) {
             Conn& c = *job->conn;
+            if (job->signedIn && !c.signedIn) {
+                c.signedIn = true;
+                --unknownCount;
+            }
             c.out = std::move(job->answer);
             c.outPos = 0;
             c.closeAfterWrite = job->close;
@@ -579,6 +669,12 @@ struct FrontServer::Impl {
 
 FrontServer::FrontServer(int workers, std::function<void(const std::string&)> log) {
     new_task_queue = [] { return new InlineQueue; };
+    // The library's default also sets SO_REUSEPORT, with which a second server started on the
+    // same port shares it and the kernel splits the shop's connections between the two.
+    set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     impl_ = std::make_unique<Impl>(*this, workers, std::move(log));
 }
 
@@ -605,6 +701,10 @@ std::string FrontServer::serve(const std::string& request, const std::string& pe
     bool closed = false;
     process_request(s, false, closed, nullptr);
     return answer;
+}
+
+void FrontServer::noteSignedIn() {
+    tSignedIn = true;
 }
 
 bool FrontServer::process_and_close_socket(socket_t sock) {

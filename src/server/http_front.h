@@ -39,6 +39,11 @@ public:
     // request already running is finished first. Idempotent.
     void shutdownFront();
 
+    // Called by a request's handler when the request carried a valid session or signed in: its
+    // connection then counts as a shop device's (reserved slots, longer time-outs, never
+    // dropped for a newcomer).
+    static void noteSignedIn();
+
     // Connections open right now (for tests and the log).
     std::size_t openConnections() const;
 

@@ -33,6 +33,12 @@ inline constexpr auto kBodyTimeout = 30s;
 // A kept-alive connection with no request. Devices poll every 3 seconds and keep theirs; an
 // idle one gives its slot back.
 inline constexpr auto kIdleTimeout = 10s;
+// The same for a connection that has not yet shown a valid session or signed in: a device
+// sends its request as soon as it connects, and slow heads, slow bodies and idle sockets
+// from unknown addresses give their slots back sooner.
+inline constexpr auto kUnknownHeadTimeout = 5s;
+inline constexpr auto kUnknownBodyTimeout = 15s;
+inline constexpr auto kUnknownIdleTimeout = 5s;
 // Time for a client to take its answer (answers are written from memory, without a thread).
 inline constexpr auto kWriteTimeout = 30s;
 // After a refusal the server reads and drops what the client still sends for this long, so
@@ -48,12 +54,20 @@ inline constexpr std::size_t kMaxConnections = 2048;
 // Open connections from one address. Qt opens up to six connections per server, and twenty
 // devices behind one NAT address make 120.
 inline constexpr std::size_t kMaxConnectionsPerAddress = 128;
+// Slots that only signed-in connections may take. Unknown connections share the rest, and when
+// it is full the one that has waited longest for a request is dropped for the newcomer, so a
+// flood of connections from many addresses neither keeps out the shop's devices nor a device
+// that connects to sign in.
+inline constexpr std::size_t kSignedInSlots = 512;
 // Connections the kernel queues before they are accepted: a burst of devices reconnecting
 // after a Wi-Fi drop must not wait a SYN retry (1 s) for a slot.
 inline constexpr int kListenBacklog = 1024;
 // Bytes held in all request and answer buffers together. A connection whose request would go
 // beyond it is answered 503; 64 MiB is sixty full-size bodies at once.
 inline constexpr std::size_t kMaxBufferedBytes = 64 * 1024 * 1024;
+// Over that budget, a signed-in connection is still served while its address holds less than
+// this (up to twice the budget in all): answers a client does not read hold back its address.
+inline constexpr std::size_t kMaxBufferedPerAddress = 4 * 1024 * 1024;
 
 // --- Log-ins --------------------------------------------------------------------------------
 
@@ -66,9 +80,16 @@ inline constexpr auto kPasswordWait = 5s;
 // shift, behind one NAT address), then one every 3 seconds.
 inline constexpr double kLoginBurstPerAddress = 20;
 inline constexpr auto kLoginRefillPerAddress = 3s;
-// Failed log-ins of one account before it backs off; then each attempt waits twice as long
-// as the last, from 1 second up to 5 minutes. A success clears the count.
+// Failed log-ins of one account from one address before that pair backs off; then each
+// attempt waits twice as long as the last, from 1 second up to 5 minutes. A success clears
+// the count.
 inline constexpr int kLoginFreeFailures = 10;
+// Failed log-ins of one account from addresses that never signed in to it, all together,
+// before those back off the same way (known devices do not).
+inline constexpr int kLoginFreeUnknownFailures = 30;
+// Unknown devices' log-ins waiting for a password check; more are answered 503 at once, so a
+// flood from many addresses holds a few request threads, not all of them.
+inline constexpr int kPasswordQueueUnknown = 8;
 inline constexpr auto kLoginMaxBackOff = 5min;
 // Addresses and accounts remembered by the log-in limits; the least recently seen are
 // forgotten first.
