@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -32,8 +33,8 @@ int freePort() {
 }
 
 ServerProcess::ServerProcess(const std::string& db, const std::filesystem::path& log,
-                             const std::vector<std::string>& extra)
-    : port_(freePort()) {
+                             const std::vector<std::string>& extra, int port)
+    : port_(port ? port : freePort()) {
     const std::string bin = std::string(QPOS_BINARY_DIR) + "/src/server/qpos-server";
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
     std::vector<std::string> args = {bin, "--db", db, "--listen", listen};
@@ -68,9 +69,21 @@ bool ServerProcess::ready() {
     return false;
 }
 
+std::size_t ServerProcess::peakMemory() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
 int ServerProcess::signalAndWait(int sig) {
     kill(pid_, sig);
-    for (int i = 0; i < 200; ++i) {
+    return exitStatus(10);
+}
+
+int ServerProcess::exitStatus(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
         int st = 0;
         if (waitpid(pid_, &st, WNOHANG) == pid_) {
             pid_ = -1;

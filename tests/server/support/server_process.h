@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace pos::server::test {
 
 class ServerProcess {
 public:
+    // On `port`, or on a free one when 0.
     ServerProcess(const std::string& db, const std::filesystem::path& log,
-                  const std::vector<std::string>& extra = {});
+                  const std::vector<std::string>& extra = {}, int port = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
 
@@ -25,6 +27,10 @@ public:
     int signalAndWait(int sig);
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
+    // The most resident memory the process has had (VmHWM), in bytes; 0 when it is gone.
+    std::size_t peakMemory() const;
+    // The exit status once it has ended within `seconds` on its own, else -1.
+    int exitStatus(int seconds);
 
 private:
     int port_;
