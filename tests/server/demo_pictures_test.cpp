@@ -190,7 +190,9 @@ TEST_F(DemoPicturesTest, AnyOtherNameUnderThePictureFoldersIsNotFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.method + " " + c.path.substr(0, 120));
         const Got got = fetch(c.path, c.method);
-        EXPECT_EQ(got.status, 404) << got.body.substr(0, 200);
+        // A NUL is refused at the door, before any path is looked at.
+        const bool badByte = c.path.find("%00") != std::string::npos;
+        EXPECT_EQ(got.status, badByte ? 400 : 404) << got.body.substr(0, 200);
         EXPECT_NE(got.type, "image/png");
     }
     EXPECT_EQ(fetch("/uploads/restorants/" + stem + "_large.jpg").status, 200);  // the real one still answers
