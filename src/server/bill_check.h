@@ -1,0 +1,41 @@
+#pragma once
+
+// The server's own look at a bill a device writes. Devices compute a bill's pricing, payment
+// and change themselves; stored as sent, a waiter's token could close a 1,000-baht meal as a
+// 1-baht sale and the reports would add it up. So the server prices the bill again from its
+// lines with the core pricing the devices use (Order::updateTotal) and the shop's settings, and
+// refuses what contradicts it beyond the satang rounding, naming the field:
+// - a line: a negative price, option price or quantity; a unit price below the catalogue's
+//   for the same dish and options, unless the user may change prices;
+// - pricing: subTotal, services_charge, vat and total as the lines, the coupon and the order
+//   type make them;
+// - a paid close: the amounts received cover the total (short by less than 1 baht, as the
+//   till lets a cashier take a satang-rounded amount), and the change is the total less what
+//   was received (the devices' sign).
+// Failures are pos::Error (answered 422) with the field's name first.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core/catalog.h"
+#include "core/order.h"
+#include "core/shop.h"
+
+namespace pos::server {
+
+struct BillRules {
+    ShopSetting shop;
+    // The user may sell below the catalogue's price (the devices offer it from cashier level
+    // up when the shop allows the override).
+    bool mayLowerPrices = false;
+    // The catalogue's dish of an item id, if it has one.
+    std::function<std::optional<CategoryItem>(std::int64_t itemId)> catalogueItem;
+};
+
+// Whether a user of `level` may sell below the catalogue's price in a shop with `setting`.
+bool mayLowerPrices(int level, const ShopSetting& setting);
+
+void checkBill(const Order& order, const BillRules& rules);
+
+}  // namespace pos::server

@@ -1,0 +1,160 @@
+// The server's own pricing of a written bill: what a device computes passes, what contradicts
+// the lines, the payment or the catalogue is refused naming its field.
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "server/bill_check.h"
+
+namespace pos::server::test {
+namespace {
+
+// A shop with VAT 7 % included and a 10 % service charge on dine-in bills.
+ShopSetting shop() {
+    ShopSetting s;
+    s.vat = 7;
+    s.vat_exclude = 0;
+    s.services_charge = 10;
+    s.services_charge_enable = 1;
+    return s;
+}
+
+CategoryItem curry() {
+    CategoryItem d;
+    d.id = 11;
+    d.price = 100;
+    d.productType = 0;
+    d.options = {ItemOption{5, "extra rice", 20}};
+    return d;
+}
+
+// Two green curries, one with extra rice, priced and closed as the till does it: paid in cash
+// with 500, the change as the devices write it (total less received).
+Order bill() {
+    Order o = Order::init(7, ShopTable{}, "Indoor");
+    CartItem line;
+    line.id = 11;
+    line.price = 100;
+    line.qty = 2;
+    line.chkcoupon = 1;
+    line.options = {CartOption{5, "extra rice", 20, true}};
+    o.items = {line};
+    o.updateTotal(shop());
+    o.status = "close";
+    OrderPayment cash;
+    cash.method = "cash";
+    cash.recvAmount = 500;
+    cash.closepay = "normal";
+    o.payment = {cash};
+    o.change = o.pricing.total - 500;
+    return o;
+}
+
+BillRules rules(bool mayLower = false) {
+    BillRules r;
+    r.shop = shop();
+    r.mayLowerPrices = mayLower;
+    r.catalogueItem = [](std::int64_t id) -> std::optional<CategoryItem> {
+        if (id == 11) return curry();
+        return std::nullopt;
+    };
+    return r;
+}
+
+TEST(BillCheck, WhatTheDevicesComputePasses) {
+    EXPECT_NO_THROW(checkBill(bill(), rules()));
+    Order open = bill();
+    open.status = "active";
+    open.payment = {OrderPayment{}};
+    open.change = 0;
+    EXPECT_NO_THROW(checkBill(open, rules()));
+    Order exact = bill();
+    exact.payment[0].recvAmount = exact.pricing.total;
+    exact.change = 0;
+    EXPECT_NO_THROW(checkBill(exact, rules()));
+    // Short by less than a baht, as the till lets a cashier take it.
+    Order rounded = bill();
+    rounded.payment[0].recvAmount = rounded.pricing.total - 0.5;
+    rounded.change = 0.5;
+    EXPECT_NO_THROW(checkBill(rounded, rules()));
+    // Closed without payment: nothing received.
+    Order unpaid = bill();
+    unpaid.payment = {OrderPayment{"cash", 3, "", "", false, 0, "staff meal"}};
+    EXPECT_NO_THROW(checkBill(unpaid, rules()));
+    // A price above the catalogue's, and below it with the override.
+    Order dearer = bill();
+    dearer.items[0].price = 150;
+    dearer.updateTotal(shop());
+    dearer.change = dearer.pricing.total - 500;
+    EXPECT_NO_THROW(checkBill(dearer, rules()));
+    Order cheaper = bill();
+    cheaper.items[0].price = 50;
+    cheaper.updateTotal(shop());
+    cheaper.change = cheaper.pricing.total - 500;
+    EXPECT_NO_THROW(checkBill(cheaper, rules(true)));
+}
+
+TEST(BillCheck, ContradictionsAreRefusedNamingTheField) {
+    const struct {
+        const char* what;
+        std::function<void(Order&)> change;
+        const char* field;
+    } cases[] = {
+        {"a 1-baht total", [](Order& o) { o.pricing.total = 1; }, "pricing.total"},
+        {"VAT 990 inside the total", [](Order& o) { o.pricing.vat = 990; }, "pricing.vat"},
+        {"a subtotal off by a baht", [](Order& o) { o.pricing.subTotal += 1; }, "pricing.subTotal"},
+        {"no service charge", [](Order& o) { o.pricing.services_charge = 0; }, "pricing.services_charge"},
+        {"paid with 0 received",
+         [](Order& o) {
+             o.payment[0].recvAmount = 0;
+             o.change = o.pricing.total;
+         },
+         "payment.recvAmount"},
+        {"a negative amount received", [](Order& o) { o.payment[0].recvAmount = -5; },
+         "payment[0].recvAmount"},
+        {"change handed out twice", [](Order& o) { o.change -= 100; }, "change"},
+        {"an option of -1,100", [](Order& o) { o.items[0].options[0].price = -1100; },
+         "items[0].options[0].price"},
+        {"a negative price", [](Order& o) { o.items[0].price = -1; }, "items[0].price"},
+        {"a negative quantity", [](Order& o) { o.items[0].qty = -2; }, "items[0].qty"},
+        {"below the catalogue without the override",
+         [](Order& o) {
+             o.items[0].price = 50;
+             o.updateTotal(shop());
+             o.change = o.pricing.total - 500;
+         },
+         "items[0].price"},
+        {"a cheap option without the override",
+         [](Order& o) {
+             o.items[0].options[0].price = 0;
+             o.updateTotal(shop());
+             o.change = o.pricing.total - 500;
+         },
+         "items[0].price"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Order o = bill();
+        c.change(o);
+        try {
+            checkBill(o, rules());
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.field) + " ", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(BillCheck, TheOverrideIsForCashiersUpWhereTheShopAllowsIt) {
+    ShopSetting s;
+    s.manager_override = 1;
+    EXPECT_TRUE(mayLowerPrices(kManager, s));
+    EXPECT_TRUE(mayLowerPrices(kCashier, s));
+    EXPECT_FALSE(mayLowerPrices(kStaff, s));
+    EXPECT_FALSE(mayLowerPrices(kKds, s));
+    s.manager_override = 0;
+    EXPECT_FALSE(mayLowerPrices(kOwner, s));
+}
+
+}  // namespace
+}  // namespace pos::server::test
