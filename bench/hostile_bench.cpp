@@ -7,7 +7,6 @@
 // the attack opened). The target is the till within 1 s under every attack.
 
 #include <sys/resource.h>
-#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -48,39 +47,7 @@ const fs::path& seededDb() {
 }
 
 std::string orderBody(const std::string& note = {}) {
-    Json staff = {{"id", 3}, {"name", "cashier"}, {"status", 1}, {"role", "cashier"}, {"shopId", 1}};
-    return Json{
-        {"areaName", "Indoor"},
-        {"table", {{"id", 2}, {"areaId", 1}, {"name", "A2"}, {"status", 1}, {"comment", ""}}},
-        {"logs", Json::array({{{"staff", staff}, {"note", "created"}, {"timeStamp", 1765000000000}}})},
-        {"items", Json::array()},
-        {"pricing", {{"subTotal", 0.0}, {"total", 0.0}, {"vat", 0.0}, {"services_charge", 0.0}}},
-        {"coupon", {{"name", ""}, {"code", ""}, {"value", 0.0}, {"distype", 0}}},
-        {"payment", Json::array({{{"method", ""}, {"recvAmount", 0.0}, {"closepay", "normal"}}})},
-        {"change", 0.0},
-        {"status", 0},
-        {"notebill", note}}
-        .dump();
-}
-
-std::string gzipBomb() {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-    const std::vector<unsigned char> zeros(1 << 20, 0);
-    std::string out;
-    std::vector<unsigned char> buf(1 << 16);
-    for (int i = 0; i < 1024; ++i) {
-        z.next_in = const_cast<unsigned char*>(zeros.data());
-        z.avail_in = uInt(zeros.size());
-        do {
-            z.next_out = buf.data();
-            z.avail_out = uInt(buf.size());
-            deflate(&z, i == 1023 ? Z_FINISH : Z_NO_FLUSH);
-            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return out;
+    return newOrderJson(2, 1, "", note).dump();
 }
 
 double percentile(std::vector<double> v, double p) {

@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <thread>
@@ -171,27 +170,6 @@ TEST_F(HostileTest, OversizeBodiesAreRefusedWhateverTheirEncoding) {
 
 // A gzip body of 1 MiB that inflates to 1 GiB, its Content-Encoding hidden behind a bare LF in
 // another header's line, sent without a token from many addresses four at a time.
-std::string gzipBomb() {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-    const std::vector<unsigned char> zeros(1 << 20, 0);
-    std::string out;
-    std::vector<unsigned char> buf(1 << 16);
-    for (int i = 0; i < 1024; ++i) {
-        z.next_in = const_cast<unsigned char*>(zeros.data());
-        z.avail_in = uInt(zeros.size());
-        const int flush = i == 1023 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = buf.data();
-            z.avail_out = uInt(buf.size());
-            deflate(&z, flush);
-            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return out;
-}
-
 TEST_F(HostileTest, AHiddenCompressedBodyIsNeverInflated) {
     const std::string bomb = gzipBomb();
     ASSERT_GT(bomb.size(), 500u * 1024);

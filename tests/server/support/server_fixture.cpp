@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "attack.h"
 #include "pg_cluster.h"
 
 namespace pos::server::test {
@@ -168,22 +169,7 @@ std::string ServerTest::token(const std::string& email) {
 }
 
 Json ServerTest::newOrder(std::int64_t tableId, std::int64_t areaId, const std::string& comment) {
-    Json staff = {{"id", 4}, {"name", "Lek (waiter)"}, {"status", 1}, {"role", "staff"}, {"shopId", 1}};
-    return {{"areaName", "Indoor"},
-            {"table",
-             {{"id", tableId},
-              {"areaId", areaId},
-              {"name", "A" + std::to_string(tableId)},
-              {"status", 1},
-              {"comment", comment}}},
-            {"logs", Json::array({{{"staff", staff}, {"note", "created"}, {"timeStamp", 1765000000000}}})},
-            {"items", Json::array()},
-            {"pricing", {{"subTotal", 0.0}, {"total", 0.0}, {"vat", 0.0}, {"services_charge", 0.0}}},
-            {"coupon", {{"name", ""}, {"code", ""}, {"value", 0.0}, {"distype", 0}}},
-            {"payment", Json::array({{{"method", ""}, {"recvAmount", 0.0}, {"closepay", "normal"}}})},
-            {"change", 0.0},
-            {"status", 0},
-            {"notebill", ""}};
+    return newOrderJson(tableId, areaId, comment);
 }
 
 Json ServerTest::createOrder(const std::string& token, const Json& order) {
