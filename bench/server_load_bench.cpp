@@ -9,8 +9,9 @@
 // connections sending back to back (the most the server answers). Each load runs two seconds
 // unmeasured first (warm-up), then ten measured.
 // The load generator is one epoll thread with plain HTTP/1.1 requests, so it leaves the cores
-// to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors, and wal_max_mb, the
-// largest the write-ahead log grew while the load ran.
+// to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors, status_p50_ms (the table
+// status poll's median), wal_max_mb, the largest the write-ahead log grew while the load ran,
+// rss_mb (this process, with the SQLite server in it) and fill_s (storing the bulk bills).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,7 +36,9 @@
 #include <thread>
 
 #include "core/json_read.h"
+#include "server/db.h"
 #include "server/server.h"
+#include "support/bulk_bills.h"
 #include "support/pg_cluster.h"
 #include "support/server_process.h"
 
@@ -52,6 +55,24 @@ constexpr int kSeconds = 10;
 // answers in a 10-second run fell in its first second), which says nothing of a shop's day.
 constexpr int kWarmUpSeconds = 2;
 constexpr int kTables = 20;
+
+std::int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// This process's resident memory (the in-process SQLite server and the load generator).
+double residentMiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atof(line + 6);
+    std::fclose(f);
+    return kib / 1024.0;
+}
 
 Json order(int table, int area, int n) {
     Json line = {{"id", 1000 + n},
@@ -83,18 +104,18 @@ Json order(int table, int area, int n) {
             {"notebill", "bench"}};
 }
 
-void BM_MixedOrderTraffic(benchmark::State& state) {
+// The shop's history before the load starts: `bills` closed bills stored in bulk, then the
+// servers started on it (as after a night's restart), so what a server does at start-up counts.
+void runTraffic(benchmark::State& state, bool postgres, bool durable, double rate, std::int64_t bills) {
     std::string pattern = (fs::temp_directory_path() / "qpos-load-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return state.SkipWithError("mkdtemp failed");
     const fs::path dir = pattern;
     FILE* logFile = std::fopen((dir / "requests.log").c_str(), "w");
     std::mutex logMutex;
 
-    const bool postgres = state.range(0) == 1;
     pos::server::ServerOptions o;
     o.dbPath = (dir / "pos.db").string();
-    o.durable = state.range(1) == 1;
-    const double rate = double(state.range(2));  // requests per second in all; 0: back to back
+    o.durable = durable;
     o.log = [&](const std::string& line) {
         std::lock_guard<std::mutex> g(logMutex);
         std::fputs(line.c_str(), logFile);
@@ -109,6 +130,17 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         cluster = pos::server::test::PgCluster::start(!std::getenv("QPOS_BENCH_PG_NOSYNC"), whyNot);
         if (!cluster) return state.SkipWithError(whyNot.c_str());
         cluster->createDatabase("pos");
+        if (bills > 0) {
+            {
+                pos::server::test::ServerProcess seeding(cluster->conninfo("pos"), dir / "seeding.log",
+                                                         {"--seed-demo"});
+                if (!seeding.ready()) return state.SkipWithError("the seeding server did not start");
+            }
+            const auto t0 = Clock::now();
+            pos::bench::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1), 1,
+                                       bills, nowSeconds());
+            state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
         for (int i = 0; i < 2; ++i) {
             // Sized to this 2-core machine, where the servers, PostgreSQL and the load generator
             // share the cores: with 64 threads and 8 connections per server the futex and
@@ -125,6 +157,13 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             ports.push_back(processes.back()->port());
         }
     } else {
+        if (bills > 0) {
+            pos::server::PosServer(o).seedDemo();
+            const auto t0 = Clock::now();
+            pos::bench::addClosedBills(*pos::server::openDatabase(o.dbPath, o.durable), 1, bills,
+                                       nowSeconds());
+            state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
         server = std::make_unique<pos::server::PosServer>(o);
         server->seedDemo();
         ports.push_back(server->start("127.0.0.1", 0));
@@ -179,6 +218,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             Clock::time_point due, started;
             bool busy = false;
             bool write = false;
+            bool statusPoll = false;
             std::int64_t editing = 0;  // the bill this connection's PATCH changes
             std::mt19937 rng;
         };
@@ -206,7 +246,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
             epoll_ctl(ep, EPOLL_CTL_ADD, k.fd, &ev);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the listen backlog is small
         }
-        std::vector<double> lat, readLat, writeLat;
+        std::vector<double> lat, readLat, writeLat, statusLat;
         lat.reserve(64 * 1024);
         long errors = 0;
         std::vector<std::string> firstErrors;
@@ -265,6 +305,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         auto begin = [&](Conn& k, Clock::time_point now) {
             k.out = next(k);
             k.write = k.out[0] != 'G';
+            k.statusPoll = k.out.find("/tables/status/") != std::string::npos;
             k.sent = 0;
             k.in.clear();
             k.busy = true;
@@ -321,6 +362,7 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
                         lat.push_back(
                             std::chrono::duration<double, std::milli>(Clock::now() - k.started).count());
                         (k.write ? writeLat : readLat).push_back(lat.back());
+                        if (k.statusPoll) statusLat.push_back(lat.back());
                     }
                     if (status != 200 && status != 201) {
                         errors++;
@@ -336,13 +378,14 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(Clock::now() - measured).count();
         for (auto& k : conns) close(k.fd);
         close(ep);
-        for (auto* v : {&lat, &readLat, &writeLat}) std::sort(v->begin(), v->end());
+        for (auto* v : {&lat, &readLat, &writeLat, &statusLat}) std::sort(v->begin(), v->end());
         auto pctOf = [](const std::vector<double>& v, double p) {
             return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
         };
         auto pct = [&](double p) { return pctOf(lat, p); };
         state.counters["p99_read_ms"] = pctOf(readLat, 0.99);
         state.counters["p99_write_ms"] = pctOf(writeLat, 0.99);
+        state.counters["status_p50_ms"] = pctOf(statusLat, 0.50);
         state.SetIterationTime(seconds);
         state.counters["requests"] = double(lat.size());
         state.counters["req_per_s"] = double(lat.size()) / seconds;
@@ -354,7 +397,10 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
     }
     sampling = false;
     walSampler.join();
-    if (!postgres) state.counters["wal_max_mb"] = double(walMax.load()) / (1024.0 * 1024.0);
+    if (!postgres) {
+        state.counters["wal_max_mb"] = double(walMax.load()) / (1024.0 * 1024.0);
+        state.counters["rss_mb"] = residentMiB();
+    }
     if (server) server->stop();
     processes.clear();
     cluster.reset();
@@ -370,6 +416,17 @@ void BM_MixedOrderTraffic(benchmark::State& state) {
 // only a power cut; PostgreSQL runs durable only), then the rate (0: back to back). SQLite's
 // steady rates run both ways, so the share of the disk flushes in the latency tail shows; 500
 // a second is far above a very busy restaurant (under 20).
+void BM_MixedOrderTraffic(benchmark::State& state) {
+    runTraffic(state, state.range(0) == 1, state.range(1) == 1, double(state.range(2)), 0);
+}
+
+// A year of bills and more: the same device mix at 2,000 requests a second (durable) with 100,
+// 100,000 and 1,000,000 closed bills stored in the one shop. Run the million apart
+// (--benchmark_filter=StoredBills/.*/bills:1000000): storing it takes a while.
+void BM_StoredBills(benchmark::State& state) {
+    runTraffic(state, state.range(0) == 1, true, 2000, state.range(1));
+}
+
 BENCHMARK(BM_MixedOrderTraffic)
     ->ArgNames({"pg", "durable", "rate"})
     ->Args({0, 1, 500})
@@ -380,6 +437,18 @@ BENCHMARK(BM_MixedOrderTraffic)
     ->Args({1, 1, 500})
     ->Args({1, 1, 2000})
     ->Args({1, 1, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_StoredBills)
+    ->ArgNames({"pg", "bills"})
+    ->Args({0, 100})
+    ->Args({0, 100'000})
+    ->Args({0, 1'000'000})
+    ->Args({1, 100})
+    ->Args({1, 100'000})
+    ->Args({1, 1'000'000})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
