@@ -35,10 +35,14 @@ std::unique_ptr<Client> makeClient(const QString& dir, const std::string& apiBas
     return std::make_unique<Client>(std::move(o));
 }
 
+// Arguments: the menu's items in all (over 40 categories), and whether the store is in the older
+// layout (a file per table and item; the first run moves it into one file per list).
 void BM_AppInitFromStore(benchmark::State& state) {
     QTemporaryDir dir;
     auto c = makeClient(dir.path(), "http://127.0.0.1:9/api/v3/");
-    bench::fillStore(*c, {.tablesPerArea = std::vector<int>(10, 30)});
+    bench::fillStore(*c, {.tablesPerArea = std::vector<int>(10, 30),
+                          .itemsPerCategory = int(state.range(0)) / 40,
+                          .olderLayout = state.range(1) == 1});
     c->session().setApiTimeoutSeconds(0);  // offline: everything from the store
     for (auto _ : state) {
         const bool ok = QCoro::waitFor(appInit(*c, {}, "lek@shop.th", "pw-54"));
@@ -49,7 +53,13 @@ void BM_AppInitFromStore(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_AppInitFromStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppInitFromStore)
+    ->ArgNames({"items", "older"})
+    ->Args({200, 0})
+    ->Args({2000, 0})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WorkingCopyWrite(benchmark::State& state) {
     QTemporaryDir dir;

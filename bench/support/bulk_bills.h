@@ -16,6 +16,18 @@ namespace pos::bench {
 
 // Appends `count` closed bills to shop `shopId` (which must have tables) in `batch`-sized
 // statements; ids follow the highest one stored, and PostgreSQL's id sequence is moved past them.
+// After the row numbers n(i): the shop's tables numbered from 0, and the insert.
+#define QPOS_BULK_BILLS                                                                          \
+    "t AS (SELECT id, area_id, name, ROW_NUMBER() OVER (ORDER BY id) - 1 AS k FROM shop_tables " \
+    "WHERE shop_id = ?), "                                                                       \
+    "r AS (SELECT ? + n.i AS id, t.id AS table_id, t.area_id, t.name, "                          \
+    "? - ? + (? + n.i) * ? AS created FROM n JOIN t ON t.k = n.i % ?) "                          \
+    "INSERT INTO orders(id, shop_id, table_id, area_id, status, created, closed, doc) "          \
+    "SELECT id, ?, table_id, area_id, 1, created, created + 3600, "                              \
+    "CAST(? AS TEXT) || CAST(id AS TEXT) || CAST(? AS TEXT) || CAST(table_id AS TEXT) || "       \
+    "CAST(? AS TEXT) || CAST(area_id AS TEXT) || CAST(? AS TEXT) || name || CAST(? AS TEXT) || " \
+    "CAST(created * 1000 AS TEXT) || CAST(? AS TEXT) FROM r"
+
 inline void addClosedBills(server::Database& db, std::int64_t shopId, std::int64_t count, std::int64_t now,
                            std::int64_t batch = 200'000) {
     constexpr std::int64_t kYear = 365 * 86400;
@@ -46,31 +58,11 @@ inline void addClosedBills(server::Database& db, std::int64_t shopId, std::int64
         const std::int64_t n = std::min(batch, count - done);
         // Row i: id first + done + i, table number i mod tables, created evenly over the year
         // before `now`.
+        // The row numbers: SQLite counts them in a recursive CTE, PostgreSQL's series is faster.
         auto s = t->prepare(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?), "
-            "t AS (SELECT id, area_id, name, ROW_NUMBER() OVER (ORDER BY id) - 1 AS k FROM shop_tables "
-            "WHERE shop_id = ?), "
-            "r AS (SELECT ? + n.i AS id, t.id AS table_id, t.area_id, t.name, ? - ? + (? + n.i) * ? AS "
-            "created "
-            "FROM n JOIN t ON t.k = n.i % ?) "
-            "INSERT INTO orders(id, shop_id, table_id, area_id, status, created, closed, doc) "
-            "SELECT id, ?, table_id, area_id, 1, created, created + 3600, "
-            "? || CAST(id AS TEXT) || ? || CAST(table_id AS TEXT) || ? || CAST(area_id AS TEXT) || ? || name "
-            "|| "
-            "? || CAST(created * 1000 AS TEXT) || ? FROM r",
-            "WITH n(i) AS (SELECT generate_series(0, ? - 1)), "
-            "t AS (SELECT id, area_id, name, ROW_NUMBER() OVER (ORDER BY id) - 1 AS k FROM shop_tables "
-            "WHERE shop_id = ?), "
-            "r AS (SELECT ? + n.i AS id, t.id AS table_id, t.area_id, t.name, ? - ? + (? + n.i) * ? AS "
-            "created "
-            "FROM n JOIN t ON t.k = n.i % ?) "
-            "INSERT INTO orders(id, shop_id, table_id, area_id, status, created, closed, doc) "
-            "SELECT id, ?, table_id, area_id, 1, created, created + 3600, "
-            "CAST(? AS TEXT) || CAST(id AS TEXT) || CAST(? AS TEXT) || CAST(table_id AS TEXT) || CAST(? AS "
-            "TEXT) || "
-            "CAST(area_id AS TEXT) || CAST(? AS TEXT) || name || CAST(? AS TEXT) || CAST(created * 1000 AS "
-            "TEXT) || "
-            "CAST(? AS TEXT) FROM r");
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+            "?), " QPOS_BULK_BILLS,
+            "WITH n(i) AS (SELECT generate_series(0, ? - 1)), " QPOS_BULK_BILLS);
         s.args(n, shopId, first + done, now, kYear, done, std::max<std::int64_t>(1, kYear / count), tables,
                shopId, kParts[0], kParts[1], kParts[2], kParts[3], kParts[4], kParts[5]);
         s.run();
@@ -79,5 +71,7 @@ inline void addClosedBills(server::Database& db, std::int64_t shopId, std::int64
         t->exec("SELECT setval(pg_get_serial_sequence('orders', 'id'), (SELECT MAX(id) FROM orders))");
     t.commit();
 }
+
+#undef QPOS_BULK_BILLS
 
 }  // namespace pos::bench

@@ -22,7 +22,16 @@ struct StoredShop {
     int largeCategoryItems = 0;  // when above 0, one more category (the last) with this many items
     QString email = QStringLiteral("lek@shop.th");
     QString password = QStringLiteral("pw-54");
+    // The lists as devices before the one-file lists kept them: a document per table and item.
+    bool olderLayout = false;
 };
+
+inline void save(Client& c, const std::string& list, const std::string& collection, bool olderLayout) {
+    if (olderLayout)
+        c.docs().saveToListJson(list, collection);
+    else
+        c.docs().saveWholeList(list, collection);
+}
 
 inline void fillStore(Client& c, const StoredShop& spec) {
     User u;
@@ -54,7 +63,7 @@ inline void fillStore(Client& c, const StoredShop& spec) {
                               {"y", 5.0},
                               {"h", 80.0},
                               {"w", 80.0}});
-        c.docs().saveToListJson(tables.dump(), "tables/" + std::to_string(a));
+        save(c, tables.dump(), "tables/" + std::to_string(a), spec.olderLayout);
     }
     const int categoryCount = spec.categories + (spec.largeCategoryItems > 0 ? 1 : 0);
     for (int k = 1; k <= categoryCount; ++k) {
@@ -74,7 +83,7 @@ inline void fillStore(Client& c, const StoredShop& spec) {
                              {"productType", 0},
                              {"options", Json::array({{{"id", 1}, {"name", "Extra egg"}, {"price", 10.0}},
                                                       {{"id", 2}, {"name", "Spicy"}, {"price", 0.0}}})}});
-        c.docs().saveToListJson(items.dump(), "categoryItems/" + std::to_string(k));
+        save(c, items.dump(), "categoryItems/" + std::to_string(k), spec.olderLayout);
     }
     c.prefs().saveToPref("areas", QString::fromStdString(areas.dump()));
     c.prefs().saveToPref("categories", QString::fromStdString(categories.dump()));

@@ -84,13 +84,22 @@ QCoro::Task<std::optional<Answer>> ApiClient::request(QByteArray method, QUrl ur
     co_return a;
 }
 
+namespace {
+// Lists the device reads and writes only whole (the catalogue and the floor), kept as one file
+// each; the others are collections of documents that change one at a time.
+bool keptWhole(const std::string& key) {
+    return key == "categoryItems" || key == "tables";
+}
+}  // namespace
+
 Answer ApiClient::fetchFromCache(const std::string& key, const std::optional<std::string>& query) {
     std::string text;
     if (!query) {
         text = store_.prefs().loadText(QString::fromStdString(key)).toStdString();
     } else {
         try {
-            text = store_.docs().getFromListJson(key + "/" + *query);
+            text = keptWhole(key) ? store_.docs().loadWholeList(key + "/" + *query)
+                                  : store_.docs().getFromListJson(key + "/" + *query);
         } catch (const Error& e) {
             qCWarning(lcStore) << "cache read refused:" << e.what();
             text.clear();
@@ -116,7 +125,10 @@ bool ApiClient::writeBack(const Answer& answer, const std::string& key,
         return true;
     }
     try {
-        store_.docs().saveToListJson(answer.text(), key + "/" + *query);
+        if (keptWhole(key))
+            store_.docs().saveWholeList(answer.text(), key + "/" + *query);
+        else
+            store_.docs().saveToListJson(answer.text(), key + "/" + *query);
         return true;
     } catch (const Error& e) {
         qCWarning(lcStore) << "answer not stored for" << QString::fromStdString(key) << ":" << e.what();

@@ -15,6 +15,10 @@ namespace {
 const char* const kQueue = "orderQueue";
 const char* const kVersion = "queueVersion";
 const char* const kIdsFile = "order_ids.json";
+// Set in the id file once its lowest id is below every local id stored in the documents (they
+// were all looked at once); from then on every local id is handed out here, and the next one
+// needs no listing of the stored orders.
+const char* const kStoredIdsSeen = "storedIdsSeen";
 // Pairs of (local id, server id) kept: far more than the orders a device holds at once.
 const std::size_t kKeptServerIds = 1000;
 
@@ -74,6 +78,7 @@ void LocalStore::loadIds() {
         if (j.is_object()) {
             fresh = false;
             lowestIssued_ = std::min<std::int64_t>(0, jr::integer(j, "lowestLocalId", 0));
+            storedIdsSeen_ = jr::boolean(j, kStoredIdsSeen, false);
             nonce_ = QByteArray::fromStdString(jr::text(j, "device"));
             if (const Json* pairs = jr::field(j, "serverIds"); pairs && pairs->is_array())
                 for (const auto& p : *pairs)
@@ -96,12 +101,16 @@ void LocalStore::saveIds() const {
     Json pairs = Json::array();
     for (const auto& [local, server] : serverIds_) pairs.push_back(Json::array({local, server}));
     Json j = {{"lowestLocalId", lowestIssued_}, {"device", nonce_.toStdString()}, {"serverIds", pairs}};
+    if (storedIdsSeen_) j[kStoredIdsSeen] = true;
     DocumentStore::writeFileAtomically(QDir(dataDir_).filePath(kIdsFile).toStdString(), j.dump());
 }
 
 std::int64_t LocalStore::lowestKnownId() const {
-    std::int64_t lowest = std::min(
-        {lowestIssued_, docs_.getLastIdFromJson("tableOrders"), docs_.getLastIdFromJson("unSaveOrders")});
+    std::int64_t lowest = lowestIssued_;
+    for (const auto& [local, server] : serverIds_) lowest = std::min(lowest, local);
+    if (storedIdsSeen_) return lowest;
+    lowest =
+        std::min({lowest, docs_.getLastIdFromJson("tableOrders"), docs_.getLastIdFromJson("unSaveOrders")});
     auto consider = [&](const std::string& id) {
         std::int64_t v = 0;
         if (jr::parseInteger(id, v)) lowest = std::min(lowest, v);
@@ -110,13 +119,13 @@ std::int64_t LocalStore::lowestKnownId() const {
     for (const auto& id : docs_.listIds(kQueue)) consider(id);
     for (const auto& [path, doc] : docs_.loadAllFromCollection(refusedCollection()))
         lowest = std::min(lowest, jr::integer(doc, "id", 0));
-    for (const auto& [local, server] : serverIds_) lowest = std::min(lowest, local);
     return lowest;
 }
 
 std::int64_t LocalStore::nextLocalOrderId() {
     const std::int64_t next = lowestKnownId() - 1;
     lowestIssued_ = next;
+    storedIdsSeen_ = true;
     try {
         saveIds();
     } catch (const std::exception& e) {

@@ -21,7 +21,9 @@
 // 5. Local ids never repeat on a device. The lowest id handed out is kept in its own file
 //    ("order_ids.json" in the data folder, outside the documents, so no clearing removes it),
 //    and the next id is also below every id found in working copies, table copies, the queue
-//    and the refused orders.
+//    and the refused orders. Those are looked at once per data folder (the first id handed out
+//    after an install or upgrade, or after the id file was lost); the file then says so, and
+//    every later local id is below the one it keeps.
 // 6. Once the server took a local order, the pair (local id, server id) is on disk before any
 //    copy of the order is removed: later saves of the local id go up as changes of the server's
 //    order, never as a second order. A new order is created with a key that stays the same
@@ -169,6 +171,7 @@ private:
     PrefStore prefs_;
     DocumentStore docs_;
     std::int64_t lowestIssued_ = 0;
+    bool storedIdsSeen_ = false;  // lowestIssued_ is below every local id in the documents
     std::vector<std::pair<std::int64_t, std::int64_t>> serverIds_;  // local id -> server id, oldest first
     QByteArray nonce_;
     std::int64_t lastVersion_ = -1;  // -1: not yet read from the stored entries

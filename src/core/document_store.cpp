@@ -50,6 +50,9 @@ void syncPath(const fs::path& p, int flags) {
 
 std::atomic<unsigned> tempCounter{0};
 
+// A whole list's file; a dot name, so listings of documents pass it by.
+const char* const kListFile = ".list";
+
 // Where the next journalled write of a document goes, as its slots on disk say.
 journal::SlotState slotsOnDisk(const fs::path& dir, const std::string& id) {
     journal::SlotState state;
@@ -183,7 +186,8 @@ bool DocumentStore::saveDocument(const std::string& collection, const Json& doc,
     return true;
 }
 
-bool DocumentStore::saveDocumentInPlace(const std::string& collection, const Json& doc, const std::string& id) {
+bool DocumentStore::saveDocumentInPlace(const std::string& collection, const Json& doc,
+                                        const std::string& id) {
     fs::path dir = dirOf(collection);
     if (!isValidId(id)) throw Error("invalid document id \"" + id + "\"");
     registerCollection(collection);
@@ -309,6 +313,49 @@ std::string DocumentStore::getFromListJson(const std::string& collection) const 
     return out;
 }
 
+void DocumentStore::removeElementDocuments(const fs::path& dir, const Listing& listing) {
+    if (listing.ids.empty() && listing.journalled.empty()) return;
+    std::error_code ec;
+    for (const auto& id : listing.ids) fs::remove(dir / id, ec);
+    for (const auto& id : listing.journalled) {
+        journal::removeSlots(dir, id);
+        journals_.erase((dir / id).string());
+    }
+    // One flush for all: the list file already holds everything they held.
+    syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void DocumentStore::saveWholeList(const std::string& text, const std::string& collection) {
+    const fs::path dir = dirOf(collection);
+    // A syntax check without building the document: the caller has parsed the answer already.
+    const auto start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || text[start] != '[' || !Json::accept(text))
+        throw Error("expected a JSON array for " + collection);
+    registerCollection(collection);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw Error("cannot create " + dir.string() + ": " + ec.message());
+    writeFileAtomically(dir / kListFile, text);
+    removeElementDocuments(dir, list(dir));
+}
+
+std::string DocumentStore::loadWholeList(const std::string& collection) {
+    const fs::path dir = dirOf(collection);
+    bool ok = false;
+    std::string text = readFile(dir / kListFile, ok);
+    if (ok) return text;
+    const Listing older = list(dir);
+    if (older.ids.empty()) return "[]";
+    text = getFromListJson(collection);
+    try {
+        writeFileAtomically(dir / kListFile, text);
+        removeElementDocuments(dir, older);
+    } catch (const Error&) {
+        // Read again from the element documents next time.
+    }
+    return text;
+}
+
 void DocumentStore::deleteFromListJson(const std::vector<std::int64_t>& ids, const std::string& collection) {
     for (auto id : ids) deleteDocument(collection, id);
 }
@@ -330,12 +377,21 @@ double DocumentStore::collectionSize() const {
     double total = 0;
     for (const auto& name : keys_) {
         if (!isValidCollection(name)) continue;
-        auto docs = loadAllFromCollection(name);
-        std::size_t paths = 2, bodies = 2;  // the brackets around each printed list
-        for (std::size_t i = 0; i < docs.size(); ++i) {
-            std::size_t sep = i ? 2 : 0;
-            paths += sep + docs[i].first.size();
-            bodies += sep + docs[i].second.dump().size();
+        const fs::path dir = root_ / fs::path(name);
+        const std::size_t pathStart = name.size() + 2;  // "/" + collection + "/"
+        std::size_t paths = 2, bodies = 2, count = 0;   // the brackets around each printed list
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            const std::string file = it->path().filename().string();
+            const bool isList = file == kListFile;
+            if (!isList && (file.empty() || file[0] == '.')) continue;  // slots, temporary files
+            std::error_code sizeEc;
+            const auto size = it->file_size(sizeEc);
+            if (sizeEc) continue;
+            const std::size_t sep = count++ ? 2 : 0;
+            if (!isList) paths += sep + pathStart + file.size();
+            bodies += sep + static_cast<std::size_t>(size);
         }
         total += static_cast<double>(paths + bodies);
     }

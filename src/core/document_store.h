@@ -81,11 +81,25 @@ public:
     std::string getFromListJson(const std::string& collection) const;
     void deleteFromListJson(const std::vector<std::int64_t>& ids, const std::string& collection);
 
+    // A list read and written only as a whole (the catalogue: a category's items, an area's
+    // tables) is one file, ".list" in the collection's folder, holding the JSON array text, so a
+    // start-up reads one file per list instead of one per element.
+    //
+    // Registers the collection and writes `text` as its list, replacing the previous one (and
+    // any element documents of the older one-file-per-element layout). Fails with pos::Error,
+    // before anything is written, on text that is not a JSON array.
+    void saveWholeList(const std::string& text, const std::string& collection);
+    // The list's text as it was written; "[]" when there is none. A collection still in the
+    // older layout is read as getFromListJson reads it and moved into the list file on the way
+    // (the list first, then the element documents go), so an upgraded device keeps its data.
+    std::string loadWholeList(const std::string& collection);
+
     // The smallest document id (and 0) over every registered collection whose first segment
     // is `family`; the next local order id is one below the smaller of the two families.
     std::int64_t getLastIdFromJson(const std::string& family) const;
     // A rough size of the stored data for display: for each registered collection, the
-    // printed length of its document paths plus that of its documents.
+    // printed length of its document paths plus the size of its document and list files (a
+    // document file holds its printed JSON), without reading them.
     double collectionSize() const;
 
     // Removes the collection (with everything below it) and its name from the list.
@@ -109,10 +123,12 @@ public:
 
 private:
     struct Listing {
-        std::vector<std::string> ids;  // ascending
+        std::vector<std::string> ids;         // ascending
         std::vector<std::string> journalled;  // ids with journal slots, ascending
     };
     Listing list(const std::filesystem::path& dir) const;
+    // Removes the listed element documents (older list layout) with one folder flush.
+    void removeElementDocuments(const std::filesystem::path& dir, const Listing& listing);
     Json readDocument(const std::filesystem::path& dir, const std::string& id, bool journalled) const;
     std::filesystem::path dirOf(const std::string& collection) const;
     void registerCollection(const std::string& collection);

@@ -91,12 +91,12 @@ TEST_F(CallsTest, CatalogueFailureShapes) {
     EXPECT_TRUE(c->session().tokenRejected());
 }
 
-TEST_F(CallsTest, TablesAreWrittenBackAsDocumentsAndStatusUpdatesInPlace) {
+TEST_F(CallsTest, TablesAreWrittenBackAsOneListAndStatusUpdatesInPlace) {
     server.on("GET", "1/tables/2",
               {200, R"([{"id":1,"name":"A1","status":0,"x":5},{"id":2,"name":"A2","status":0}])"});
     auto tables = run(fetchTables(*c, 2));
     ASSERT_EQ(tables.size(), 2u);
-    EXPECT_EQ(c->docs().countDocuments("tables/2"), 2u);
+    EXPECT_EQ(jr::parse(c->docs().loadWholeList("tables/2")).size(), 2u);
     server.on(
         "GET", "1/tables/status/2",
         {200,
@@ -105,11 +105,11 @@ TEST_F(CallsTest, TablesAreWrittenBackAsDocumentsAndStatusUpdatesInPlace) {
     EXPECT_EQ(tables[0].status, 0);
     EXPECT_EQ(tables[1].status, 1);
     EXPECT_EQ(tables[1].comment, "later");
-    EXPECT_EQ(c->docs().loadDocument("tables/2", 2)["comment"], "later");
+    EXPECT_EQ(jr::parse(c->docs().loadWholeList("tables/2")).at(1)["comment"], "later");
     // A bad element ends the list there and nothing is written back.
     server.on("GET", "1/tables/3", {200, R"([{"id":1},{"id":"x"},{"id":3}])"});
     EXPECT_EQ(run(fetchTables(*c, 3)).size(), 1u);
-    EXPECT_EQ(c->docs().countDocuments("tables/3"), 0u);
+    EXPECT_EQ(c->docs().loadWholeList("tables/3"), "[]");
 }
 
 TEST_F(CallsTest, TableOrdersFromTheServerReplaceStoredServerOrdersOnly) {
@@ -423,7 +423,7 @@ TEST_F(CallsTest, AppInitLoadsTheSessionAndGuardsAShopChange) {
     }
     EXPECT_FALSE(s.currentUser());
     EXPECT_EQ(c->prefs().loadText("selArea"), "0");
-    EXPECT_EQ(c->docs().countDocuments("tables/1"), 2u);
+    EXPECT_EQ(jr::parse(c->docs().loadWholeList("tables/1")).size(), 2u);
 
     // With the queue empty the change goes through and wipes the previous shop's data.
     c->store().removeFromQueue(-1);

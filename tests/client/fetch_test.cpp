@@ -143,7 +143,7 @@ TEST_F(DownTest, ForceFetchPassesTheFailureOn) {
 TEST_F(FetchTest, WriteBackStoresServerAnswersOnly) {
     c.signIn();
     EXPECT_TRUE(c->api().writeBack(Answer{200, R"([{"id":5,"x":1}])", {}}, "tables", std::string("8")));
-    EXPECT_EQ(c->docs().getFromListJson("tables/8"), R"([{"id":5,"x":1}])");
+    EXPECT_EQ(c->docs().loadWholeList("tables/8"), R"([{"id":5,"x":1}])");
     c->api().writeBack(Answer{kFromStore, "stale", {}}, "areas");
     EXPECT_EQ(c->prefs().loadText("areas"), "");
     c->api().writeBack(Answer{201, "[1]", {}}, "areas");

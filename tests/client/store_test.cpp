@@ -98,6 +98,64 @@ TEST_F(DocStoreTest, ListJsonRoundTripAndEmptyCases) {
     EXPECT_EQ(store.getFromListJson("tables/3"), R"([{"id":2,"name":"B"}])");
 }
 
+TEST_F(DocStoreTest, AWholeListIsOneFileThatReplacesTheLastOne) {
+    EXPECT_EQ(store.loadWholeList("categoryItems/4"), "[]");
+    const std::string menu = R"([{"id":12,"name":"B"},{"id":3,"name":"A"}])";
+    store.saveWholeList(menu, "categoryItems/4");
+    EXPECT_EQ(store.collectionKeys(), std::vector<std::string>{"categoryItems/4"});
+    // Kept as written, in the server's order, in one file that listings of documents pass by.
+    EXPECT_EQ(store.loadWholeList("categoryItems/4"), menu);
+    EXPECT_EQ(slurp(root / "categoryItems" / "4" / ".list"), menu);
+    EXPECT_TRUE(store.listIds("categoryItems/4").empty());
+    // A dish the shop took off the menu is gone from the device too.
+    store.saveWholeList(R"([{"id":3,"name":"A"}])", "categoryItems/4");
+    EXPECT_EQ(store.loadWholeList("categoryItems/4"), R"([{"id":3,"name":"A"}])");
+    // What is not a JSON array leaves the stored list alone.
+    for (const char* bad : {"", "{\"id\":1}", "[{\"id\":1}", "null"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(store.saveWholeList(bad, "categoryItems/4"), Error);
+    }
+    EXPECT_EQ(store.loadWholeList("categoryItems/4"), R"([{"id":3,"name":"A"}])");
+    EXPECT_THROW(store.saveWholeList("[]", "categoryItems/../x"), Error);
+    // Clearing the collection removes the list with it.
+    store.deleteCollections();
+    EXPECT_EQ(store.loadWholeList("categoryItems/4"), "[]");
+}
+
+TEST_F(DocStoreTest, AListOfTheOlderLayoutIsReadAndMovedIntoItsListFile) {
+    // A device upgraded with its menu stored one document per item.
+    store.saveToListJson(R"([{"id":2,"name":"B"},{"id":1,"name":"A"}])", "categoryItems/7");
+    const std::string expected = R"([{"id":1,"name":"A"},{"id":2,"name":"B"}])";
+    EXPECT_EQ(store.loadWholeList("categoryItems/7"), expected);
+    EXPECT_TRUE(store.listIds("categoryItems/7").empty());
+    EXPECT_EQ(slurp(root / "categoryItems" / "7" / ".list"), expected);
+    EXPECT_EQ(store.loadWholeList("categoryItems/7"), expected);
+    // An element document left by a cut move is not read beside the list, and the next save
+    // removes it.
+    std::ofstream(root / "categoryItems" / "7" / "9") << R"({"id":9})";
+    EXPECT_EQ(store.loadWholeList("categoryItems/7"), expected);
+    store.saveWholeList(R"([{"id":1}])", "categoryItems/7");
+    EXPECT_TRUE(store.listIds("categoryItems/7").empty());
+}
+
+TEST_F(DocStoreTest, TheSizeEstimateCountsPathsAndFilesWithoutReadingThem) {
+    EXPECT_EQ(store.collectionSize(), 0.0);
+    const Json a = {{"id", -1}, {"note", "ต้มยำ"}}, b = {{"id", -2}};
+    store.saveDocument("tableOrders/5", a, -1);
+    store.saveDocument("tableOrders/5", b, -2);
+    // Each document's path and its printed JSON, as "[p1, p2]" and "[d1, d2]" would print.
+    const std::string p1 = "/tableOrders/5/-1", p2 = "/tableOrders/5/-2";
+    const double documents =
+        double(2 + p1.size() + 2 + p2.size() + 2 + a.dump().size() + 2 + b.dump().size());
+    EXPECT_EQ(store.collectionSize(), documents);
+    const std::string menu = R"([{"id":1,"name":"ข้าว"}])";
+    store.saveWholeList(menu, "categoryItems/1");
+    EXPECT_EQ(store.collectionSize(), documents + 4 + double(menu.size()));
+    // A file that is not a document (a temporary one of a cut write) is not counted.
+    std::ofstream(root / "tableOrders" / "5" / ".-3.tmp99_0") << R"({"id":-3})";
+    EXPECT_EQ(store.collectionSize(), documents + 4 + double(menu.size()));
+}
+
 TEST_F(DocStoreTest, NonObjectFilesAndStaleTemporariesAreLeftOut) {
     store.saveDocument("tables/1", Json{{"id", 1}}, 1);
     std::ofstream(root / "tables" / "1" / "2") << "[1,2]";
@@ -145,6 +203,27 @@ TEST(LocalStoreTest, CollectionKeysSurviveARestart) {
     LocalStore again(tmp.path(), SecretBackend::file);
     EXPECT_EQ(again.collectionKeys(), (QStringList{"tables/1", "unSaveOrders/4"}));
     EXPECT_EQ(again.nextLocalOrderId(), -2);
+}
+
+TEST(LocalStoreTest, LocalIdsComeFromTheIdFileOnceTheStoredOrdersWereLookedAt) {
+    QTemporaryDir tmp;
+    {
+        LocalStore s(tmp.path(), SecretBackend::file);
+        // Stored by a version without the id file's record: looked at for the first id.
+        s.docs().saveDocument("tableOrders/3", Json{{"id", -7}}, -7);
+        EXPECT_EQ(s.nextLocalOrderId(), -8);
+    }
+    const fs::path ids = fs::path(tmp.path().toStdString()) / "order_ids.json";
+    EXPECT_EQ(jr::parse(slurp(ids)).value("storedIdsSeen", false), true);
+    LocalStore again(tmp.path(), SecretBackend::file);
+    // The documents are not listed again: the id file's lowest id is below them all.
+    fs::remove_all(fs::path(tmp.path().toStdString()) / "documents");
+    EXPECT_EQ(again.nextLocalOrderId(), -9);
+    // An id file that cannot be read sends the next id below the stored orders again.
+    again.docs().saveDocument("orderQueue", Json{{"id", -20}}, -20);
+    std::ofstream(ids, std::ios::trunc) << "{torn";
+    LocalStore third(tmp.path(), SecretBackend::file);
+    EXPECT_EQ(third.nextLocalOrderId(), -21);
 }
 
 TEST(LocalStoreTest, CredentialsNeverReachTheIniFile) {
