@@ -6,7 +6,6 @@
 //   - BM_HistoryFirstPage: opening the order history on the 10,000-bill database to the first
 //     frame of its first page, list and detail (target under 100 ms).
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,20 +16,20 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/back_office_service.h"
-#include "app/client_back_office.h"
-#include "app/client_backend.h"
-#include "app/login_controller.h"
-#include "app/order_history_controller.h"
-#include "app/report_controller.h"
-#include "app/singletons.h"
+#include "app/back_office/back_office_service.h"
+#include "app/back_office/order_history_controller.h"
+#include "app/back_office/report_controller.h"
+#include "app/backend/client_back_office.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/shell/login_controller.h"
+#include "app/shell/qml_modules.h"
 #include "client/client.h"
 #include "server/server.h"
 #include "support/wait.h"
-
-Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
@@ -45,7 +44,7 @@ struct World {
     std::unique_ptr<pos::server::PosServer> server;
     std::string token;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientSession> backend;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -71,7 +70,7 @@ struct World {
         co.secrets = pos::SecretBackend::file;
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
-        backend = std::make_unique<pos::ClientBackend>(*client);
+        backend = std::make_unique<pos::ClientSession>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});

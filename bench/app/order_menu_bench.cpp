@@ -11,7 +11,6 @@
 // The client runs offline over a temporary data folder: its server and its pictures point at a
 // closed port on 127.0.0.1, so every picture falls back to the empty-picture drawing at once.
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,19 +23,19 @@
 #include <QTest>
 #include <algorithm>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/client_backend.h"
-#include "app/client_services.h"
-#include "app/login_controller.h"
-#include "app/order_menu_controller.h"
-#include "app/services.h"
-#include "app/singletons.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_services.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/ordering/order_menu_controller.h"
+#include "app/ordering/ordering_services.h"
+#include "app/shell/login_controller.h"
+#include "app/shell/qml_modules.h"
 #include "client/client.h"
 #include "support/stored_shop.h"
 #include "support/wait.h"
-
-Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
@@ -54,7 +53,7 @@ constexpr int kLargeCategory = 300;
 struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientSession> backend;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -82,7 +81,7 @@ struct World {
                                         .largeCategoryItems = kLargeCategory,
                                         .email = kEmail,
                                         .password = kPassword});
-        backend = std::make_unique<pos::ClientBackend>(*client);
+        backend = std::make_unique<pos::ClientSession>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});

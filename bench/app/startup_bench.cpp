@@ -6,7 +6,6 @@
 // offline one: appInit checks the remembered password and loads the shop (300 tables, 2,000
 // items) from the local store, then the floor plan reads its tables from the store.
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,16 +15,16 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/client_backend.h"
-#include "app/login_controller.h"
-#include "app/singletons.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/shell/login_controller.h"
+#include "app/shell/qml_modules.h"
 #include "client/client.h"
 #include "support/stored_shop.h"
 #include "support/wait.h"
-
-Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
@@ -37,7 +36,7 @@ const QString kPassword = QStringLiteral("pw-54");
 struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientSession> backend;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -51,7 +50,7 @@ struct World {
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
         pos::bench::fillStore(*client, {.tablesPerArea = {288, 12}, .email = kEmail, .password = kPassword});
-        backend = std::make_unique<pos::ClientBackend>(*client);
+        backend = std::make_unique<pos::ClientSession>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});

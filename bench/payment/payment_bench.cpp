@@ -7,7 +7,6 @@
 //     written by the virtual printer, the server's close, the drawer pulse and the print
 //     included (target under 300 ms).
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <QDateTime>
 #include <QDir>
@@ -23,22 +22,22 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/client_backend.h"
-#include "app/client_payment_service.h"
-#include "app/client_services.h"
-#include "app/login_controller.h"
-#include "app/payment_controller.h"
-#include "app/payment_services.h"
-#include "app/services.h"
-#include "app/singletons.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_payment_service.h"
+#include "app/backend/client_services.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_controller.h"
+#include "app/payment/payment_services.h"
+#include "app/shell/login_controller.h"
+#include "app/shell/qml_modules.h"
 #include "client/client.h"
 #include "client/order_api.h"
 #include "client/printing/printer_dispatch.h"
 #include "support/wait.h"
-
-Q_IMPORT_QML_PLUGIN(QposPlugin)
 
 namespace {
 
@@ -71,7 +70,7 @@ struct World {
     QProcess server, printer;
     int serverPort = 0, printerPort = 0;
     std::unique_ptr<pos::Client> client;
-    std::unique_ptr<pos::ClientBackend> backend;
+    std::unique_ptr<pos::ClientSession> backend;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -109,7 +108,7 @@ struct World {
         co.secrets = pos::SecretBackend::file;
         client = std::make_unique<pos::Client>(std::move(co));
         client->session().setDeviceSerialNumber(QStringLiteral("bench-till"));
-        backend = std::make_unique<pos::ClientBackend>(*client);
+        backend = std::make_unique<pos::ClientSession>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});

@@ -6,11 +6,11 @@
 
 #include <QSignalSpy>
 
-#include "app/app_localizations.h"
-#include "app/cash_shift_controller.h"
-#include "app/notification_controller.h"
-#include "app/order_history_controller.h"
-#include "app/report_controller.h"
+#include "app/back_office/cash_shift_controller.h"
+#include "app/back_office/notification_controller.h"
+#include "app/back_office/order_history_controller.h"
+#include "app/back_office/report_controller.h"
+#include "app/common/app_localizations.h"
 #include "client/support/run.h"
 #include "core/escpos_decoder.h"
 #include "core/slips.h"
@@ -39,7 +39,8 @@ PayLog payLog(bool in, double amount) {
 
 class BackOfficeTest : public ::testing::Test {
 protected:
-    BackOfficeTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    BackOfficeTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         service.user = makeUser(kCashier);
         service.shop = makeShop();

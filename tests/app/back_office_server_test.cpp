@@ -11,16 +11,16 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/cash_shift_controller.h"
-#include "app/client_back_office.h"
-#include "app/client_backend.h"
-#include "app/client_payment_service.h"
-#include "app/login_controller.h"
-#include "app/notification_controller.h"
-#include "app/order_history_controller.h"
-#include "app/payment_controller.h"
-#include "app/report_controller.h"
+#include "app/back_office/cash_shift_controller.h"
+#include "app/back_office/notification_controller.h"
+#include "app/back_office/order_history_controller.h"
+#include "app/back_office/report_controller.h"
+#include "app/backend/client_back_office.h"
+#include "app/backend/client_payment_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/payment/payment_controller.h"
+#include "app/shell/login_controller.h"
 #include "client/cash_shift_api.h"
 #include "client/client.h"
 #include "client/order_api.h"
@@ -38,7 +38,7 @@ namespace {
 class BackOfficeServerTest : public ::testing::Test {
 protected:
     BackOfficeServerTest()
-        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
     }
 
@@ -55,7 +55,7 @@ protected:
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         const auto showError = [this](const QString& text, int) { printerErrors << text; };
         payments = std::make_unique<ClientPaymentService>(*client, showError);
         office = std::make_unique<ClientBackOffice>(*client, showError);
@@ -154,7 +154,7 @@ protected:
     int port = 0;
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientPaymentService> payments;
     std::unique_ptr<ClientBackOffice> office;
     AppLocalizations loc;

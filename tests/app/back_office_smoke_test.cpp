@@ -11,16 +11,16 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/back_office_service.h"
-#include "app/order_history_controller.h"
-#include "app/payment_services.h"
-#include "app/printer_setup_service.h"
-#include "app/report_controller.h"
-#include "app/services.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
+#include "app/back_office/back_office_service.h"
+#include "app/back_office/order_history_controller.h"
+#include "app/back_office/report_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_services.h"
+#include "app/printers/printer_setup_service.h"
+#include "app/settings/settings_service.h"
 #include "support/fake_back_office.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
@@ -110,7 +110,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     FakeBackend backend;
     backend.user = makeUser(kManager);
     backend.shop = makeShop();
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     loc.setlang(lang);
     AppShell shell(&loc);
     shell.setImmersive(false);

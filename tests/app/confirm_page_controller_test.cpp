@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/app_localizations.h"
-#include "app/confirm_page_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/payment/confirm_page_controller.h"
 #include "support/fake_payments.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -12,7 +12,7 @@ namespace {
 TEST(ConfirmPage, ConfirmPrintsOneMoreReceiptCancelNoneBothLeaveToTheFloorPlan) {
     for (bool confirm : {true, false}) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
-        AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+        AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
         AppShell shell(&loc);
         ShellSpies spies(shell);
         FakeBackend backend;

@@ -7,10 +7,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/floor_plan_controller.h"
-#include "app/login_controller.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/ordering/floor_plan_controller.h"
+#include "app/shell/login_controller.h"
 #include "client/client.h"
 #include "client/connectivity.h"
 #include "client/order_api.h"
@@ -29,7 +30,7 @@ constexpr int kTickMs = 300;
 
 struct Device {
     Device(const std::string& apiBase, const QString& serial)
-        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         ClientOptions o;
         o.dataDir = dir.path();
@@ -38,7 +39,7 @@ struct Device {
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
         tick = std::make_unique<ConnectivityTick>(*client, kTickMs);
     }
@@ -70,7 +71,7 @@ struct Device {
 
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ConnectivityTick> tick;
     AppLocalizations loc;

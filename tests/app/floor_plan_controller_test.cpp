@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "app/app_localizations.h"
-#include "app/floor_plan_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/ordering/floor_plan_controller.h"
 #include "support/fake_floor.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -13,7 +13,8 @@ namespace {
 
 class FloorPlanTest : public ::testing::Test {
 protected:
-    FloorPlanTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    FloorPlanTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         backend.user = makeUser(kStaff);
         backend.shop = makeShop();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 
-#include "app/kitchen_controller.h"
+#include "app/kitchen/kitchen_controller.h"
 #include "support/fake_kitchen.h"
 #include "support/fixture.h"
 #include "support/wait.h"

@@ -1,24 +1,35 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/language_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/common/language_controller.h"
 #include "core/error.h"
 #include "support/fake_backend.h"
 
 namespace pos::test {
 namespace {
 
-const QString kLangDir = QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang");
+const QString kLangDir = QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang");
 
 QString readAll(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return QString::fromUtf8(f.readAll());
+}
+
+// Every file of the app layer's folders matching `pattern` ("*.qml", "*.cpp").
+QStringList appFiles(const QString& pattern) {
+    QStringList out;
+    QDirIterator it(QStringLiteral(QPOS_APP_SOURCE_DIR), {pattern}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
 }
 
 // Every translation key the screens and view models ask for.
@@ -31,15 +42,13 @@ QSet<QString> keysUsedByTheCode() {
             for (auto l = literal.globalMatch(inside); l.hasNext();) keys.insert(l.next().captured(1));
         }
     };
-    const QDir qml(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml"));
-    for (const QString& f : qml.entryList({QStringLiteral("*.qml")})) {
-        const QString text = readAll(qml.filePath(f));
+    for (const QString& f : appFiles(QStringLiteral("*.qml"))) {
+        const QString text = readAll(f);
         collect(text, QRegularExpression(QStringLiteral("Ui\\.tr\\(([^)]*)\\)")));
         collect(text, QRegularExpression(QStringLiteral("\\bkey: (\"[^\"]*\")")));
     }
-    const QDir cpp(QStringLiteral(QPOS_APP_SOURCE_DIR));
-    for (const QString& f : cpp.entryList({QStringLiteral("*.cpp")})) {
-        const QString text = readAll(cpp.filePath(f));
+    for (const QString& f : appFiles(QStringLiteral("*.cpp"))) {
+        const QString text = readAll(f);
         collect(text, QRegularExpression(QStringLiteral("tr\\((QStringLiteral\\(\"[^\"]*\"\\))\\)")));
         collect(text, QRegularExpression(QStringLiteral("watchConnection\\(([^;]*)\\);")));
         // The controllers' own lookups: word("key") and say("key").
@@ -64,13 +73,10 @@ QSet<QString> keysFilledInByTheCode() {
     const auto collect = [&](const QString& text, const QRegularExpression& call) {
         for (auto m = call.globalMatch(text); m.hasNext();) keys.insert(m.next().captured(1));
     };
-    const QDir qml(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml"));
-    for (const QString& f : qml.entryList({QStringLiteral("*.qml")}))
-        collect(readAll(qml.filePath(f)),
-                QRegularExpression(QStringLiteral("Ui\\.tr\\(\"(\\w+)\"\\)\\.arg\\(")));
-    const QDir cpp(QStringLiteral(QPOS_APP_SOURCE_DIR));
-    for (const QString& f : cpp.entryList({QStringLiteral("*.cpp")}))
-        collect(readAll(cpp.filePath(f)),
+    for (const QString& f : appFiles(QStringLiteral("*.qml")))
+        collect(readAll(f), QRegularExpression(QStringLiteral("Ui\\.tr\\(\"(\\w+)\"\\)\\.arg\\(")));
+    for (const QString& f : appFiles(QStringLiteral("*.cpp")))
+        collect(readAll(f),
                 QRegularExpression(QStringLiteral("tr\\(QStringLiteral\\(\"(\\w+)\"\\)\\)\\s*\\.arg\\(")));
     return keys;
 }
@@ -146,8 +152,9 @@ TEST(LocalizationTest, TheOrderingAndPaymentScreensWriteNoTextInOneLanguage) {
           "NumberInputDialog", "NoteInputDialog", "RemoveReasonDialog", "ChangeTableDialog",
           "OrderListDialog", "TableBadge", "PaymentScreen", "DisplayQrDialog", "ConfirmPageDialog"}) {
         SCOPED_TRACE(screen);
-        const QString text = readAll(QStringLiteral(QPOS_APP_SOURCE_DIR "/qml/") +
-                                     QString::fromLatin1(screen) + QStringLiteral(".qml"));
+        const QStringList found = appFiles(QString::fromLatin1(screen) + QStringLiteral(".qml"));
+        ASSERT_EQ(found.size(), 1);
+        const QString text = readAll(found.front());
         for (auto m = written.globalMatch(text); m.hasNext();) {
             const QString literal = m.next().captured(1);
             ++scanned;

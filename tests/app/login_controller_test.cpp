@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/app_localizations.h"
-#include "app/login_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/shell/login_controller.h"
 #include "support/fixture.h"
 #include "support/wait.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 class LoginTest : public ::testing::Test {
 protected:
-    LoginTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    LoginTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         backend.onAppInit = [this](const QString&, const QString& email, const QString& password) {
             if (email != QLatin1String("waiter@demo") || password != QLatin1String("secret")) return false;
@@ -181,7 +181,8 @@ TEST_F(LoginTest, ModeSwitchAndLinks) {
     login.toggleMode();
     EXPECT_EQ(backend.mode, AppMode::live);
     EXPECT_FALSE(login.training());
-    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 2."))) << spies.lastMessage().toStdString();
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 2.")))
+        << spies.lastMessage().toStdString();
     backend.queued = 0;
     login.toggleMode();
     EXPECT_EQ(backend.mode, AppMode::develop);

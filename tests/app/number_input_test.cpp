@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "app/number_input.h"
+#include "app/common/number_input.h"
 
 namespace pos::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
-#include "app/app_localizations.h"
-#include "app/order_menu_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/ordering/order_menu_controller.h"
 #include "support/fake_ordering.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -49,7 +49,8 @@ struct Dialog {
 
 class OrderMenuTest : public ::testing::Test {
 protected:
-    OrderMenuTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    OrderMenuTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         backend.user = makeUser(kStaff);
         backend.shop = makeShop();

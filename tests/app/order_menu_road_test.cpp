@@ -19,13 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/client_services.h"
-#include "app/login_controller.h"
-#include "app/order_menu_controller.h"
-#include "app/services.h"
-#include "app/singletons.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_services.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/singletons.h"
+#include "app/ordering/order_menu_controller.h"
+#include "app/ordering/ordering_services.h"
+#include "app/shell/login_controller.h"
 #include "client/client.h"
 #include "client/connectivity.h"
 #include "client/order_api.h"
@@ -43,7 +44,7 @@ namespace {
 struct Waiter {
     Waiter(const std::string& apiBase, int printerPort)
         : printerPort(printerPort),
-          loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")),
+          loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")),
           shell(&loc),
           spies(shell) {
         loc.setlang(QStringLiteral("en"));
@@ -58,7 +59,7 @@ struct Waiter {
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("order-tablet"));
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         floor = std::make_unique<ClientFloorService>(*client);
         cart = std::make_unique<ClientCartService>(*client);
         catalog = std::make_unique<ClientCatalogService>(*client);
@@ -129,7 +130,7 @@ struct Waiter {
     int printerPort;
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;

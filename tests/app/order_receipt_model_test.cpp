@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/order_receipt_model.h"
+#include "app/payment/order_receipt_model.h"
 #include "support/fake_backend.h"
 
 namespace pos::test {

@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "app/app_localizations.h"
-#include "app/payment_controller.h"
-#include "app/qr_page_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/payment/payment_controller.h"
+#include "app/payment/qr_page_controller.h"
 #include "client/support/run.h"
 #include "core/promptpay.h"
 #include "support/fake_payments.h"
@@ -56,7 +56,8 @@ struct Dialog {
 
 class PaymentTest : public ::testing::Test {
 protected:
-    PaymentTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    PaymentTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         backend.user = makeUser(kCashier);
         backend.shop = makeShop();

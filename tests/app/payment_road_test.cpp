@@ -12,15 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/client_payment_service.h"
-#include "app/client_services.h"
-#include "app/login_controller.h"
-#include "app/order_menu_controller.h"
-#include "app/payment_controller.h"
-#include "app/services.h"
-#include "app/singletons.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_payment_service.h"
+#include "app/backend/client_services.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/common/singletons.h"
+#include "app/ordering/order_menu_controller.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_controller.h"
+#include "app/shell/login_controller.h"
 #include "client/client.h"
 #include "client/order_api.h"
 #include "client/printing/printer_dispatch.h"
@@ -67,7 +68,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     ASSERT_GT(port, 0);
 
     QTemporaryDir dir;
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     loc.setlang(QStringLiteral("en"));
     AppShell shell(&loc);
     shell.setImmersive(false);
@@ -79,7 +80,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     o.secrets = SecretBackend::file;
     Client client(std::move(o));
     client.session().setDeviceSerialNumber(QStringLiteral("till-ui"));
-    ClientBackend backend(client);
+    ClientSession backend(client);
     ClientFloorService floor(client);
     ClientCartService cart(client);
     ClientCatalogService catalog(client);

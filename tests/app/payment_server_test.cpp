@@ -14,12 +14,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/client_payment_service.h"
-#include "app/login_controller.h"
-#include "app/payment_controller.h"
-#include "app/qr_page_controller.h"
+#include "app/backend/client_payment_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/payment/payment_controller.h"
+#include "app/payment/qr_page_controller.h"
+#include "app/shell/login_controller.h"
 #include "client/cash_shift_api.h"
 #include "client/client.h"
 #include "client/order_api.h"
@@ -37,7 +37,8 @@ namespace {
 
 class PaymentServerTest : public ::testing::Test {
 protected:
-    PaymentServerTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    PaymentServerTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
     }
 
@@ -58,7 +59,7 @@ protected:
         // The device's serial is a saved preference: sign-in reads it from there.
         client->prefs().saveToPref("serialNumber", QStringLiteral("till-1"));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         service = std::make_unique<ClientPaymentService>(
             *client, [this](const QString& text, int) { printerErrors << text; });
 
@@ -137,7 +138,7 @@ protected:
     int port = 0;
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientPaymentService> service;
     AppLocalizations loc;
     AppShell shell;

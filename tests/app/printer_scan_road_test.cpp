@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <QTcpServer>
 
-#include "app/app_localizations.h"
-#include "app/printer_setting_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/printers/printer_setting_controller.h"
 #include "client/printing/printer_scan.h"
 #include "support/fake_printer_setup.h"
 #include "support/loopback_printer.h"
@@ -57,7 +57,7 @@ TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
     gone.port = port;
     gone.printTicket = true;
     service.saved = {gone};
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     AppShell shell(&loc);
     PrinterSettingController vm;
     vm.setProperty("shell", QVariant::fromValue(&shell));

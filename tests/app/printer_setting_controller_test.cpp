@@ -2,9 +2,9 @@
 // paper size and line width, the other settings, adding, deleting, and the scans' marking.
 #include <gtest/gtest.h>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/printer_setting_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/printers/printer_setting_controller.h"
 #include "support/fake_printer_setup.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -31,7 +31,7 @@ PosPrinter withRoles(PosPrinter p, bool ticket, bool receipt, bool drawer) {
 class PrinterSettingTest : public ::testing::Test {
 protected:
     PrinterSettingTest()
-        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         vm.setProperty("shell", QVariant::fromValue(&shell));
         vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));

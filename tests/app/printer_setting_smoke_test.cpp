@@ -9,12 +9,12 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/printer_setting_controller.h"
-#include "app/services.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/ordering/ordering_services.h"
+#include "app/printers/printer_setting_controller.h"
+#include "app/settings/settings_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
 #include "support/fake_printer_setup.h"
@@ -33,7 +33,7 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
     FakeBackend backend;
     backend.user = makeUser(kCashier);
     backend.shop = makeShop();
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     loc.setlang(lang);
     AppShell shell(&loc);
     shell.setImmersive(false);

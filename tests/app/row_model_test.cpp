@@ -1,4 +1,4 @@
-#include "app/row_model.h"
+#include "app/common/row_model.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>

@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/client_sales_tax.h"
-#include "app/sales_tax_report_controller.h"
+#include "app/back_office/sales_tax_report_controller.h"
+#include "app/backend/client_sales_tax.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
 #include "client/app_init.h"
 #include "client/client.h"
 #include "client/printing/printer_dispatch.h"
@@ -63,7 +63,8 @@ void sellTwoBills(const std::string& apiBase) {
 
 class SalesTaxReportControllerTest : public ::testing::Test {
 protected:
-    SalesTaxReportControllerTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc) {
+    SalesTaxReportControllerTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc) {
         loc.setlang(QStringLiteral("en"));
     }
     void SetUp() override {

@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/floor_plan_controller.h"
-#include "app/kitchen_controller.h"
-#include "app/login_controller.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_kitchen_service.h"
+#include "app/backend/client_session.h"
+#include "app/common/app_localizations.h"
+#include "app/kitchen/kitchen_controller.h"
+#include "app/ordering/floor_plan_controller.h"
+#include "app/shell/login_controller.h"
 #include "client/client.h"
 #include "client/kitchen_api.h"
 #include "client/notification_api.h"
@@ -44,7 +46,7 @@ struct Device {
     }
 
     Device(const std::string& apiBase, const QString& serial)
-        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         ClientOptions o;
         o.dataDir = dir.path();
@@ -53,7 +55,7 @@ struct Device {
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
     }
 
@@ -71,7 +73,7 @@ struct Device {
 
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floorService;
     AppLocalizations loc;
     AppShell shell;

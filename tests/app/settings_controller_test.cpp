@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 
-#include "app/advanced_settings_controller.h"
-#include "app/app_localizations.h"
-#include "app/clear_data_controller.h"
-#include "app/settings_controller.h"
-#include "app/shop_info_controller.h"
-#include "app/staff_qr_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/settings/advanced_settings_controller.h"
+#include "app/settings/clear_data_controller.h"
+#include "app/settings/settings_controller.h"
+#include "app/settings/shop_info_controller.h"
+#include "app/settings/staff_qr_controller.h"
 #include "client/support/run.h"
 #include "support/fake_backend.h"
 #include "support/fake_printer_setup.h"
@@ -24,7 +24,8 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    SettingsTest() : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+    SettingsTest()
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         settings.user = makeUser(kManager);
         settings.shop = makeShop();
@@ -342,7 +343,8 @@ TEST_F(SettingsTest, AdvancedSettingsSwitches) {
     page.tap(QStringLiteral("app_mode"));
     EXPECT_EQ(settings.mode, AppMode::live);
     EXPECT_EQ(spies.routes.count(), routesBefore);
-    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 1."))) << spies.lastMessage().toStdString();
+    EXPECT_TRUE(spies.lastMessage().contains(QStringLiteral("server: 1.")))
+        << spies.lastMessage().toStdString();
     settings.queued = 0;
     page.tap(QStringLiteral("app_mode"));
     EXPECT_EQ(settings.mode, AppMode::develop);

@@ -10,18 +10,18 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "app/advanced_settings_controller.h"
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/back_office_service.h"
-#include "app/clear_data_controller.h"
-#include "app/payment_services.h"
-#include "app/printer_setup_service.h"
-#include "app/services.h"
-#include "app/settings_controller.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
-#include "app/staff_qr_controller.h"
+#include "app/back_office/back_office_service.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/singletons.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_services.h"
+#include "app/printers/printer_setup_service.h"
+#include "app/settings/advanced_settings_controller.h"
+#include "app/settings/clear_data_controller.h"
+#include "app/settings/settings_controller.h"
+#include "app/settings/settings_service.h"
+#include "app/settings/staff_qr_controller.h"
 #include "support/fake_back_office.h"
 #include "support/fake_backend.h"
 #include "support/fake_ordering.h"
@@ -52,7 +52,7 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
     FakeBackend backend;
     backend.user = makeUser(kOwner);
     backend.shop = makeShop();
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     loc.setlang(lang);
     AppShell shell(&loc);
     shell.setImmersive(false);

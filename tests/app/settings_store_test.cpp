@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/client_settings_service.h"
+#include "app/backend/client_settings_service.h"
 #include "client/client.h"
 #include "client/support/run.h"
 #include "support/fake_backend.h"

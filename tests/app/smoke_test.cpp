@@ -11,16 +11,16 @@
 
 #include <cstdlib>
 
-#include "app/app_localizations.h"
-#include "app/app_shell.h"
-#include "app/order_menu_controller.h"
-#include "app/payment_controller.h"
-#include "app/printer_setup_service.h"
-#include "app/qr_code_item.h"
-#include "app/sales_tax_service.h"
-#include "app/services.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
+#include "app/back_office/sales_tax_service.h"
+#include "app/common/app_localizations.h"
+#include "app/common/app_shell.h"
+#include "app/common/qr_code_item.h"
+#include "app/common/singletons.h"
+#include "app/ordering/order_menu_controller.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_controller.h"
+#include "app/printers/printer_setup_service.h"
+#include "app/settings/settings_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_floor.h"
 #include "support/fake_kitchen.h"
@@ -125,7 +125,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
     FakeFloor floor;
     floor.sessionOrder = &backend.order;
     fillShop(backend, floor);
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang"));
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
     loc.setlang(lang);
     AppShell shell(&loc);
     shell.setImmersive(false);

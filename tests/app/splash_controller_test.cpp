@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
-#include "app/app_localizations.h"
-#include "app/splash_controller.h"
+#include "app/common/app_localizations.h"
+#include "app/shell/splash_controller.h"
 #include "support/fake_backend.h"
 #include "support/wait.h"
 

@@ -13,15 +13,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/app_localizations.h"
-#include "app/client_backend.h"
-#include "app/client_settings_service.h"
-#include "app/floor_plan_controller.h"
-#include "app/login_controller.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
-#include "app/staff_login_controller.h"
-#include "app/staff_qr_controller.h"
+#include "app/backend/client_floor_service.h"
+#include "app/backend/client_session.h"
+#include "app/backend/client_settings_service.h"
+#include "app/common/app_localizations.h"
+#include "app/common/singletons.h"
+#include "app/ordering/floor_plan_controller.h"
+#include "app/settings/settings_service.h"
+#include "app/settings/staff_qr_controller.h"
+#include "app/shell/login_controller.h"
+#include "app/shell/staff_login_controller.h"
 #include "client/client.h"
 #include "client/support/pos_server.h"
 #include "client/support/run.h"
@@ -34,7 +35,7 @@ namespace {
 // One device: a client over its own data folder, the application's services and a shell.
 struct Device {
     Device(const std::string& apiBase, const QString& serial)
-        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/assets/lang")), shell(&loc), spies(shell) {
+        : loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")), shell(&loc), spies(shell) {
         loc.setlang(QStringLiteral("en"));
         ClientOptions o;
         o.dataDir = dir.path();
@@ -43,14 +44,14 @@ struct Device {
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
-        backend = std::make_unique<ClientBackend>(*client);
+        backend = std::make_unique<ClientSession>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
         settings = std::make_unique<ClientSettingsService>(*client);
     }
 
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
-    std::unique_ptr<ClientBackend> backend;
+    std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ClientSettingsService> settings;
     AppLocalizations loc;
@@ -102,7 +103,7 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
         }
     } restore;
     QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Qpos/StaffQrScreen.qml")));
+    QQmlComponent component(&engine, AppShell::screenUrl(QStringLiteral("StaffQrScreen")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     QQuickWindow window;
     window.resize(720, 1000);

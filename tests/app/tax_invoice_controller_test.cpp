@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
-#include "app/tax_invoice_controller.h"
+#include "app/payment/tax_invoice_controller.h"
 #include "client/support/run.h"
 #include "support/fake_payments.h"
 #include "support/fixture.h"

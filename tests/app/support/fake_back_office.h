@@ -7,7 +7,7 @@
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
 
-#include "app/back_office_service.h"
+#include "app/back_office/back_office_service.h"
 #include "core/error.h"
 
 namespace pos::test {

@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include "app/backend.h"
+#include "app/common/session.h"
 
 namespace pos::test {
 

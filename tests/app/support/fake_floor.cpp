@@ -1,6 +1,6 @@
 #include "support/fake_floor.h"
 
-#include "app/backend.h"
+#include "app/common/session.h"
 #include "core/error.h"
 
 namespace pos::test {

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "app/floor_service.h"
+#include "app/ordering/floor_service.h"
 
 namespace pos::test {
 

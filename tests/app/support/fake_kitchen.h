@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "app/kitchen_service.h"
+#include "app/kitchen/kitchen_service.h"
 
 namespace pos::test {
 

@@ -8,10 +8,10 @@
 
 #include <QStringList>
 
-#include "app/cart_service.h"
-#include "app/catalog_service.h"
-#include "app/order_sender.h"
-#include "app/printer_service.h"
+#include "app/ordering/cart_service.h"
+#include "app/ordering/catalog_service.h"
+#include "app/ordering/order_sender.h"
+#include "app/ordering/printer_service.h"
 
 namespace pos::test {
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/payment_services.h"
+#include "app/payment/payment_services.h"
 #include "core/error.h"
 
 namespace pos::test {

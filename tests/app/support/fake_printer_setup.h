@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app/printer_setup_service.h"
+#include "app/printers/printer_setup_service.h"
 #include "core/error.h"
 
 namespace pos::test {

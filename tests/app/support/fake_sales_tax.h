@@ -3,7 +3,7 @@
 // A scripted output-tax report service: a manager of a VAT-registered shop, a month with an
 // abbreviated invoice replaced by a full one and another counted, no printer.
 
-#include "app/sales_tax_service.h"
+#include "app/back_office/sales_tax_service.h"
 
 namespace pos::test {
 

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "app/settings_service.h"
+#include "app/settings/settings_service.h"
 
 namespace pos::test {
 

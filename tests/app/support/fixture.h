@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QVariant>
 
-#include "app/app_shell.h"
-#include "app/floor_service.h"
-#include "app/kitchen_service.h"
+#include "app/common/app_shell.h"
+#include "app/kitchen/kitchen_service.h"
+#include "app/ordering/floor_service.h"
 #include "support/fake_backend.h"
 
 namespace pos::test {

@@ -1,11 +1,9 @@
 // Test main: a GUI application on the offscreen platform with the Qpos QML module linked in.
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QStandardPaths>
-
-Q_IMPORT_QML_PLUGIN(QposPlugin)
+#include "app/shell/qml_modules.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -2,15 +2,15 @@
 
 #include <QtGlobal>
 
-#include "app/back_office_service.h"
-#include "app/floor_service.h"
-#include "app/kitchen_service.h"
-#include "app/payment_services.h"
-#include "app/printer_setup_service.h"
-#include "app/sales_tax_service.h"
-#include "app/services.h"
-#include "app/settings_service.h"
-#include "app/singletons.h"
+#include "app/back_office/back_office_service.h"
+#include "app/back_office/sales_tax_service.h"
+#include "app/common/singletons.h"
+#include "app/kitchen/kitchen_service.h"
+#include "app/ordering/floor_service.h"
+#include "app/ordering/ordering_services.h"
+#include "app/payment/payment_services.h"
+#include "app/printers/printer_setup_service.h"
+#include "app/settings/settings_service.h"
 
 namespace pos::test {
 namespace {

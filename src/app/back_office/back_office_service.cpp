@@ -1,0 +1,56 @@
+#include "app/back_office/back_office_service.h"
+
+namespace pos {
+
+bool BackOfficeAccess::canManageCash(const std::optional<User>& user) {
+    return user && user->level < kStaff;
+}
+
+bool BackOfficeAccess::canSeeReport(const std::optional<User>& user, const std::optional<Shop>& shop) {
+    return canManageCash(user) && shop && shop->setting.report_lv >= user->level;
+}
+
+BackOffice::BackOffice(BackOfficeService* service, QObject* parent) : QObject(parent), service_(service) {
+    if (service) connect(service, &BackOfficeService::sessionChanged, this, &BackOffice::sessionChanged);
+}
+
+bool BackOffice::shiftOpen() const {
+    const std::optional<CashShift> shift = service_ ? service_->cashShift() : std::nullopt;
+    return shift && shift->isOpen();
+}
+
+bool BackOffice::allowed(const QString& screen) const {
+    if (!service_) return false;
+    const std::optional<User> user = service_->currentUser();
+    if (screen == QLatin1String("Notifications")) return user.has_value();
+    if (screen == QLatin1String("Report"))
+        return BackOfficeAccess::canSeeReport(user, service_->currentShop());
+    if (screen == QLatin1String("Transaction")) {
+        const std::optional<CashShift> shift = service_->cashShift();
+        return BackOfficeAccess::canManageCash(user) && shift && shift->isOpen();
+    }
+    if (screen == QLatin1String("CashShift") || screen == QLatin1String("History"))
+        return BackOfficeAccess::canManageCash(user);
+    return false;
+}
+
+bool BackOffice::open(const QString& screen) {
+    if (!allowed(screen)) return false;
+    emit openRequested(screen, shiftOpen());
+    return true;
+}
+
+namespace {
+QPointer<BackOffice> current;
+}
+
+void BackOffice::set(BackOffice* backOffice) {
+    current = backOffice;
+}
+
+BackOffice* BackOffice::instance() {
+    static BackOffice* const standIn = new BackOffice(nullptr);
+    return current ? current.data() : standIn;
+}
+
+}  // namespace pos

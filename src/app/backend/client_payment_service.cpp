@@ -1,0 +1,228 @@
+#include "app/backend/client_payment_service.h"
+
+#include <QImage>
+#include <QLoggingCategory>
+
+#include "client/cash_shift_api.h"
+#include "client/client.h"
+#include "client/invoice_api.h"
+#include "client/order_api.h"
+#include "client/payment_api.h"
+#include "client/printing/device_channels.h"
+#include "client/printing/print_images.h"
+#include "client/printing/printer_dispatch.h"
+#include "client/shop_api.h"
+#include "core/grey_image.h"
+
+Q_LOGGING_CATEGORY(lcPaymentService, "qpos.payment.service")
+
+namespace pos {
+
+struct ClientPaymentService::Links {
+    UnsupportedNativeChannel channel;
+    RfcommPrinterLink bluetooth;
+    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
+};
+
+ClientPaymentService::ClientPaymentService(Client& client, PrinterMessage showError, QObject* parent)
+    : PaymentService(parent), c_(client), links_(std::make_unique<Links>()) {
+    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
+                                                    links_->spooler.get(), std::move(showError));
+}
+
+ClientPaymentService::~ClientPaymentService() = default;
+
+QCoro::Task<std::vector<Payment>> ClientPaymentService::payments() {
+    co_return co_await fetchPayments(c_);
+}
+
+QCoro::Task<QStringList> ClientPaymentService::closeReasons() {
+    QStringList texts;
+    const std::vector<FeedBackReason> reasons = co_await fetchRemoveOrderReasons(c_);
+    for (const FeedBackReason& r : reasons) texts << QString::fromStdString(r.reason);
+    co_return texts;
+}
+
+QCoro::Task<CloseResult> ClientPaymentService::closeOrder(Order order, std::vector<std::string> keys,
+                                                          QString title, QString message) {
+    const PosNotification note =
+        PosNotification::init(message.toStdString(), title.toStdString(), c_.nowMs(), 0);
+    bool took = false;
+    try {
+        took = co_await patchOrderKeys(c_, order, keys, note);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "closing the bill:" << e.what();
+        co_return CloseResult::refused;
+    }
+    if (!took) co_return CloseResult::refused;
+    // A close the server has not acknowledged is still in the queue.
+    if (c_.store().queueEntryOf(order.id)) co_return CloseResult::kept;
+    co_return CloseResult::closed;
+}
+
+QCoro::Task<bool> ClientPaymentService::saveBill(Order order) {
+    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    const std::vector<std::string> keys{"pricing", "delivery_method"};
+    try {
+        co_return co_await patchOrderKeys(c_, order, keys);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "storing the bill's pricing:" << e.what();
+        co_return false;
+    }
+}
+
+void ClientPaymentService::openDrawers() {
+    c_.startDetached(
+        [](PrinterTransport& t, std::vector<PosPrinter> printers) -> QCoro::Task<void> {
+            co_await t.openDrawers(std::move(printers));
+        }(*transport_, sessionPrinters(c_.session())),
+        "opening the drawers");
+}
+
+void ClientPaymentService::creditCashSale(double total) {
+    pos::creditCashSale(c_, total);
+}
+
+bool ClientPaymentService::hasPrinter() const {
+    return !c_.session().globalPrinter().empty();
+}
+
+bool ClientPaymentService::hasNarrowPrinter() const {
+    for (const PosPrinter& p : sessionPrinters(c_.session()))
+        if (p.paper() == PaperSize::mm58) return true;
+    return false;
+}
+
+QCoro::Task<bool> ClientPaymentService::printReceipt(Order order, int copies) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, copies, ctx);
+    bool took = false;
+    for (auto& send : sends) {
+        const std::vector<bool> results = co_await std::move(send);
+        // A Bluetooth send reports nothing; its failures are shown on screen by the transport.
+        if (results.empty()) took = true;
+        for (bool ok : results) took = took || ok;
+    }
+    co_return took;
+}
+
+bool ClientPaymentService::serviceChargeEnabled() const {
+    return c_.session().serviceChargeEnabled();
+}
+
+namespace {
+// True when a printer took the job (a Bluetooth send reports nothing; its failures are shown by
+// the transport).
+QCoro::Task<bool> anyTook(PrintSends sends) {
+    bool took = false;
+    for (auto& send : sends) {
+        const std::vector<bool> results = co_await std::move(send);
+        if (results.empty()) took = true;
+        for (bool ok : results) took = took || ok;
+    }
+    co_return took;
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> ClientPaymentService::createPromptPayQr(QString amount,
+                                                                            std::int64_t orderId) {
+    const std::optional<SCBQrPayment> qr = co_await createSCBQR(c_, amount, orderId);
+    if (!qr || qr->qrImage.empty()) co_return std::nullopt;
+    co_return QString::fromStdString(qr->qrImage);
+}
+
+QCoro::Task<bool> ClientPaymentService::promptPayPaid(Order order) {
+    const std::optional<QString> token = co_await getToken(c_);
+    co_return co_await callBackSCB(c_, order, token);
+}
+
+QCoro::Task<std::optional<QString>> ClientPaymentService::createWalletQr(QString amount, QString currency) {
+    const std::optional<QVLWalletQR> qr = co_await createQvlWalletQR(c_, amount, currency);
+    if (!qr || qr->qrCode.empty()) co_return std::nullopt;
+    co_return QString::fromStdString(qr->qrCode);
+}
+
+bool ClientPaymentService::hasBankKeys() const {
+    const ScbSettings& s = c_.config().scb(c_.session().appMode());
+    return !s.baseUrl.empty() && !s.apiKey.empty() && !s.apiSecret.empty();
+}
+
+QCoro::Task<QString> ClientPaymentService::invoiceNumberOf(std::int64_t orderId) {
+    try {
+        const Order stored = co_await fetchOrder(c_, orderId);
+        co_return QString::fromStdString(stored.invoiceNo);
+    } catch (const std::exception& e) {
+        qCWarning(lcPaymentService) << "reading the closed bill's invoice number:" << e.what();
+        co_return QString();
+    }
+}
+
+QString ClientPaymentService::promptPayId() const {
+    return c_.prefs().loadText(QStringLiteral("promptPayId"));
+}
+
+QCoro::Task<bool> ClientPaymentService::printQrReceipt(Order order, QString qr, bool qrIsPicture) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    ReceiptOptions options;
+    options.displayQr = true;
+    options.gateways = order.payment.empty() ? std::string() : order.payment.front().gateWay;
+    const QImage picture = qrIsPicture ? QImage::fromData(QByteArray::fromBase64(qr.toLatin1())) : QImage();
+    if (qrIsPicture && !picture.isNull()) options.qrImage = toGreyImage(picture);
+    if (!qrIsPicture) {
+        const QByteArray utf8 = qr.toUtf8();
+        options.qrImage = renderQrImage(std::string_view(utf8.constData(), std::size_t(utf8.size())), 558);
+        // A QR made on this device is printed where the bank's picture would be.
+        options.gateways = std::string("scb_prompt_pay");
+    }
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
+    co_return co_await anyTook(std::move(sends));
+}
+
+QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    PrintSends sends = pos::printQr(*transport_, sessionPrinters(c_.session()), data.toStdString(), ctx);
+    co_return co_await anyTook(std::move(sends));
+}
+
+QCoro::Task<FullTaxInvoice> ClientPaymentService::issueTaxInvoice(Order order, FullTaxInvoice invoice) {
+    InvoiceParty buyer;
+    buyer.name = invoice.customer.name;
+    buyer.address = invoice.customer.address;
+    buyer.taxId = invoice.customer.taxId;
+    buyer.branch = invoice.customer.branch;
+    const IssuedTaxInvoice issued = co_await pos::issueTaxInvoice(c_, order.id, std::move(buyer));
+    const auto party = [](const InvoiceParty& p) {
+        return AddressDetail{p.name, p.address, p.taxId, p.branch};
+    };
+    FullTaxInvoice out;
+    out.seller = party(issued.seller);
+    out.customer = party(issued.buyer);
+    out.number = issued.number;
+    out.replaces = issued.replaces;
+    out.copy = issued.copy;
+    co_return out;
+}
+
+QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvoice invoice) {
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    ReceiptOptions options;
+    options.fullTaxInvoiceDetail = std::move(invoice);
+    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
+    co_return co_await anyTook(std::move(sends));
+}
+
+QString ClientPaymentService::posId() const {
+    const QString registered = c_.session().revenuePosId();
+    return registered.isEmpty() ? c_.session().currentPosId() : registered;
+}
+
+bool ClientPaymentService::training() const {
+    return c_.session().appMode() == AppMode::develop;
+}
+
+QStringList ClientPaymentService::knownCloseReasons() const {
+    return c_.session().removeOrderReasons();
+}
+
+}  // namespace pos

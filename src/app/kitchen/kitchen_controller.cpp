@@ -1,0 +1,326 @@
+#include "app/kitchen/kitchen_controller.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcKitchen, "qpos.kitchen")
+
+namespace pos {
+
+namespace {
+void detach(QCoro::Task<>&& task) {
+    [](QCoro::Task<> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task));
+}
+
+// The wall clock of the app bar: 12-hour, without AM/PM.
+QString clockOf(std::int64_t ms) {
+    const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
+    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+// When an order reached the kitchen: 24-hour hours and minutes.
+QString timeOf(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
+}
+
+bool shownOnCard(std::int64_t productType) {
+    return productType == 0 || productType == 2 || productType == 3;
+}
+}  // namespace
+
+int KitchenCardModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(cards_.size());
+}
+
+QVariant KitchenCardModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(cards_.size())) return {};
+    const KitchenCard& c = cards_[std::size_t(index.row())];
+    switch (role) {
+        case PositionRole:
+            return c.position;
+        case TableLineRole:
+            return c.tableLine;
+        case TimeLineRole:
+            return c.timeLine;
+        case ItemsRole:
+            return c.items;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> KitchenCardModel::roleNames() const {
+    return {{PositionRole, "position"},
+            {TableLineRole, "tableLine"},
+            {TimeLineRole, "timeLine"},
+            {ItemsRole, "items"}};
+}
+
+void KitchenCardModel::setCards(std::vector<KitchenCard> cards) {
+    if (cards.size() != cards_.size()) {
+        beginResetModel();
+        cards_ = std::move(cards);
+        endResetModel();
+        return;
+    }
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        if (!(cards[i] == cards_[i])) setCard(int(i), std::move(cards[i]));
+}
+
+void KitchenCardModel::setCard(int row, KitchenCard card) {
+    if (row < 0 || row >= int(cards_.size())) return;
+    cards_[std::size_t(row)] = std::move(card);
+    emit dataChanged(index(row), index(row));
+}
+
+KitchenController::KitchenController(QObject* parent) : QObject(parent) {
+    poll_.setInterval(3000);
+    clock_.setInterval(1000);
+    connect(&poll_, &QTimer::timeout, this, [this] { detach(pollTick()); });
+    connect(&clock_, &QTimer::timeout, this, &KitchenController::clockTick);
+    clockText_ = clockOf(QDateTime::currentMSecsSinceEpoch());
+}
+
+KitchenController::~KitchenController() {
+    stop();
+}
+
+double KitchenController::cardWidthFor(double screenWidth, bool largeScreen) {
+    return largeScreen ? std::clamp(screenWidth / 5, 200.0, 400.0) : screenWidth - 40;
+}
+
+bool KitchenController::canTap() const {
+    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    return user && (user->level == kKds || user->level <= kManager);
+}
+
+bool KitchenController::canGoBack() const {
+    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    return user && user->level < kKds;
+}
+
+void KitchenController::start() {
+    if (started_ || !service_) return;
+    started_ = true;
+    clockText_ = clockOf(service_->nowMs());
+    emit clockChanged();
+    detach(initResource());
+}
+
+QCoro::Task<> KitchenController::initResource() {
+    QPointer<KitchenController> self(this);
+    try {
+        Kitchen k = co_await service_->fetchKitchen();
+        if (!self) co_return;
+        setKitchen(std::move(k));
+        poll_.start();
+        clock_.start();
+    } catch (const std::exception& e) {
+        qCDebug(lcKitchen) << "from kitchen init" << e.what();
+    }
+}
+
+QCoro::Task<> KitchenController::pollTick() {
+    if (!running_) {
+        qCDebug(lcKitchen) << "#KT is Stop";
+        poll_.stop();
+        co_return;
+    }
+    if (!refreshEnabled_ || !service_) co_return;
+    QPointer<KitchenController> self(this);
+    const int writes = writes_;
+    try {
+        Kitchen k = co_await service_->fetchKitchen();
+        if (!self || !running_ || !refreshEnabled_ || writes != writes_) co_return;
+        setKitchen(std::move(k));
+    } catch (const std::exception& e) {
+        qCDebug(lcKitchen) << e.what();
+    }
+}
+
+void KitchenController::clockTick() {
+    if (!running_) {
+        clock_.stop();
+        return;
+    }
+    clockText_ = clockOf(service_ ? service_->nowMs() : QDateTime::currentMSecsSinceEpoch());
+    emit clockChanged();
+}
+
+void KitchenController::setKitchen(Kitchen kitchen) {
+    kitchen_ = std::move(kitchen);
+    kitchenFilter();
+}
+
+void KitchenController::kitchenFilter() {
+    activeOrders_.clear();
+    finishedOrders_.clear();
+    for (std::size_t i = 0; i < kitchen_.orders.size(); ++i) {
+        if (kitchen_.orders[i].status == 0)
+            activeOrders_.push_back(i);
+        else if (kitchen_.orders[i].status == 1)
+            finishedOrders_.push_back(i);
+    }
+    showCards();
+}
+
+void KitchenController::showCards() {
+    cards_.setCards(renderKitchenOrders(showFinished_ ? finishedOrders_ : activeOrders_));
+}
+
+std::vector<KitchenCard> KitchenController::renderKitchenOrders(
+    const std::vector<std::size_t>& positions) const {
+    std::vector<KitchenCard> cards;
+    for (std::size_t p : positions)
+        if (auto card = renderKitchenOrder(p)) cards.push_back(std::move(*card));
+    return cards;
+}
+
+std::optional<KitchenCard> KitchenController::renderKitchenOrder(std::size_t position) const {
+    const KitchenOrder& order = kitchen_.orders[position];
+    // Orders made only of products (type 1) are nothing for the kitchen; neither are empty ones.
+    if (getKitchenItemsIndexByType(order.items, {1}).size() == order.items.size()) return std::nullopt;
+
+    KitchenCard card;
+    card.position = int(position);
+    const QString tableName = QString::fromStdString(order.table.name);
+    card.tableLine = order.table.id == 1
+                         ? QStringLiteral(" ") + tableName
+                         : QString::fromStdString(order.areaName) + QStringLiteral(" - ") + tableName;
+    const QString comment = QString::fromStdString(order.table.comment);
+    card.timeLine = timeOf(order.createTS) + QLatin1Char(' ') +
+                    (comment.toUcs4().size() >= 2 ? QStringLiteral("-") : QString()) + QLatin1Char(' ') +
+                    comment;
+    for (std::size_t i = 0; i < order.items.size(); ++i) {
+        const KitchenItem& item = order.items[i];
+        if (!shownOnCard(item.productType)) continue;
+        const QString note = QString::fromStdString(item.note);
+        card.items.append(QVariantMap{
+            {QStringLiteral("index"), int(i)},
+            {QStringLiteral("text"),
+             QStringLiteral("x%1 %2").arg(item.qty).arg(QString::fromStdString(item.name))},
+            {QStringLiteral("note"), note.trimmed().isEmpty() ? QString() : QStringLiteral("- ") + note},
+            {QStringLiteral("done"), item.status != 0},
+        });
+    }
+    return card;
+}
+
+void KitchenController::toggleView() {
+    showFinished_ = !showFinished_;
+    showCards();
+    emit viewChanged();
+}
+
+void KitchenController::setRefreshEnabled(bool on) {
+    refreshEnabled_ = on;
+    emit viewChanged();
+}
+
+void KitchenController::moveTo(std::vector<std::size_t>& from, std::vector<std::size_t>& to,
+                               std::size_t position) {
+    std::erase(from, position);
+    std::erase(to, position);
+    to.push_back(position);
+}
+
+void KitchenController::tapOrder(int position) {
+    if (!canTap()) return;
+    detach(runTapOrder(position));
+}
+
+void KitchenController::tapOrderItem(int cardNumber, int position, int itemIndex) {
+    if (!canTap()) return;
+    detach(runTapOrderItem(cardNumber, position, itemIndex));
+}
+
+QCoro::Task<> KitchenController::runTapOrder(int position) {
+    if (!canTap() || position < 0 || position >= int(kitchen_.orders.size())) co_return;
+    ++writes_;
+    setRefreshEnabled(false);
+    const auto p = std::size_t(position);
+    KitchenOrder& order = kitchen_.orders[p];
+    const std::int64_t now = service_->nowMs();
+    if (order.status == 1) {
+        moveTo(finishedOrders_, activeOrders_, p);
+        order.setStatus(0, now);
+        showCards();
+    } else if (order.status == 0) {
+        for (KitchenItem& item : order.items) item.setStatus(1, now);
+        order.setStatus(1, now);
+        moveTo(activeOrders_, finishedOrders_, p);
+        showCards();
+    }
+
+    QPointer<KitchenController> self(this);
+    const bool accepted = co_await service_->upsertKitchen(kitchen_);
+    if (!self) co_return;
+    if (accepted) sendNotification(p);
+    setRefreshEnabled(true);
+}
+
+QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, int itemIndex) {
+    if (!canTap() || position < 0 || position >= int(kitchen_.orders.size())) co_return;
+    const auto p = std::size_t(position);
+    KitchenOrder& order = kitchen_.orders[p];
+    if (itemIndex < 0 || itemIndex >= int(order.items.size())) co_return;
+    ++writes_;
+    setRefreshEnabled(false);
+    const std::int64_t now = service_->nowMs();
+    KitchenItem& item = order.items[std::size_t(itemIndex)];
+    item.setStatus((item.status & 1) ^ 1, now);
+    if (showFinished_) {
+        moveTo(finishedOrders_, activeOrders_, p);
+        order.setStatus(0, now);
+        showCards();
+    } else if (auto card = renderKitchenOrder(p)) {
+        cards_.setCard(cardNumber, std::move(*card));
+    }
+
+    QPointer<KitchenController> self(this);
+    const bool accepted = co_await service_->upsertKitchen(kitchen_);
+    if (!self) co_return;
+    if (accepted) sendNotification(p, itemIndex);
+    setRefreshEnabled(true);
+}
+
+void KitchenController::sendNotification(std::size_t position, int itemIndex) {
+    if (!service_ || position >= kitchen_.orders.size()) return;
+    const KitchenOrder& order = kitchen_.orders[position];
+    // Waiters find an order by its number and its table, not by where its card stood.
+    const QString name =
+        QStringLiteral("#%1 - %2").arg(order.id).arg(QString::fromStdString(order.table.name));
+    // Only a finish is news, and only once: a restore and a second finish of the same order
+    // (or line) would send waiters to pick up food twice.
+    if (itemIndex < 0) {
+        if (order.status != 1 || !announced_.insert({order.id, -1}).second) return;
+        service_->postNotification(QStringLiteral("Orders %1 Finish!").arg(name),
+                                   QStringLiteral("Orders %1 is ready").arg(name));
+    } else if (itemIndex < int(order.items.size())) {
+        const KitchenItem& item = order.items[std::size_t(itemIndex)];
+        if ((item.status & 1) == 0 || !announced_.insert({order.id, itemIndex}).second) return;
+        service_->postNotification(QString::fromStdString(item.name) + QStringLiteral(" is ready!"),
+                                   QStringLiteral("Order from %1 is ready").arg(name));
+    }
+}
+
+void KitchenController::clearKitchen() {
+    const auto shop = service_ ? service_->currentShop() : std::nullopt;
+    setKitchen(Kitchen::init(shop ? std::optional<std::int64_t>(shop->id) : std::nullopt));
+}
+
+void KitchenController::stop() {
+    running_ = false;
+    poll_.stop();
+    clock_.stop();
+    cards_.setCards({});
+    activeOrders_.clear();
+    finishedOrders_.clear();
+}
+
+}  // namespace pos

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the kitchen display needs, and nothing more: the clock, who is signed in and for which
+// shop, the shop's kitchen record (read and written), and the staff notification that tells
+// the waiters a dish is ready. The application builds one over libposclient; tests use their
+// own.
+
+#include <cstdint>
+#include <optional>
+
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QString>
+
+#include "app/common/singletons.h"
+#include "core/kitchen.h"
+#include "core/shop.h"
+#include "core/user.h"
+
+namespace pos {
+
+class KitchenService : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual std::int64_t nowMs() const = 0;
+    virtual std::optional<User> currentUser() const = 0;
+    virtual std::optional<Shop> currentShop() const = 0;
+    // Throws pos::Error when the record can be read neither from the server nor the device.
+    virtual QCoro::Task<Kitchen> fetchKitchen() = 0;
+    // True when the write was accepted (offline writes are accepted locally).
+    virtual QCoro::Task<bool> upsertKitchen(Kitchen kitchen) = 0;
+    // Posts a staff notification of type 0 without waiting.
+    virtual void postNotification(QString title, QString message) = 0;
+
+    // The instance QML reaches as the singleton "KitchenServices"; built in main() (or a
+    // test's main) before the engine loads.
+    static void set(KitchenService* service);
+    static KitchenService* instance();
+};
+
+struct KitchenServiceForeign {
+    Q_GADGET
+    QML_FOREIGN(pos::KitchenService)
+    QML_NAMED_ELEMENT(KitchenServices)
+    QML_SINGLETON
+public:
+    static KitchenService* create(QQmlEngine*, QJSEngine*) { return cppOwned(KitchenService::instance()); }
+};
+
+}  // namespace pos

@@ -1,0 +1,95 @@
+import QtQuick
+import Qpos.Common
+import Qpos.Kitchen
+import QtQuick.Controls
+
+// One order on the kitchen display: a header (table, time, comment) and its lines. Done
+// lines are green and struck through.
+Rectangle {
+    id: card
+    required property int index
+    required property int position
+    required property string tableLine
+    required property string timeLine
+    required property var items
+    property bool finishedView: false
+    signal orderTapped(int position)
+    signal itemTapped(int card, int position, int item)
+
+    height: content.implicitHeight
+    radius: 10
+    color: Ui.card
+    border.color: Ui.rule
+    clip: true
+
+    Column {
+        id: content
+        width: parent.width
+
+        Rectangle {
+            width: parent.width
+            height: headerColumn.implicitHeight + 16
+            color: card.finishedView ? Ui.kitchenHeadDone : Ui.kitchenHead
+            radius: 10
+            Column {
+                id: headerColumn
+                x: 10
+                y: 8
+                width: parent.width - 20
+                Label {
+                    width: parent.width
+                    text: card.tableLine
+                    font.pixelSize: Ui.base + 6
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Label {
+                    width: parent.width
+                    text: card.timeLine
+                    font.pixelSize: Ui.base + 2
+                    elide: Text.ElideRight
+                }
+            }
+            TapHandler { onTapped: card.orderTapped(card.position) }
+        }
+
+        Repeater {
+            model: card.items
+            delegate: Item {
+                required property var modelData
+                width: content.width
+                height: lines.implicitHeight + 12
+                Column {
+                    id: lines
+                    x: 10
+                    y: 6
+                    width: parent.width - 20
+                    Label {
+                        width: parent.width
+                        text: modelData.text
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Ui.base + 4
+                        font.strikeout: modelData.done
+                        color: modelData.done ? Ui.green : "black"
+                    }
+                    Label {
+                        width: parent.width
+                        visible: modelData.note !== ""
+                        text: modelData.note
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Ui.base + 4
+                        font.strikeout: modelData.done
+                        color: modelData.done ? Ui.green : "black"
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Ui.divider
+                }
+                TapHandler { onTapped: card.itemTapped(card.index, card.position, modelData.index) }
+            }
+        }
+    }
+}

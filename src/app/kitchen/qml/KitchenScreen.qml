@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qpos.Common
+import Qpos.Kitchen
+
+CustomScaffold {
+    id: screen
+    property bool openedFromSettings: false
+    readonly property bool wide: width > height
+    readonly property real cardWidth: controller.cardWidthFor(width, Shell.isLargeScreen)
+
+    KitchenController {
+        id: controller
+        service: KitchenServices
+        shell: Shell
+        openedFromSettings: screen.openedFromSettings
+    }
+    Component.onCompleted: controller.start()
+    Component.onDestruction: controller.stop()
+    StackView.onActivated: if (settingsVisited) { settingsVisited = false; controller.clearKitchen() }
+    property bool settingsVisited: false
+
+    header: AppBar {
+        color: Ui.lightBar
+        foreground: Ui.lightBarText
+        height: 56
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            spacing: 8
+            ToolButton {
+                visible: controller.canGoBack
+                icon.source: Ui.icon("back")
+                icon.color: Ui.primary
+                onClicked: Shell.pop()
+            }
+            Label {
+                visible: screen.wide
+                text: controller.clockText
+                font.pixelSize: Ui.base + 10
+                font.bold: true
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: screen.wide ? Text.AlignHCenter : Text.AlignLeft
+                text: Ui.tr(controller.showFinished ? "kdsFinished" : "kdsActive")
+                color: controller.showFinished ? Ui.green : Ui.blue
+                font.pixelSize: Ui.base + 4
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Label {
+                visible: Backend.training
+                text: Ui.tr("training_mode")
+                color: Ui.red
+                font.pixelSize: Ui.base
+            }
+            FilledButton {
+                objectName: "viewSwitch"
+                text: Ui.tr(controller.showFinished ? "kds_show_active" : "kds_show_finished")
+                font.pixelSize: Ui.base
+                color: controller.showFinished ? Ui.blue : Ui.green
+                onClicked: controller.toggleView()
+            }
+            ToolButton {
+                visible: !screen.openedFromSettings
+                icon.source: Ui.icon("settings")
+                icon.color: Ui.primary
+                onClicked: {
+                    screen.settingsVisited = true
+                    Shell.push("SettingsScreen", {})
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Ui.pageBackground
+    }
+
+    Flickable {
+        id: outer
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: cardsArea.height + (Shell.isLargeScreen ? screen.height / 2 : 16)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            id: vbar
+            policy: ScrollBar.AsNeeded
+            contentItem: Rectangle { implicitWidth: 8; radius: 4; color: Ui.scrollThumb; visible: vbar.size < 1.0 }
+        }
+
+        Flickable {
+            id: cardsArea
+            width: outer.width
+            height: Shell.isLargeScreen ? Math.max(row.implicitHeight, 100) + 24 : column.implicitHeight + 24
+            contentWidth: Shell.isLargeScreen ? row.implicitWidth + 24 : width
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
+            ScrollBar.horizontal: ScrollBar {
+                id: hbar
+                policy: cardsArea.contentWidth > cardsArea.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: Ui.scrollThumb; visible: hbar.size < 1.0 }
+            }
+
+            Row {
+                id: row
+                x: 12
+                y: 12
+                visible: Shell.isLargeScreen
+                spacing: 12
+                Repeater {
+                    model: Shell.isLargeScreen ? controller.cards : null
+                    delegate: KitchenCardView {
+                        width: screen.cardWidth
+                        finishedView: controller.showFinished
+                        onOrderTapped: position => controller.tapOrder(position)
+                        onItemTapped: (card, position, item) => controller.tapOrderItem(card, position, item)
+                    }
+                }
+            }
+            Column {
+                id: column
+                x: 20
+                y: 12
+                visible: !Shell.isLargeScreen
+                spacing: 12
+                Repeater {
+                    model: Shell.isLargeScreen ? null : controller.cards
+                    delegate: KitchenCardView {
+                        width: screen.cardWidth
+                        finishedView: controller.showFinished
+                        onOrderTapped: position => controller.tapOrder(position)
+                        onItemTapped: (card, position, item) => controller.tapOrderItem(card, position, item)
+                    }
+                }
+            }
+        }
+    }
+}

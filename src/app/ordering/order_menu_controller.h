@@ -1,0 +1,277 @@
+#pragma once
+
+// The order menu: one order (currentOrder) edited and sent. It holds every decision of the
+// menu side (categories, items, the item sheet) and of the cart side (lines, quantity steps,
+// coupon, the report block, the buttons), and the road of save and send: the server's copy as
+// "before", the upload, the staff notification when food changed, the kitchen ticket of the
+// changed lines. The lines and the catalogue are in order_menu_controller.cpp; the dialogs,
+// save and send, reload and undo, coupon, staff, comments, moving and leaving in
+// order_menu_controller_actions.cpp.
+//
+// Dialogs are asked for with dialogRequested(id, kind, args); the screen opens them and
+// answers with answer(id, value) or dismiss(id). Kinds and their answers:
+//   "single"  {title, labels[], keys[]}          -> the chosen key (string)
+//   "multi"   {title, labels[], keys[]}          -> the ticked keys in ticking order (list)
+//   "cards"   {title, labels[], keys[]}          -> the chosen key
+//   "reason"  {titleKey, reasons[]}              -> the chosen reason text
+//   "confirm" {key}                              -> true
+//   "note"    {text}                             -> the text
+//   "number"  {title, value, exVat}              -> the number (-1 when not a number)
+//   "changeTable" {}                             -> 1 or -1
+//   "noPrinter" {buttonKey}                      -> true (go on without a ticket) / false (settings)
+//   "orderList" {}                               -> nothing (the dialog prints through print())
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+#include "app/common/app_shell.h"
+#include "app/common/row_model.h"
+#include "app/common/session.h"
+#include "app/ordering/cart_service.h"
+#include "app/ordering/catalog_service.h"
+#include "app/ordering/order_sender.h"
+#include "app/ordering/printer_service.h"
+
+namespace pos {
+
+class OrderMenuController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Session values and the connection watch.
+    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::CartService* cart MEMBER cart_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::CatalogService* catalog MEMBER catalog_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::OrderSender* sender MEMBER sender_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::PrinterService* printers MEMBER printers_ NOTIFY wiringChanged)
+
+    // 0 loading, 1 ready, 2 failed (the categories could not be loaded).
+    Q_PROPERTY(int state READ state NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // 0 category grid, 1 items of the chosen category, 2 the item sheet of the chosen line.
+    Q_PROPERTY(int menuMode READ menuMode NOTIFY changed)
+    Q_PROPERTY(QString categoryName READ categoryName NOTIFY changed)
+    Q_PROPERTY(bool itemsFailed READ itemsFailed NOTIFY changed)
+    // The category cards, and the item cards (a category's items or search results); each has its
+    // own grid, so adding an item (which goes back to the categories) rebuilds neither.
+    Q_PROPERTY(QAbstractItemModel* categoryCards READ categoryCards CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* cards READ cards CONSTANT)
+    Q_PROPERTY(bool categoriesShown READ categoriesShown NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel* lines READ lines CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(bool searchOn READ searchOn WRITE setSearchOn NOTIFY changed)
+    Q_PROPERTY(int selectedLine READ selectedLine NOTIFY changed)
+    Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY changed)
+    Q_PROPERTY(QVariantMap report READ report NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    Q_PROPERTY(bool hasLines READ hasLines NOTIFY changed)
+    Q_PROPERTY(int totalQty READ totalQty NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool markedZero READ markedZero NOTIFY changed)
+    Q_PROPERTY(int addedMark READ addedMark NOTIFY changed)
+    Q_PROPERTY(QString comment READ comment NOTIFY changed)
+    Q_PROPERTY(bool landscape READ landscape WRITE setLandscape NOTIFY changed)
+    Q_PROPERTY(bool cartShown READ cartShown NOTIFY changed)
+    // The cart panel's extra print button (one shop only).
+    Q_PROPERTY(bool printButton READ printButton NOTIFY changed)
+
+public:
+    explicit OrderMenuController(QObject* parent = nullptr);
+    ~OrderMenuController() override;
+
+    int state() const { return state_; }
+    QString title() const;
+    int menuMode() const { return menuMode_; }
+    QString categoryName() const;
+    bool itemsFailed() const { return itemsFailed_; }
+    QAbstractItemModel* categoryCards() { return &categoryCards_; }
+    QAbstractItemModel* cards() { return &cards_; }
+    bool categoriesShown() const { return categoriesShown_; }
+    QAbstractItemModel* lines() { return &lines_; }
+    // The cards on show: the categories or the item cards.
+    const RowModel& cardRows() const { return categoriesShown_ ? categoryCards_ : cards_; }
+    const RowModel& lineRows() const { return lines_; }
+    QString searchText() const { return search_; }
+    void setSearchText(const QString& text);
+    bool searchOn() const { return searchOn_; }
+    void setSearchOn(bool on);
+    int selectedLine() const { return selected_; }
+    QVariantMap sheet() const;
+    QVariantMap report() const;
+    bool canSave() const;
+    bool hasLines() const;
+    int totalQty() const;
+    bool busy() const { return busy_; }
+    bool saving() const { return saving_; }
+    bool markedZero() const { return markedZero_; }
+    int addedMark() const { return addedMark_; }
+    QString comment() const { return comment_; }
+    bool landscape() const { return landscape_; }
+    void setLandscape(bool on);
+    bool cartShown() const { return cartShown_; }
+    bool printButton() const;
+    // The reference copy: the order as opened or last saved.
+    const Order& referenceOrder() const { return tmpOrder_; }
+    std::optional<Order> order() const;
+
+    // Opening: reference copy, connection timer, merge of the working copy, categories.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void retry();
+
+    // Menu side.
+    Q_INVOKABLE void chooseCategory(int index);
+    // A tap (mode 1) or a long press (mode 2) on the card at `row` of `cards`.
+    Q_INVOKABLE void tapCard(int row, int mode);
+    Q_INVOKABLE void showCategories();
+    Q_INVOKABLE void retryItems() { chooseCategory(categoryIndex_); }
+    Q_INVOKABLE void setMenuMode(int mode);
+    // The item sheet of the selected line.
+    Q_INVOKABLE void sheetStep(bool isAdd);
+    Q_INVOKABLE void removeSelected();
+    Q_INVOKABLE void setSheetNote(const QString& text);
+    Q_INVOKABLE void setSheetOption(int index, bool value);
+    Q_INVOKABLE void editSheetPrice();
+
+    // Cart side.
+    Q_INVOKABLE void selectLine(int index);
+    Q_INVOKABLE void cartStep(int index, bool isAdd);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void chooseCoupon();
+    Q_INVOKABLE void removeCoupon();
+    Q_INVOKABLE void more();
+    Q_INVOKABLE void chooseStaff();
+    Q_INVOKABLE void saveComment(const QString& text);
+    Q_INVOKABLE void clearComment() { saveComment(QStringLiteral(" ")); }
+    Q_INVOKABLE void checkBill();
+    Q_INVOKABLE void printOrderList();
+    Q_INVOKABLE void print();
+
+    // Screen.
+    Q_INVOKABLE void showMenu();
+    Q_INVOKABLE void showCart();
+    Q_INVOKABLE void moveTable();
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void back();
+    // A horizontal drag ended; `velocity` in logical pixels per event, positive to the right.
+    Q_INVOKABLE void swipe(double velocity);
+
+    // Dialog answers.
+    Q_INVOKABLE void answer(int id, const QVariant& value);
+    Q_INVOKABLE void dismiss(int id);
+
+    // The steps behind the taps, awaitable for tests.
+    QCoro::Task<> open();
+    QCoro::Task<> runReloadCategories();
+    QCoro::Task<> runSave();
+    QCoro::Task<> runReload(bool undo);
+    QCoro::Task<> runChooseCategory(int index);
+    QCoro::Task<> runSaveComment(QString text, bool asReceiptNote, bool quiet);
+    QCoro::Task<> runSetCoupon(std::optional<Coupon> coupon);
+
+    void setTapLockMs(int ms) { tapLockMs_ = ms; }
+    void setWatchInterval(int ms) { watch_.setInterval(ms); }
+
+signals:
+    void wiringChanged();
+    void changed();
+    void dialogRequested(int id, const QString& kind, const QVariantMap& args);
+    // A dialog the controller asked for has no answer to wait for any more (the screen closes it).
+    void dialogClosed(int id);
+
+private:
+    using Answer = std::function<void(const QVariant&)>;
+    int ask(const QString& kind, QVariantMap args, Answer onAnswer, std::function<void()> onCancel = {});
+    void askChoice(const QString& kind, const QString& title, const QStringList& labels,
+                   const QStringList& keys, Answer onAnswer, std::function<void()> onCancel = {});
+    void askReason(const QString& titleKey, std::function<void(QString)> then);
+    bool edit(const CartService::Edit& op);
+    void refresh();
+    void rebuildCards();
+    void rebuildLines();
+    void recomputeGrouped();
+    void runCanSaveRule();
+    void setBusy(bool on);
+    bool tapLocked();
+    QString word(const char* key) const;
+    QString money(double value) const;
+    QString optionLabel(const ItemOption& option) const;
+    void message(const QColor& color, const QString& text, int ms = 500);
+
+    void addItem(const CategoryItem& item, int mode);
+    void addPlain(const CategoryItem& item, int mode);
+    void addSingleChoiceProduct(CategoryItem item, int mode);
+    void addWithOptions(const CategoryItem& item, const std::string& note, const QStringList& keys, int mode);
+    void askOptions(const CategoryItem& item, const std::string& note, int mode);
+    void sheetQuantityStep(bool isAdd, bool backToSaved);
+    void cartQuantityStep(int index, bool isAdd);
+    void afterLineRemoved();
+    void clearAndMaybeSave();
+    QCoro::Task<> upload(Order previous, bool withTicket);
+    void detach(QCoro::Task<>&& task, const char* what);
+
+    QPointer<Backend> backend_;
+    QPointer<AppShell> shell_;
+    QPointer<CartService> cart_;
+    QPointer<CatalogService> catalog_;
+    QPointer<OrderSender> sender_;
+    QPointer<PrinterService> printers_;
+
+    Order tmpOrder_;
+    std::vector<CartItem> grouped_;
+    std::vector<Category> categories_;
+    std::vector<CategoryItem> items_;
+    // What each row of the cards on show stands for: a category index or an item.
+    struct Card {
+        int category = -1;
+        CategoryItem item;
+    };
+    std::vector<Card> shownCards_;
+    bool categoriesShown_ = true;
+    RowModel categoryCards_;
+    RowModel cards_;
+    RowModel lines_;
+    int state_ = 0;
+    int menuMode_ = 0;
+    int categoryIndex_ = -1;
+    std::int64_t categoryId_ = -1;
+    bool itemsFailed_ = false;
+    QString search_;
+    bool searchOn_ = false;
+    int selected_ = -1;
+    std::optional<CartItem> selectedCopy_;
+    QString sheetNote_;
+    int addedMark_ = -1;
+    bool cartShown_ = true;
+    bool landscape_ = false;
+    bool canSave_ = false;
+    bool busy_ = false;
+    bool saving_ = false;
+    bool markedZero_ = false;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool swipeReady_ = true;
+    QString comment_;
+    int tapLockMs_ = 500;
+    QElapsedTimer lastLock_;
+    QElapsedTimer lastReasonDialog_;
+    QTimer watch_;
+    int nextDialog_ = 1;
+    std::map<int, std::pair<Answer, std::function<void()>>> pending_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pos

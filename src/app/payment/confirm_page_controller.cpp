@@ -1,0 +1,50 @@
+#include "app/payment/confirm_page_controller.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPayment)
+
+namespace pos {
+
+ConfirmPageController::~ConfirmPageController() {
+    *alive_ = false;
+}
+
+void ConfirmPageController::confirm() {
+    if (busy_) return;
+    [](ConfirmPageController* self) -> QCoro::Task<> {
+        auto alive = self->alive_;
+        try {
+            co_await self->printAndLeave();
+        } catch (const std::exception& e) {
+            qCWarning(lcPayment) << "printing the customer receipt failed:" << e.what();
+            if (*alive) self->leave();
+        }
+    }(this);
+}
+
+void ConfirmPageController::cancel() {
+    if (busy_) return;
+    leave();
+}
+
+QCoro::Task<> ConfirmPageController::printAndLeave() {
+    if (busy_) co_return;
+    auto alive = alive_;
+    busy_ = true;
+    emit changed();
+    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    // A printer that fails says so itself; the bill is closed already, so the page goes on.
+    if (order && service_) co_await service_->printReceipt(*order, 1);
+    if (!*alive) co_return;
+    leave();
+}
+
+void ConfirmPageController::leave() {
+    busy_ = false;
+    if (backend_) backend_->setCurrentOrder(std::nullopt);
+    if (shell_) shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+    emit changed();
+}
+
+}  // namespace pos

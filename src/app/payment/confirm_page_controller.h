@@ -1,0 +1,52 @@
+#pragma once
+
+// The page after a close that printed two receipts on a 58 mm printer: one more customer
+// receipt, or none. Either way currentOrder is cleared and the floor plan is the only screen.
+
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QPointer>
+
+#include "app/common/app_shell.h"
+#include "app/common/session.h"
+#include "app/payment/payment_services.h"
+
+namespace pos {
+
+class ConfirmPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)
+    Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
+    Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY changed)
+    // A receipt is being printed; the buttons wait.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+public:
+    using QObject::QObject;
+    ~ConfirmPageController() override;
+
+    bool busy() const { return busy_; }
+
+    // One receipt of currentOrder, then the floor plan.
+    Q_INVOKABLE void confirm();
+    // The floor plan without printing.
+    Q_INVOKABLE void cancel();
+
+    QCoro::Task<> printAndLeave();
+
+signals:
+    void changed();
+
+private:
+    void leave();
+
+    QPointer<Backend> backend_;
+    QPointer<AppShell> shell_;
+    QPointer<PaymentService> service_;
+    bool busy_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace pos

@@ -1,0 +1,100 @@
+#include "app/payment/qr_page_controller.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPayment)
+
+namespace pos {
+
+namespace {
+void runLogged(QCoro::Task<> task, const char* what) {
+    [](QCoro::Task<> t, const char* name) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& e) {
+            qCWarning(lcPayment) << name << "failed:" << e.what();
+        }
+    }(std::move(task), what);
+}
+}  // namespace
+
+QrPageController::QrPageController(QObject* parent) : QObject(parent) {
+    timer_.setInterval(5000);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!active_ || !backend_ || !backend_->currentOrder()) {
+            qCDebug(lcPayment) << "#QRT is Stop";
+            timer_.stop();
+            return;
+        }
+        if (checkMode_ == 0 && !checking_) runLogged(check(), "checking the QR payment");
+    });
+}
+
+QrPageController::~QrPageController() {
+    *alive_ = false;
+}
+
+void QrPageController::start() {
+    if (active_) return;
+    active_ = true;
+    emit changed();
+    if (checkMode_ >= 0) timer_.start();
+}
+
+void QrPageController::stop() {
+    active_ = false;
+    emit changed();
+}
+
+QCoro::Task<> QrPageController::check() {
+    if (!service_ || !backend_ || checking_ || done_) co_return;
+    const auto order = backend_->currentOrder();
+    if (!order) co_return;
+    auto alive = alive_;
+    checking_ = true;
+    bool paid = false;
+    try {
+        paid = co_await service_->promptPayPaid(*order);
+    } catch (const std::exception& e) {
+        // Not paid yet as far as this check knows; the next tick asks again.
+        qCInfo(lcPayment) << "QR check:" << e.what();
+    }
+    if (!*alive) co_return;
+    checking_ = false;
+    if (!paid || done_ || !active_) co_return;
+    done_ = true;
+    active_ = false;
+    timer_.stop();
+    emit changed();
+    emit completed();
+}
+
+void QrPageController::print() {
+    if (printing_) return;
+    runLogged(runPrint(), "printing the QR");
+}
+
+QCoro::Task<> QrPageController::runPrint() {
+    if (printing_ || !service_) co_return;
+    auto alive = alive_;
+    printing_ = true;
+    emit changed();
+    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    bool took = false;
+    try {
+        if (receiptMode_ && order)
+            took = co_await service_->printQrReceipt(*order, data_, picture_);
+        else
+            took = co_await service_->printQr(data_);
+    } catch (const std::exception& e) {
+        qCWarning(lcPayment) << "QR print:" << e.what();
+    }
+    if (!*alive) co_return;
+    printing_ = false;
+    emit changed();
+    if (!took && shell_)
+        shell_->showScaffoldMessage(AppShell::red(), shell_->tr(QStringLiteral("cannot_connect_to_printer")),
+                                    2000);
+}
+
+}  // namespace pos

@@ -1,0 +1,87 @@
+import QtQuick
+import Qpos
+import Qpos.BackOffice
+import Qpos.Common
+import QtQuick.Controls
+
+// The root navigation: every route request of the shell lands here. A root screen's route
+// name ("/0" for the floor plan) is kept in the page's objectName.
+StackView {
+    id: stack
+    property string firstScreen: "SplashScreen"
+
+    function component(screen) {
+        const c = Qt.createComponent(Shell.screenUrl(screen))
+        if (c.status !== Component.Ready) {
+            Shell.reportFailure(c.errorString())
+            return null
+        }
+        return c
+    }
+    function checked(item, screen) {
+        if (!item)
+            Shell.reportFailure(screen)
+        return item
+    }
+
+    Component.onCompleted: {
+        const c = component(firstScreen)
+        if (c)
+            checked(push(c, {}, StackView.Immediate), firstScreen)
+    }
+
+    // The back-office screens and dialogs, opened by name from any screen.
+    ShiftManageDialog {
+        id: shiftDialog
+        objectName: "navigatorShiftDialog"
+        onFinished: saved => BackOffice.reportFinished("CashShift", saved)
+    }
+    AddTransactionDialog {
+        id: transactionDialog
+        objectName: "navigatorTransactionDialog"
+        onFinished: added => BackOffice.reportFinished("Transaction", added)
+    }
+    Connections {
+        target: BackOffice
+        function onOpenRequested(screen, closing) {
+            if (screen === "CashShift") {
+                shiftDialog.closing = closing
+                shiftDialog.open()
+            } else if (screen === "Transaction") {
+                transactionDialog.open()
+            } else if (screen === "Report") {
+                Shell.push("ReportScreen", {})
+            } else if (screen === "History") {
+                Shell.push("OrderHistoryScreen", {})
+            } else if (screen === "Notifications") {
+                Shell.push("NotificationScreen", {})
+            }
+        }
+    }
+
+    Connections {
+        target: Shell
+        function onReplaceAllRequested(screen, routeName, properties) {
+            const c = stack.component(screen)
+            if (!c)
+                return
+            const item = stack.checked(stack.replace(null, c, properties), screen)
+            if (item)
+                item.objectName = routeName
+        }
+        function onPushRequested(screen, properties) {
+            const c = stack.component(screen)
+            if (c)
+                stack.checked(stack.push(c, properties), screen)
+        }
+        function onPopRequested() {
+            if (stack.depth > 1)
+                stack.pop()
+        }
+        function onPopUntilRequested(routeName) {
+            const target = stack.find(item => item.objectName === routeName)
+            if (target)
+                stack.pop(target)
+        }
+    }
+}

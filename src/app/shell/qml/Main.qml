@@ -1,0 +1,60 @@
+import QtQuick
+import Qpos
+import Qpos.Common
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+ApplicationWindow {
+    id: window
+    width: 1280
+    height: 800
+    visible: true
+    title: Shell.appTitle
+    color: "black"
+    Material.theme: Material.Light
+    Material.primary: Ui.primary
+    Material.accent: Ui.blue
+
+    onWidthChanged: Shell.setScreenSize(width, height)
+    onHeightChanged: Shell.setScreenSize(width, height)
+    Component.onCompleted: {
+        Shell.setScreenSize(width, height)
+        if (Shell.immersive)
+            window.visibility = Window.FullScreen
+    }
+
+    RestartHost {
+        id: host
+        anchors.fill: parent
+        visible: Shell.failure === ""
+        content: AppNavigator {}
+    }
+
+    // The global error panel: a screen that could not be built is replaced by it, and its
+    // retry starts the application again from the splash screen.
+    Rectangle {
+        anchors.fill: parent
+        visible: Shell.failure !== ""
+        color: "white"
+        ApiError {
+            anchors.fill: parent
+            onRetry: Shell.restartApp()
+        }
+    }
+
+    MessageBar {}
+
+    Component {
+        id: alertComponent
+        AlertErrorDialog {}
+    }
+    Connections {
+        target: Shell
+        function onAlertRequested(id, message, title, buttonLabel) {
+            const dialog = alertComponent.createObject(window.contentItem, {
+                alertId: id, message: message, heading: title, buttonLabel: buttonLabel
+            })
+            dialog.open()
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qpos
+import Qpos.BackOffice
+import Qpos.Common
+
+CustomScaffold {
+    id: screen
+    SplashController {
+        id: controller
+        backend: Backend
+        shell: Shell
+        onCashShiftRequired: cashShift.open()
+    }
+    Component.onCompleted: controller.start()
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 12
+        AppLogo { Layout.alignment: Qt.AlignHCenter }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: Shell.appTitle
+            font.pixelSize: 25
+            font.bold: true
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: Ui.tr("app_short_description")
+            font.pixelSize: 18
+            color: Ui.grey
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: Shell.versionText
+            font.pixelSize: 14
+            color: Ui.grey
+        }
+        LoadingPicture {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            size: 48
+        }
+    }
+
+    ShiftManageDialog {
+        id: cashShift
+        onFinished: opened => controller.cashShiftDialogClosed(opened)
+    }
+}

@@ -1,0 +1,110 @@
+#include "app/shell/splash_controller.h"
+
+#include <exception>
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "core/error.h"
+
+Q_LOGGING_CATEGORY(lcSplash, "qpos.splash")
+
+namespace pos {
+
+void openHomeScreen(Backend& backend, AppShell& shell) {
+    const auto user = backend.currentUser();
+    if (user && user->level == kKds)
+        shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
+    else
+        shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+}
+
+void showSignInFailure(const std::exception& e, AppShell& shell) {
+    if (dynamic_cast<const UserFacingError*>(&e)) {
+        shell.showScaffoldMessage(AppShell::red(), QString::fromUtf8(e.what()), 4000);
+    } else if (dynamic_cast<const ServerUnreachableError*>(&e)) {
+        shell.showScaffoldMessage(AppShell::red(), shell.tr(QStringLiteral("server_cannot_be_reached")),
+                                  3000);
+    } else {
+        shell.showScaffoldMessage(
+            AppShell::red(), shell.tr(QStringLiteral("some_error_might_occured_please_try_again")), 2000);
+    }
+}
+
+bool needsCashShift(const Backend& backend) {
+    const auto shop = backend.currentShop();
+    return shop && shop->setting.force_cash_shift == 1 && !backend.hasCashShift();
+}
+
+void SplashController::start() {
+    if (started_ || !backend_ || !shell_) return;
+    started_ = true;
+    // After the screen is in place: the start may replace it at once. The task reports its
+    // own failures; nothing awaits it.
+    QTimer::singleShot(
+        0, this, [this] { [](SplashController* self) -> QCoro::Task<> { co_await self->run(); }(this); });
+}
+
+QCoro::Task<> SplashController::run() {
+    QPointer<SplashController> self(this);
+    Backend* backend = backend_;
+    AppShell* shell = shell_;
+    const auto toLogin = [shell] {
+        shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+    };
+
+    QString token;
+    try {
+        if (co_await backend->checkNewVersion()) {
+            if (!self) co_return;
+            shell->routePushAndRemoveUntil(QStringLiteral("UpdateScreen"), RouteBook::updateApp);
+            qCDebug(lcSplash) << "Go to update screen";
+            co_return;
+        }
+        token = backend->preference(QStringLiteral("apiToken"));
+    } catch (const std::exception& e) {
+        qCDebug(lcSplash) << "storeVersion: Error" << e.what();
+        if (self) toLogin();
+        co_return;
+    }
+    if (!self) co_return;
+    if (token.isEmpty() || backend->apiTimeoutSeconds() <= 0) {
+        toLogin();
+        co_return;
+    }
+
+    bool ok = false;
+    try {
+        ok = co_await backend->appInit(token, {}, {});
+    } catch (const std::exception& e) {
+        qCDebug(lcSplash) << "apiToken:" << e.what();
+        if (self) toLogin();
+        co_return;
+    }
+    if (!self) co_return;
+    if (!ok) {
+        toLogin();
+        co_return;
+    }
+    if (needsCashShift(*backend)) {
+        emit cashShiftRequired();
+        co_return;
+    }
+    openHomeScreen(*backend, *shell);
+}
+
+}  // namespace pos
+
+namespace pos {
+
+void SplashController::cashShiftDialogClosed(bool opened) {
+    if (!backend_ || !shell_) return;
+    if (opened) {
+        shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+        return;
+    }
+    backend_->dropSession();
+    shell_->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+}
+
+}  // namespace pos
