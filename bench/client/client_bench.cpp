@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -22,6 +23,7 @@
 #include "client/user_api.h"
 #include "client/working_copy.h"
 #include "support/stored_shop.h"
+#include "support/wait.h"
 
 using namespace pos;
 
@@ -44,14 +46,25 @@ void BM_AppInitFromStore(benchmark::State& state) {
                           .itemsPerCategory = int(state.range(0)) / 40,
                           .olderLayout = state.range(1) == 1});
     c->session().setApiTimeoutSeconds(0);  // offline: everything from the store
+    // The menu is read on workers while the floor plan comes: "menu_ready_ms" is when the last
+    // category's items are in the session.
+    int categoriesRead = 0;
+    QObject::connect(&c->session(), &Session::globalCategoryItemChanged, [&] { ++categoriesRead; });
+    double menuReady = 0;
     for (auto _ : state) {
+        categoriesRead = 0;
+        QElapsedTimer t;
+        t.start();
         const bool ok = QCoro::waitFor(appInit(*c, {}, "lek@shop.th", "pw-54"));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (!ok || c->session().globaltables().size() != 10 ||
-            c->session().globalCategoryItem().size() != 40) {
+            !bench::spinUntil([&] { return categoriesRead >= 40; }, 10000, 1)) {
             state.SkipWithError("appInit did not load the stored shop");
             break;
         }
+        menuReady += double(t.nsecsElapsed()) / 1e6;
     }
+    state.counters["menu_ready_ms"] = benchmark::Counter(menuReady, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AppInitFromStore)
     ->ArgNames({"items", "older"})
@@ -59,6 +72,7 @@ BENCHMARK(BM_AppInitFromStore)
     ->Args({2000, 0})
     ->Args({20000, 0})
     ->Args({20000, 1})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_WorkingCopyWrite(benchmark::State& state) {

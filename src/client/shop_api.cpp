@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "client/log.h"
+#include "client/worker.h"
 
 namespace pos {
 
@@ -104,7 +105,8 @@ QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, 
 }
 
 QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<ShopTable> tables,
-                                                      std::int64_t areaId, bool forceCache, bool* fromServer) {
+                                                      std::int64_t areaId, bool forceCache,
+                                                      bool* fromServer) {
     const std::string query = std::to_string(areaId);
     Answer a = co_await c.api().fetchApi(shopPath(c, "/tables/status/" + QString::number(areaId)),
                                          FetchOptions("tables").force(forceCache).at(query));
@@ -150,9 +152,20 @@ QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_
     Answer a = co_await c.api().fetchApi(shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
                                          FetchOptions("categoryItems").force(forceCache).prefer().at(query));
     if (!a.accepted()) co_return std::vector<CategoryItem>{};
+    // Read on a worker: a large menu (thousands of items) would hold the floor plan back, and
+    // nothing on it needs the items. The worker gets copies of what the read needs.
     const ReadContext ctx = c.readContext();
-    auto list = jr::arrayStrict<CategoryItem>(a.json(),
-                                              [&](const Json& j) { return CategoryItem::fromJson(j, ctx); });
+    std::optional<ShopSetting> setting;
+    if (ctx.shop) setting = *ctx.shop;
+    auto read = [body = a.body, uploadsBase = ctx.uploadsBase, setting] {
+        ReadContext own;
+        own.uploadsBase = uploadsBase;
+        own.shop = setting ? &*setting : nullptr;
+        return jr::arrayStrict<CategoryItem>(
+            jr::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))),
+            [&](const Json& j) { return CategoryItem::fromJson(j, own); });
+    };
+    std::vector<CategoryItem> list = co_await onWorker(std::move(read));
     c.api().writeBack(a, "categoryItems", query);
     co_return list;
 }

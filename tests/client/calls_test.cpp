@@ -85,6 +85,13 @@ TEST_F(CallsTest, CatalogueFailureShapes) {
     server.on("GET", "1/areas", {200, "{not json"});
     EXPECT_THROW(run(fetchAreas(*c)), Error);
     EXPECT_EQ(c->prefs().loadText("areas"), "");
+    // The items are read on a worker thread: what it cannot read fails the same way here.
+    for (const char* bad : {"[{not json", R"([{"id":1,"price":"cheap"}])"}) {
+        SCOPED_TRACE(bad);
+        server.on("GET", "1/items/categoryId/4", {200, bad});
+        EXPECT_THROW(run(fetchCategoryItems(*c, 4)), Error);
+        EXPECT_EQ(c->docs().loadWholeList("categoryItems/4"), "[]");
+    }
     // A refused table read is an empty list and flags the token on 403.
     server.on("GET", "1/tables/2", {403, "{}"});
     EXPECT_TRUE(run(fetchTables(*c, 2)).empty());
