@@ -3,8 +3,9 @@
 //
 // The client runs over a temporary data folder and points at a closed port on 127.0.0.1, so the
 // splash screen's update check fails at once, as it does offline. The sign-in is the real
-// offline one: appInit checks the remembered password and loads the shop (300 tables, 2,000
-// items) from the local store, then the floor plan reads its tables from the store.
+// offline one: appInit checks the remembered password and loads the shop (300 tables; a menu of
+// 200, 2,000 or 20,000 items) from the local store, then the floor plan reads its tables from
+// the store. The menu is read on workers beside it: menu_ready_ms is when all of it is in.
 
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
@@ -97,10 +98,20 @@ BENCHMARK(BM_StartupToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // From the sign-in press to the floor plan's 288 tiles on display.
 void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
+    // The stored menu of this run: range(0) items over 40 categories.
+    pos::bench::fillStore(*world->client, {.tablesPerArea = {288, 12},
+                                           .itemsPerCategory = int(state.range(0)) / 40,
+                                           .email = kEmail,
+                                           .password = kPassword});
+    int categoriesRead = 0;
+    auto counting = QObject::connect(&world->client->session(), &pos::Session::globalCategoryItemChanged,
+                                     [&] { ++categoriesRead; });
+    double menuReady = 0;
     QQmlApplicationEngine engine;
     if (!loadToLogin(engine)) return state.SkipWithError("no login screen");
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     for (auto _ : state) {
+        categoriesRead = 0;
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(world->shell.get()));
         login.setBackend(world->backend.get());
@@ -127,13 +138,28 @@ void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
 
         state.PauseTiming();
+        // The menu is read on workers meanwhile; this is when all of it is in the session.
+        if (!spinUntil([&] { return categoriesRead >= 40; }, 10000, 1)) {
+            state.SkipWithError("the menu was not read");
+            return;
+        }
+        menuReady += double(t.nsecsElapsed()) / 1e6;
         world->client->session().setCurrentUser(std::nullopt);
         world->shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), pos::RouteBook::login);
         spinUntil([&] { return findItem(engine, "signIn") != nullptr; });
         state.ResumeTiming();
     }
+    QObject::disconnect(counting);
+    state.counters["menu_ready_ms"] = benchmark::Counter(menuReady, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_OfflineSignInToFloorPlan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OfflineSignInToFloorPlan)
+    ->ArgName("items")
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// Pure work the UI thread need not wait for (reading a large stored menu), run on Qt's global
-// thread pool. The function touches nothing shared: it gets only what it captured by value, so
-// it must not capture pointers into the session or the client. The awaiting coroutine resumes on
-// its own thread with the result, or fails with pos::Error carrying the function's error text.
+// Pure work the UI thread need not wait for (reading a large stored menu), run on one worker
+// thread of its own: one, so that on a two-core till the UI thread keeps a core while the work
+// runs (Qt's global pool would start one thread per core). The function touches nothing shared:
+// it gets only what it captured by value, so it must not capture pointers into the session or
+// the client. Work runs in the order it was started. The awaiting coroutine resumes on its own
+// thread with the result, or fails with pos::Error carrying the function's error text.
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -22,6 +24,15 @@
 
 namespace pos {
 
+inline QThreadPool& workerLane() {
+    static QThreadPool* lane = [] {
+        auto* p = new QThreadPool;  // left to the end of the process, as Qt's global pool is
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *lane;
+}
+
 template <class F>
 QCoro::Task<std::invoke_result_t<F&>> onWorker(F f) {
     using T = std::invoke_result_t<F&>;
@@ -32,7 +43,7 @@ QCoro::Task<std::invoke_result_t<F&>> onWorker(F f) {
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, f = std::move(f)]() mutable {
+    workerLane().start([promise, f = std::move(f)]() mutable {
         Outcome o;
         try {
             o.value.emplace(f());
