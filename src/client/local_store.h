@@ -157,6 +157,9 @@ public:
 
 signals:
     void queueChanged(int size);
+    // An order write could not be kept on this device (`what` says why: a full disk, most
+    // likely); the user is to be told. Emitted by the order calls.
+    void notWritable(const QString& what);
     void refusedChanged(int count);
 
 private:

@@ -160,6 +160,37 @@ void startKitchenPush(Client& c, std::int64_t orderId) {
         "kitchen push");
 }
 
+// Writes the order to the queue before its request goes out. A queue the disk cannot hold
+// (full, or failing) does not stop a device that is online: the write goes out without its
+// copy on the device, and the user is told (LocalStore::notWritable). Empty when not written.
+std::optional<QueueEntry> enqueueBeforeSending(Client& c, const Order& order, std::string& whyNot) {
+    try {
+        return c.store().enqueue(order);
+    } catch (const std::exception& e) {
+        whyNot = e.what();
+        qCWarning(lcQueue) << "order" << order.id << "not kept on this device, sent anyway:" << e.what();
+        emit c.store().notWritable(QString::fromStdString(whyNot));
+        return std::nullopt;
+    }
+}
+
+// What the device records after the server took a write. With the disk full it cannot: the
+// server has the write, so the sale goes on and the user is told.
+template <class F>
+void recordTaken(Client& c, F&& record) {
+    try {
+        record();
+    } catch (const std::exception& e) {
+        qCWarning(lcQueue) << "a write the server took is not recorded on this device:" << e.what();
+        emit c.store().notWritable(QString::fromStdString(e.what()));
+    }
+}
+
+Error notKeptNorSent(const std::string& whyNot) {
+    return Error("The order was not saved: this device cannot keep it (" + whyNot +
+                 ") and the server did not answer");
+}
+
 // A save or close that waits behind the queue: the queue's pass takes it when it can.
 void startQueuePass(Client& c) {
     if (c.session().online() && c.session().currentUser()) c.startDetached(uploadQueue(c), "queue upload");
@@ -255,19 +286,23 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
         a = keptAnswer(c, order);
         if (behind) startQueuePass(c);
     } else {
-        entry = st.enqueue(order);  // on disk before the request goes out
-        st.beginUpload(entry->key);
+        std::string whyNot;
+        entry = enqueueBeforeSending(c, order, whyNot);  // on disk before the request goes out
+        const std::int64_t uploadKey = entry ? entry->key : key;
+        st.beginUpload(uploadKey);
         std::optional<Answer> sent;
         try {
             sent = co_await sendWholeOrder(c, order);
         } catch (...) {
-            st.endUpload(entry->key);
+            st.endUpload(uploadKey);
             throw;
         }
-        st.endUpload(entry->key);
+        st.endUpload(uploadKey);
         if (sent) {
             a = *sent;
             reached = true;
+        } else if (!entry) {
+            throw notKeptNorSent(whyNot);
         } else {
             a = keptAnswer(c, order);  // the entry stays queued
         }
@@ -282,13 +317,13 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
         if (reached) {
             order.id = saved.id;
             Acknowledged u;
-            u.key = entry->key;
-            u.version = entry->version;
-            u.localId = entry->key < 0 ? entry->key : 0;
+            u.key = entry ? entry->key : key;
+            u.version = entry ? entry->version : -1;  // -1: no entry of this write to remove
+            u.localId = u.key < 0 ? u.key : 0;
             u.tableId = tableId;
             u.sent = content(order.toJson());
             u.queued = content(before.toJson());
-            settleAcknowledged(c, u, order, isNew, toKitchen);
+            recordTaken(c, [&] { settleAcknowledged(c, u, order, isNew, toKitchen); });
             if (toKitchen) startKitchenPush(c, order.id);
         } else {
             c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
@@ -391,21 +426,25 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
         a = keptAnswer(c, order);
         if (behind) startQueuePass(c);
     } else {
-        const QueueEntry entry = st.enqueue(order);  // on disk before the request goes out
+        std::string whyNot;
+        const auto entry = enqueueBeforeSending(c, order, whyNot);  // on disk before the request goes out
+        const std::int64_t uploadKey = entry ? entry->key : key;
         const QByteArray idem = idempotencyKeyFor(c.session().deviceSerialNumber(), order.toJson().dump());
-        st.beginUpload(entry.key);
+        st.beginUpload(uploadKey);
         std::optional<Answer> sent;
         try {
             sent = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
                                          order.toCustomJson(keys), idem);
         } catch (...) {
-            st.endUpload(entry.key);
+            st.endUpload(uploadKey);
             throw;
         }
-        st.endUpload(entry.key);
+        st.endUpload(uploadKey);
         if (sent) {
             a = *sent;
-            st.removeFromQueueIf(entry.key, entry.version);
+            if (entry) recordTaken(c, [&] { st.removeFromQueueIf(entry->key, entry->version); });
+        } else if (!entry) {
+            throw notKeptNorSent(whyNot);
         } else {
             a = keptAnswer(c, order);  // the entry stays queued
         }
@@ -426,10 +465,12 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
         const std::string closepay = jr::text(payments->at(0), "closepay");
         if (!closepay.empty()) {
             const std::int64_t answeredId = jr::integer(answer, "id", order.id);
-            for (std::int64_t id : {answeredId, shownId, key}) {
-                c.docs().deleteDocument(LocalStore::unSaveOrders(order.table.id), id);
-                c.docs().deleteDocument(LocalStore::tableOrders(order.table.id), id);
-            }
+            recordTaken(c, [&] {
+                for (std::int64_t id : {answeredId, shownId, key}) {
+                    c.docs().deleteDocument(LocalStore::unSaveOrders(order.table.id), id);
+                    c.docs().deleteDocument(LocalStore::tableOrders(order.table.id), id);
+                }
+            });
             if (inNoti) startPostNotification(c, *inNoti);
         }
     } catch (const std::exception& e) {

@@ -5,6 +5,9 @@
 //
 // A save or a bill close is written to the order queue before its request goes out, and leaves
 // the queue when the server acknowledged that version (the invariants are in local_store.h).
+// When the disk cannot take the queue's copy (full), a device that is online sends the write
+// anyway and the user is told (LocalStore::notWritable): a write the server takes is a sale
+// made; one that gets no answer then fails, as nothing holds it.
 // One whose request gets no answer, online or offline, stays queued and is reported as saved
 // on this device; the queue uploads it later. A save of an order that already waits in the
 // queue, or whose upload is under way, is queued behind it without a request of its own.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <qcoro/qcorotask.h>
 #include <QLoggingCategory>
@@ -276,6 +278,56 @@ TEST_F(CallsTest, OfflineSaveAndBillCloseAreQueuedWithoutARequest) {
     EXPECT_EQ(server.count("POST", "1/order"), 0);
     EXPECT_EQ(server.count("PATCH", "1/order/60"), 0);
     EXPECT_EQ(c->session().currentOrder()->status, "close");
+}
+
+// A tablet whose disk is full: the queue cannot take the close, which goes out anyway. Taken
+// by the server, it is a sale made and the user is told of the disk; unanswered, it fails, as
+// nothing holds it. Saves work the same way.
+TEST_F(CallsTest, ACloseTheDiskCannotHoldIsStillSent) {
+    namespace fs = std::filesystem;
+    const fs::path queue = c->docs().root() / "orderQueue";
+    std::error_code ec;
+    fs::remove_all(queue, ec);
+    fs::create_directories(queue.parent_path());
+    std::ofstream(queue.string()) << "not a folder";  // every write into the queue fails
+    ASSERT_TRUE(fs::is_regular_file(queue));
+    QStringList told;
+    QObject::connect(&c->store(), &LocalStore::notWritable, [&](const QString& what) { told << what; });
+
+    Order bill = tableOrder(62);
+    bill.payment = {OrderPayment{"Cash", 3, "", "", false, 200, "normal"}};
+    bill.status = "close";
+    c->session().setCurrentOrder(bill);
+    server.on(
+        "PATCH", "1/order/62",
+        {200,
+         R"({"id":62,"table":{"id":5},"payment":[{"method":"Cash","recvAmount":200,"closepay":"normal"}],)"
+         R"("change":-80,"status":1,"invoice_no":"POS1-000007"})"});
+    EXPECT_TRUE(run(patchOrderKeys(*c, bill, {"payment", "change", "status"})));
+    EXPECT_EQ(server.count("PATCH", "1/order/62"), 1);
+    EXPECT_EQ(c->session().currentOrder()->invoiceNo, "POS1-000007");
+    EXPECT_FALSE(told.isEmpty());
+
+    // The next sale goes on the same way.
+    Order next = tableOrder(-1);
+    server.on("POST", "1/order", {201, savedOrderJson(63)});
+    const UpsertResult r = run(upsertOrderDetailed(*c, next));
+    EXPECT_TRUE(r.reachedServer);
+    EXPECT_EQ(r.saved.id, 63);
+
+    // Unanswered, nothing holds it: the close fails and says why.
+    c->session().setApiTimeoutSeconds(1);
+    server.on("PATCH", "1/order/64", {200, "{}", 3000ms});
+    Order lost = tableOrder(64);
+    lost.status = "close";
+    try {
+        run(patchOrderKeys(*c, lost, {"status"}));
+        ADD_FAILURE() << "reported as closed";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("not saved"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(c->store().queueSize(), 0);
+    settle();
 }
 
 TEST_F(CallsTest, PatchOrderKeysAppliesTheAnswerToTheCurrentOrder) {
