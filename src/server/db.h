@@ -10,7 +10,8 @@
 //   database.
 //
 // Handlers write one SQL text that both engines understand (`?` placeholders; the PostgreSQL
-// side numbers them). Where the dialects differ a statement is given in both forms.
+// side numbers them). Where the dialects differ a statement is given in both forms. The schema
+// both engines create and migrate is written once too (schema.h).
 //
 // Concurrent writers (several processes on PostgreSQL) never lose an update because a write
 // transaction locks the rows it reads before changing them: "SELECT ... FOR UPDATE" on the
