@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/json_read.h"
+#include "server/demo/demo.h"
 #include "server/server.h"
 #include "support/attack.h"
 #include "support/server_process.h"
@@ -40,7 +41,7 @@ const fs::path& seededDb() {
         o.dbPath = (dir / "template.db").string();
         o.log = [](const std::string&) {};
         pos::server::PosServer s(o);
-        s.seedDemo();
+        pos::server::seedDemo(s);
         return dir / "template.db";
     }();
     return db;

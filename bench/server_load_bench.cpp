@@ -37,6 +37,7 @@
 
 #include "core/json_read.h"
 #include "server/db.h"
+#include "server/demo/demo.h"
 #include "server/server.h"
 #include "support/bulk_bills.h"
 #include "support/pg_cluster.h"
@@ -158,14 +159,17 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
         }
     } else {
         if (bills > 0) {
-            pos::server::PosServer(o).seedDemo();
+            {
+                pos::server::PosServer seeding(o);
+                pos::server::seedDemo(seeding);
+            }
             const auto t0 = Clock::now();
             pos::bench::addClosedBills(*pos::server::openDatabase(o.dbPath, o.durable), 1, bills,
                                        nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
         }
         server = std::make_unique<pos::server::PosServer>(o);
-        server->seedDemo();
+        pos::server::seedDemo(*server);
         ports.push_back(server->start("127.0.0.1", 0));
     }
     const int port = ports.front();

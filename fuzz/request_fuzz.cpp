@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "server/demo/demo.h"
 #include "server/limits.h"
 #include "server/request_reader.h"
 #include "server/server.h"
@@ -42,7 +43,7 @@ World& world() {
         o.threads = 1;
         o.log = [](const std::string&) {};
         x.server = std::make_unique<pos::server::PosServer>(o);
-        x.server->seedDemo("fuzz-pass-54");
+        pos::server::seedDemo(*x.server, "fuzz-pass-54");
         const std::string body = R"({"email":"staff@demo.quorvel.example","password":"fuzz-pass-54"})";
         const std::string answer = x.server->answerFromMemory(
             "POST /api/v3/user/login HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +

@@ -28,6 +28,7 @@
 #include "app/shell/login_controller.h"
 #include "app/shell/qml_modules.h"
 #include "client/client.h"
+#include "server/demo/demo.h"
 #include "server/server.h"
 #include "support/wait.h"
 
@@ -60,7 +61,7 @@ struct World {
         o.threads = 2;
         o.log = [](const std::string&) {};
         server = std::make_unique<pos::server::PosServer>(o);
-        server->seedDemo(kPassword);
+        pos::server::seedDemo(*server, kPassword);
         server->start("127.0.0.1", 0);
 
         pos::ClientOptions co;

@@ -13,6 +13,7 @@
 
 #include "server/backup.h"
 #include "server/db.h"
+#include "server/demo/demo.h"
 #include "server/server.h"
 
 namespace {
@@ -156,14 +157,16 @@ int main(int argc, char** argv) {
         o.threads = threads;
         o.dbConnections = dbConnections;
         pos::server::PosServer server(o);
+        pos::server::serveDemoPictures(server);
         if (build > 0) server.setAppBuild(build);
         if (seed) {
-            const std::string created = server.seedDemo(demoPassword, demoShops);
+            const std::string created = pos::server::seedDemo(server, demoPassword, demoShops);
             if (!created.empty())
                 std::printf("qpos-server: demo shop created; users (e-mail, password):\n%s", created.c_str());
             else
                 std::printf("qpos-server: the database already holds a shop; nothing seeded\n");
-            if (demoOrders) std::printf("qpos-server: %d demo orders opened\n", server.seedDemoOrders());
+            if (demoOrders)
+                std::printf("qpos-server: %d demo orders opened\n", pos::server::seedDemoOrders(server));
             std::fflush(stdout);
         }
         if (server.bind(host, port) < 0) {

@@ -2,36 +2,24 @@
 
 // qpos-server as a library: the whole point-of-sale server behind one object, so tests
 // can run it in-process on a free port and the binary is a thin command line over it.
+//
+// Inside: the HTTP front (http_front.h) hands each request to the router (router.h), which
+// checks its access and calls the handler of one resource (resources/: sessions, staff,
+// catalogue, orders, history, invoices, kitchen, notifications, cash shifts, sandbox), each a
+// class over the database (db.h, one schema for both engines in schema.cpp) and these options.
+// The demo shop and its pictures are not part of this library (demo/demo.h).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "server/options.h"
+
 namespace pos::server {
 
-struct ServerOptions {
-    // A SQLite file, or a PostgreSQL database ("postgresql://..." or a libpq "key=value"
-    // connection string) that several servers may share.
-    std::string dbPath;
-    // "training" marks the server of the training mode; the sandboxes answer in both.
-    bool training = false;
-    // The bank and wallet sandboxes under "/sandbox/". Only for demos and tests: with their
-    // published keys anybody could mark an order paid.
-    bool sandbox = false;
-    // Every commit reaches the disk before its answer (the WAL is synced, shared by
-    // concurrent commits). Off, a killed process still loses nothing; a power cut may.
-    bool durable = true;
-    // Threads that run complete requests. Open connections hold no thread (http_front.h);
-    // writers waiting on the shared disk sync are what use many.
-    int threads = 128;
-    // The most PostgreSQL connections this process opens; requests beyond wait for one.
-    int dbConnections = 16;
-    // One line per request; null writes to standard error.
-    std::function<void(const std::string&)> log;
-};
-
-class App;
+class Database;
+class Router;
 
 class PosServer {
 public:
@@ -48,12 +36,9 @@ public:
     void stop();
     int port() const { return port_; }
 
-    // Creates the demo restaurant (`shops` copies of it, each with its own users) when the
-    // database holds no shop. Returns the demo users' e-mails and passwords as "email password"
-    // lines, or "" when nothing was created.
-    std::string seedDemo(const std::string& password = {}, int shops = 1);
-    // Opens a few orders on the demo floor and in the kitchen when the shop has none yet.
-    int seedDemoOrders();
+    // Adds paths outside /api/v3/ and /sandbox/ (the demo's pictures); asked in the order added,
+    // before the server starts.
+    void addPaths(PathHandler handler);
     // The published client build number answered by "appInfo".
     void setAppBuild(int build);
 
@@ -61,12 +46,15 @@ public:
     // returns the answer's bytes. For fuzzing and tests.
     std::string answerFromMemory(const std::string& request);
 
-    App& app() { return *app_; }
+    Database& database() { return *db_; }
+    const ServerOptions& options() const { return opts_; }
     // Where the data is kept, for messages (never a password).
     std::string storeName() const;
 
 private:
-    std::unique_ptr<App> app_;
+    ServerOptions opts_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<Router> router_;
     struct Http;
     std::unique_ptr<Http> http_;
     int port_ = -1;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/cash_shift.h"
-#include "server/app.h"
+#include "server/context.h"
 #include "server/limits.h"
 
 namespace pos::server {

@@ -2,6 +2,7 @@
 // and no user reaches another shop's data, whether the path names the other shop or names an
 // id (order, user, table, area) that belongs to it.
 
+#include "server/demo/demo.h"
 #include "support/server_fixture.h"
 
 namespace pos::server::test {
@@ -19,10 +20,10 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         if (IsSkipped()) return;
-        const std::string users = server_->seedDemo({}, 3);
+        const std::string users = seedDemo(*server_, {}, 3);
         ASSERT_NE(users.find("owner@shop3.demo.quorvel.example owner-demo-54 (owner)"), std::string::npos)
             << users;
-        ASSERT_EQ(server_->seedDemo({}, 3), "");  // seeded once
+        ASSERT_EQ(seedDemo(*server_, {}, 3), "");  // seeded once
     }
     std::string login(const std::string& email, int shop) {
         Answer a = post("/api/v3/user/login",

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/order.h"
+#include "server/demo/demo.h"
 
 #include "support/server_fixture.h"
 
@@ -185,8 +186,8 @@ namespace {
 // The demo's open orders: occupied tables (one with its comment), orders a device can read
 // and price, and their cards in the kitchen; a second run adds nothing.
 TEST_F(KitchenTest, DemoOrdersFillTheFloorAndTheKitchen) {
-    EXPECT_EQ(server_->seedDemoOrders(), 3);
-    EXPECT_EQ(server_->seedDemoOrders(), 0);
+    EXPECT_EQ(seedDemoOrders(*server_), 3);
+    EXPECT_EQ(seedDemoOrders(*server_), 0);
 
     Json areas = get("/api/v3/1/areas", staff_).json();
     ASSERT_FALSE(areas.empty());

@@ -8,6 +8,7 @@
 
 #include "attack.h"
 #include "pg_cluster.h"
+#include "server/demo/demo.h"
 
 namespace pos::server::test {
 
@@ -57,7 +58,7 @@ const fs::path& seededTemplate() {
             o.dbPath = db.string();
             o.log = [](const std::string&) {};
             PosServer s(o);
-            if (s.seedDemo().empty()) throw std::runtime_error("the demo seed created nothing");
+            if (seedDemo(s).empty()) throw std::runtime_error("the demo seed created nothing");
         }
         return db;
     }();
@@ -79,7 +80,7 @@ const std::string& pgTemplate(PgCluster& cluster) {
         o.dbPath = cluster.conninfo(n);
         o.log = [](const std::string&) {};
         PosServer s(o);
-        if (s.seedDemo().empty()) throw std::runtime_error("the demo seed created nothing");
+        if (seedDemo(s).empty()) throw std::runtime_error("the demo seed created nothing");
         return n;
     }();
     return name;
@@ -111,6 +112,7 @@ void ServerTest::SetUp() {
     configure(o);
     if (!inProcessServer()) return;
     server_ = std::make_unique<PosServer>(o);
+    serveDemoPictures(*server_);
     port_ = server_->start("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
 }

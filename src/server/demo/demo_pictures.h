@@ -15,9 +15,9 @@
 
 namespace pos::server {
 
-class App;
+class Database;
 
-// One item of the demo menu as the pictures need it (seed.cpp).
+// One item of the demo menu as the pictures need it (demo_seed.cpp).
 struct DemoDish {
     std::string label;     // the English label, e.g. "Green curry with chicken"
     std::string category;  // the category's name as seeded
@@ -33,6 +33,6 @@ std::string demoItemPicture(std::string_view stem);
 
 // Answers a GET under the picture folders (404 for any name that is not a demo picture) and
 // returns true; returns false for every other path.
-bool answerDemoPicture(App& app, const httplib::Request& req, httplib::Response& res);
+bool answerDemoPicture(Database& db, const httplib::Request& req, httplib::Response& res);
 
 }  // namespace pos::server

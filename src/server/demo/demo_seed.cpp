@@ -6,9 +6,12 @@
 #include "core/kitchen.h"
 #include "core/order.h"
 #include "core/promptpay.h"
-#include "server/app.h"
 #include "server/auth.h"
-#include "server/demo_pictures.h"
+#include "server/db.h"
+#include "server/demo/demo.h"
+#include "server/demo/demo_pictures.h"
+#include "server/resources/catalogue.h"
+#include "server/resources/kitchen.h"
 
 namespace pos::server {
 
@@ -172,7 +175,9 @@ const std::vector<DemoDish>& demoDishes() {
     return dishes;
 }
 
-std::string App::seedDemo(const std::string& password, int shops) {
+namespace {
+
+std::string seedShops(Database& db, const std::string& password, int shops) {
     {
         auto conn = db.read();
         auto s = conn->prepare("SELECT 1 FROM shops LIMIT 1");
@@ -337,7 +342,7 @@ std::string App::seedDemo(const std::string& password, int shops) {
     return out;
 }
 
-int App::seedDemoOrders() {
+int seedOrders(Database& db) {
     const std::int64_t shop = 1;
     WriteTxn t(db);
     {
@@ -409,6 +414,20 @@ int App::seedDemoOrders() {
     saveKitchen(t.conn(), kitchen, now);
     t.commit();
     return placed;
+}
+
+}  // namespace
+
+std::string seedDemo(PosServer& server, const std::string& password, int shops) {
+    try {
+        return seedShops(server.database(), password, shops);
+    } catch (const RetryTxn&) {
+        return {};  // another server seeded the shared database at the same moment
+    }
+}
+
+int seedDemoOrders(PosServer& server) {
+    return seedOrders(server.database());
 }
 
 }  // namespace pos::server

@@ -1,18 +1,4 @@
-// Tax invoices: the running number a paid bill gets at its close, full tax invoices issued
-// for paid bills, and the output-tax report.
-//
-// Gap-free numbering comes from a counter row per (shop, POS, kind, mode) in
-// `invoice_counters`, raised by one upsert ("INSERT ... ON CONFLICT DO UPDATE ... RETURNING")
-// inside the transaction that closes the bill or issues the invoice. On PostgreSQL the upsert
-// holds the counter row's lock until that transaction ends, so servers sharing the database
-// take numbers one after the other, and a transaction that rolls back gives its number back
-// with it; on SQLite the writer lock already runs one write at a time. A number is never
-// taken outside a committed close, so there are no gaps, and the unique keys of
-// `tax_invoices` make a second number for the same bill impossible.
-//
-// The POS of a close is the device that sends it: writes carry the "Device-Serial" header, the
-// serial the device registered with GET {shop}/posId/{serial}; an unknown serial is registered
-// there and then, and a write without the header counts on POS 0.
+#include "server/resources/invoices.h"
 
 #include <algorithm>
 
@@ -20,30 +6,12 @@
 #include "core/order.h"
 #include "core/sales_tax_report.h"
 #include "core/user.h"
-#include "server/app.h"
+#include "server/resources/catalogue.h"
+#include "server/resources/invoice_numbers.h"
 
 namespace pos::server {
 
 namespace {
-
-const char* kindText(InvoiceKind k) {
-    return k == InvoiceKind::full ? "full" : "abbreviated";
-}
-
-std::int64_t nextSeq(Connection& w, std::int64_t shopId, std::int64_t posId, InvoiceKind kind,
-                     bool training) {
-    auto s = w.prepare(
-        "INSERT INTO invoice_counters(shop_id, pos_id, kind, training, last_no) VALUES(?, ?, ?, ?, 1) "
-        "ON CONFLICT(shop_id, pos_id, kind, training) DO UPDATE SET last_no = invoice_counters.last_no + 1 "
-        "RETURNING last_no");
-    s.args(shopId, posId, kindText(kind), training ? 1 : 0);
-    if (!s.step()) throw DbError("the invoice counter gave no number");
-    return s.i64(0);
-}
-
-std::string dump(const Json& j) {
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // A buyer's field: trimmed, required, bounded.
 std::string buyerText(const Json& body, const char* key, const char* what, size_t max) {
@@ -60,68 +28,7 @@ std::string buyerText(const Json& body, const char* key, const char* what, size_
 
 }  // namespace
 
-bool paidClose(const Order& o) {
-    if (o.status != "close") return false;
-    // The payment that settled the bill: the last one with a method, as the report reads it.
-    for (auto it = o.payment.rbegin(); it != o.payment.rend(); ++it) {
-        if (it->method.empty() || it->method == "Empty") continue;
-        return it->closepay.empty() || it->closepay == "normal";
-    }
-    return false;
-}
-
-std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial) {
-    {
-        auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
-        s.args(shopId, serial);
-        if (s.step()) return s.i64(0);
-    }
-    // Numbers come from MAX + 1: one device of the shop at a time.
-    w.lockKey(kLockPosIds, shopId);
-    {
-        auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
-        s.args(shopId, serial);
-        if (s.step()) return s.i64(0);
-    }
-    std::int64_t id = 0;
-    {
-        auto s = w.prepare("SELECT COALESCE(MAX(pos_id), 0) + 1 FROM pos_ids WHERE shop_id = ?");
-        s.args(shopId);
-        s.step();
-        id = s.i64(0);
-    }
-    w.prepare("INSERT INTO pos_ids(shop_id, serial, pos_id) VALUES(?, ?, ?)").args(shopId, serial, id).run();
-    return id;
-}
-
-std::int64_t requestPos(Connection& w, const Ctx& c) {
-    const std::string serial = c.req.get_header_value("Device-Serial");
-    if (serial.empty()) return 0;
-    if (serial.size() > 128) throw ApiError(422, "the Device-Serial header is too long");
-    return registerPos(w, c.shopId, serial);
-}
-
-void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training, std::int64_t orderId,
-                     Json& doc, const Order& o) {
-    if (!paidClose(o)) return;
-    if (const Json* n = jr::field(doc, "invoice_no"); n && n->is_string() && !n->get<std::string>().empty())
-        return;
-    numberPaidCloseAt(w, shopId, pos, training, orderId, doc);
-}
-
-void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
-                       std::int64_t orderId, Json& doc) {
-    const std::int64_t seq = nextSeq(w, shopId, pos, InvoiceKind::abbreviated, training);
-    const std::string number = invoiceNumber(InvoiceKind::abbreviated, training, pos, seq);
-    w.prepare(
-         "INSERT INTO tax_invoices(shop_id, order_id, kind, training, pos_id, seq, number, issued) "
-         "VALUES(?, ?, 'abbreviated', ?, ?, ?, ?, ?)")
-        .args(shopId, orderId, training ? 1 : 0, pos, seq, number, nowMs())
-        .run();
-    doc["invoice_no"] = number;
-}
-
-void App::issueTaxInvoice(Ctx& c) {
+void Invoices::issueTaxInvoice(Ctx& c) {
     requireLevel(c, kCashier);
     const std::int64_t orderId = c.num(2);
     WriteTxn t(db);
@@ -195,19 +102,19 @@ void App::issueTaxInvoice(Ctx& c) {
     inv.posId = pos;
     inv.training = opts.training;
     inv.issuedAt = nowMs();
-    const std::int64_t seq = nextSeq(t.conn(), c.shopId, pos, InvoiceKind::full, opts.training);
+    const std::int64_t seq = nextInvoiceSeq(t.conn(), c.shopId, pos, InvoiceKind::full, opts.training);
     inv.number = invoiceNumber(InvoiceKind::full, opts.training, pos, seq);
     t->prepare(
          "INSERT INTO tax_invoices(shop_id, order_id, kind, training, pos_id, seq, number, issued, doc) "
          "VALUES(?, ?, 'full', ?, ?, ?, ?, ?, ?)")
         .args(c.shopId, orderId, opts.training ? 1 : 0, pos, seq, inv.number, inv.issuedAt,
-              dump(inv.toJson()))
+              jsonText(inv.toJson()))
         .run();
     t.commit();
     c.json(inv.toJson(), 201);
 }
 
-void App::salesTaxReport(Ctx& c) {
+void Invoices::salesTaxReport(Ctx& c) {
     requireLevel(c, kManager);
     SalesTaxReport r;
     r.from = c.num(3);

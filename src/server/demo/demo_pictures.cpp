@@ -1,4 +1,4 @@
-#include "server/demo_pictures.h"
+#include "server/demo/demo_pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,9 @@
 #include <mutex>
 
 #include "core/json_read.h"
-#include "server/app.h"
+#include "server/context.h"
+#include "server/db.h"
+#include "server/demo/demo.h"
 #include "server/qr_png.h"
 
 namespace pos::server {
@@ -769,7 +771,7 @@ std::string demoItemPicture(std::string_view stem) {
     return {};
 }
 
-bool answerDemoPicture(App& app, const httplib::Request& req, httplib::Response& res) {
+bool answerDemoPicture(Database& db, const httplib::Request& req, httplib::Response& res) {
     static const std::string items = "/uploads/restorants/", categories = "/images/", suffix = ".jpg";
     std::string_view path = req.path;
     const bool item = path.rfind(items, 0) == 0, category = path.rfind(categories, 0) == 0;
@@ -793,7 +795,7 @@ bool answerDemoPicture(App& app, const httplib::Request& req, httplib::Response&
         throw ApiError(404, "no such picture");
     std::string name;
     {
-        auto conn = app.db.read();
+        auto conn = db.read();
         auto s = conn->prepare("SELECT name FROM categories WHERE id = ?");
         s.args(id);
         if (s.step()) name = s.text(0);
@@ -808,6 +810,13 @@ bool answerDemoPicture(App& app, const httplib::Request& req, httplib::Response&
     if (name.empty() || dishes.empty()) throw ApiError(404, "no such picture");
     servePng(res, cached(key, [&] { return renderCategory(dishes); }));
     return true;
+}
+
+void serveDemoPictures(PosServer& server) {
+    Database& db = server.database();
+    server.addPaths([&db](const httplib::Request& req, httplib::Response& res) {
+        return answerDemoPicture(db, req, res);
+    });
 }
 
 }  // namespace pos::server

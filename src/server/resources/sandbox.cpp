@@ -1,12 +1,11 @@
-// Stand-ins for the two outside payment services, so the QR road runs on one machine:
-// the bank's OAuth token and PromptPay QR creation (plus marking a QR paid, which closes
-// the order the way the bank's callback would), and the wallet's QR call.
+#include "server/resources/sandbox.h"
 
 #include "core/order.h"
-#include "server/app.h"
+#include "core/user.h"
 #include "server/auth.h"
 #include "server/promptpay_payload.h"
 #include "server/qr_png.h"
+#include "server/resources/invoice_numbers.h"
 
 namespace pos::server {
 
@@ -24,16 +23,6 @@ std::string requiredText(const Json& b, const char* key) {
     return v->get<std::string>();
 }
 
-void requireBankToken(App& app, const Ctx& c) {
-    const std::string header = c.req.get_header_value("authorization");
-    const std::string bearer = "Bearer ";
-    if (header.rfind(bearer, 0) != 0) throw ApiError(401, "a bank token is needed");
-    auto conn = app.db.read();
-    auto s = conn->prepare("SELECT 1 FROM scb_tokens WHERE token_hash = ? AND expires > ?");
-    s.args(Blob{tokenHash(header.substr(bearer.size()))}, nowS());
-    if (!s.step()) throw ApiError(401, "the bank token is not valid");
-}
-
 // "POS" + order + "S" + shop.
 bool parseRef(const std::string& ref, std::int64_t& order, std::int64_t& shop) {
     if (ref.rfind("POS", 0) != 0) return false;
@@ -44,7 +33,17 @@ bool parseRef(const std::string& ref, std::int64_t& order, std::int64_t& shop) {
 
 }  // namespace
 
-void App::scbToken(Ctx& c) {
+void Sandbox::requireBankToken(const Ctx& c) {
+    const std::string header = c.req.get_header_value("authorization");
+    const std::string bearer = "Bearer ";
+    if (header.rfind(bearer, 0) != 0) throw ApiError(401, "a bank token is needed");
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT 1 FROM scb_tokens WHERE token_hash = ? AND expires > ?");
+    s.args(Blob{tokenHash(header.substr(bearer.size()))}, nowS());
+    if (!s.step()) throw ApiError(401, "the bank token is not valid");
+}
+
+void Sandbox::scbToken(Ctx& c) {
     Json b = c.object();
     const std::string key = setting("scb_app_key", "demo-key");
     if (requiredText(b, "applicationKey") != key ||
@@ -67,8 +66,8 @@ void App::scbToken(Ctx& c) {
               {"expiresAt", expires}}}});
 }
 
-void App::scbCreateQr(Ctx& c) {
-    requireBankToken(*this, c);
+void Sandbox::scbCreateQr(Ctx& c) {
+    requireBankToken(c);
     Json b = c.object();
     if (requiredText(b, "qrType") != "PP" || requiredText(b, "ppType") != "BILLERID")
         throw ApiError(422, "only PromptPay bill payments (PP, BILLERID) are offered");
@@ -101,8 +100,8 @@ void App::scbCreateQr(Ctx& c) {
     c.json({{"status", bankStatus()}, {"data", {{"qrRawData", payload}, {"qrImage", image}}}});
 }
 
-void App::scbMarkPaid(Ctx& c) {
-    requireBankToken(*this, c);
+void Sandbox::scbMarkPaid(Ctx& c) {
+    requireBankToken(c);
     const std::string& ref1 = c.seg.at(3);
     WriteTxn t(db);
     std::int64_t shop = 0, orderId = 0;
@@ -169,14 +168,14 @@ void App::scbMarkPaid(Ctx& c) {
         if (!jr::field(doc, "invoice_no"))
             numberPaidCloseAt(t.conn(), shop, pos, opts.training, orderId, doc);
         t->prepare("UPDATE orders SET doc = ?, status = 1, closed = ? WHERE id = ?")
-            .args(doc.dump(-1, ' ', false, Json::error_handler_t::replace), nowS(), orderId)
+            .args(jsonText(doc), nowS(), orderId)
             .run();
     }
     t.commit();
     c.json({{"status", bankStatus()}, {"data", {{"ref1", ref1}, {"paid", true}, {"orderId", orderId}}}});
 }
 
-void App::walletQr(Ctx& c) {
+void Sandbox::walletQr(Ctx& c) {
     auto param = [&](const char* k) { return c.req.has_param(k) ? c.req.get_param_value(k) : std::string(); };
     if (param("key") != setting("wallet_api_key", "demo-wallet-key"))
         throw ApiError(401, "unknown wallet key");

@@ -1,6 +1,8 @@
-// The shop, its floor plan and menu, payment methods, coupons, reasons and POS ids.
+#include "server/resources/catalogue.h"
 
-#include "server/app.h"
+#include <map>
+
+#include "server/resources/invoice_numbers.h"
 
 namespace pos::server {
 
@@ -32,12 +34,12 @@ Json shopDoc(Connection& conn, std::int64_t shopId) {
     return out;
 }
 
-void App::shop(Ctx& c) {
+void Catalogue::shop(Ctx& c) {
     auto conn = db.read();
     c.json(shopDoc(*conn, c.shopId));
 }
 
-void App::posId(Ctx& c) {
+void Catalogue::posId(Ctx& c) {
     const std::string& serial = c.seg.at(2);
     if (serial.size() > 128) throw ApiError(422, "the serial number is too long");
     auto answer = [&](std::int64_t id) { c.json({{"posId", std::to_string(id)}, {"serial", serial}}); };
@@ -53,7 +55,7 @@ void App::posId(Ctx& c) {
     answer(id);
 }
 
-void App::reasons(Ctx& c, const char* kind) {
+void Catalogue::reasons(Ctx& c, const char* kind) {
     auto conn = db.read();
     auto s = conn->prepare("SELECT reason FROM reasons WHERE shop_id = ? AND kind = ? ORDER BY id");
     s.args(c.me().shopId, kind);
@@ -62,7 +64,15 @@ void App::reasons(Ctx& c, const char* kind) {
     c.json(list);
 }
 
-void App::areas(Ctx& c) {
+void Catalogue::orderReasons(Ctx& c) {
+    reasons(c, "order");
+}
+
+void Catalogue::itemReasons(Ctx& c) {
+    reasons(c, "item");
+}
+
+void Catalogue::areas(Ctx& c) {
     auto conn = db.read();
     auto s = conn->prepare("SELECT id, name FROM areas WHERE shop_id = ? ORDER BY position, id");
     s.args(c.shopId);
@@ -71,7 +81,7 @@ void App::areas(Ctx& c) {
     c.json(list);
 }
 
-void App::tables(Ctx& c, bool statusOnly) {
+void Catalogue::tables(Ctx& c, bool statusOnly) {
     const std::int64_t area = c.num(statusOnly ? 3 : 2);
     auto conn = db.read();
     // A table is occupied while it has an active order; its comment is that of the newest one.
@@ -112,7 +122,15 @@ void App::tables(Ctx& c, bool statusOnly) {
     c.json(list);
 }
 
-void App::categories(Ctx& c) {
+void Catalogue::tables(Ctx& c) {
+    tables(c, false);
+}
+
+void Catalogue::tableStatus(Ctx& c) {
+    tables(c, true);
+}
+
+void Catalogue::categories(Ctx& c) {
     auto conn = db.read();
     auto s = conn->prepare(
         "SELECT id, name, type, image_url FROM categories WHERE shop_id = ? ORDER BY position, id");
@@ -123,7 +141,7 @@ void App::categories(Ctx& c) {
     c.json(list);
 }
 
-void App::items(Ctx& c) {
+void Catalogue::items(Ctx& c) {
     auto conn = db.read();
     auto s =
         conn->prepare("SELECT doc FROM items WHERE shop_id = ? AND category_id = ? ORDER BY position, id");
@@ -131,14 +149,14 @@ void App::items(Ctx& c) {
     c.raw(joinDocs(s));
 }
 
-void App::paymentMethods(Ctx& c) {
+void Catalogue::paymentMethods(Ctx& c) {
     auto conn = db.read();
     auto s = conn->prepare("SELECT doc FROM payment_methods WHERE shop_id = ? ORDER BY id");
     s.args(c.shopId);
     c.raw(joinDocs(s));
 }
 
-void App::coupons(Ctx& c) {
+void Catalogue::coupons(Ctx& c) {
     auto conn = db.read();
     auto s = conn->prepare("SELECT doc FROM coupons WHERE shop_id = ? ORDER BY id");
     s.args(c.shopId);

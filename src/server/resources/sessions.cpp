@@ -1,9 +1,8 @@
-// Log-in, sessions, the staff list and the published build.
+#include "server/resources/sessions.h"
 
 #include <cctype>
 
 #include "core/user.h"
-#include "server/app.h"
 #include "server/auth.h"
 
 namespace pos::server {
@@ -16,15 +15,15 @@ const std::string& dummyHash() {
     return h;
 }
 
+}  // namespace
+
 bool hasSession(Connection& conn, std::int64_t userId) {
     auto s = conn.prepare("SELECT 1 FROM sessions WHERE user_id = ? LIMIT 1");
     s.args(userId);
     return s.step();
 }
 
-}  // namespace
-
-void App::appInfo(Ctx& c) {
+void Sessions::appInfo(Ctx& c) {
     const int build = std::stoi(setting("app_build", "54"));
     Json j = Json::object();
     j["windowAppCurrentVersion"] = build;
@@ -41,7 +40,7 @@ void App::appInfo(Ctx& c) {
     c.json(j);
 }
 
-std::optional<AuthUser> App::authenticate(const httplib::Request& req) {
+std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     const std::string header = req.get_header_value("Authorization");
     static const std::string bearer = "Bearer ";
     if (header.size() <= bearer.size() || header.compare(0, bearer.size(), bearer) != 0) return std::nullopt;
@@ -62,7 +61,7 @@ std::optional<AuthUser> App::authenticate(const httplib::Request& req) {
     return u;
 }
 
-std::string App::newSession(Connection& conn, std::int64_t userId) {
+std::string Sessions::newSession(Connection& conn, std::int64_t userId) {
     std::string token = newToken();
     conn.prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
         .args(Blob{tokenHash(token)}, userId, nowS())
@@ -70,7 +69,7 @@ std::string App::newSession(Connection& conn, std::int64_t userId) {
     return token;
 }
 
-Json App::userJson(Connection& conn, std::int64_t userId, const std::string& token) {
+Json Sessions::userJson(Connection& conn, std::int64_t userId, const std::string& token) {
     auto s = conn.prepare("SELECT id, name, role, shop_id, email FROM users WHERE id = ?");
     s.args(userId);
     if (!s.step()) throw ApiError(404, "no such user");
@@ -87,7 +86,7 @@ Json App::userJson(Connection& conn, std::int64_t userId, const std::string& tok
     return j;
 }
 
-void App::login(Ctx& c) {
+void Sessions::login(Ctx& c) {
     Json b = c.object();
     const Json* email = jr::field(b, "email");
     const Json* password = jr::field(b, "password");
@@ -96,7 +95,7 @@ void App::login(Ctx& c) {
     std::string account = email->get<std::string>();
     for (auto& ch : account) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     const std::string& address = c.req.remote_addr;
-    if (const int wait = loginGuard.admit(address, account)) {
+    if (const int wait = loginGuard_.admit(address, account)) {
         c.res.set_header("Retry-After", std::to_string(wait));
         throw ApiError(429, "too many log-in attempts; try again in " + std::to_string(wait) + " s");
     }
@@ -116,7 +115,7 @@ void App::login(Ctx& c) {
     bool ok = false;
     {
         bool addressBusy = false;
-        auto slot = loginGuard.checkSlot(address, addressBusy);
+        auto slot = loginGuard_.checkSlot(address, addressBusy);
         if (!slot && addressBusy) {
             c.res.set_header("Retry-After", "1");
             throw ApiError(429, "a log-in from this address is being checked; try again in 1 s");
@@ -124,7 +123,7 @@ void App::login(Ctx& c) {
         if (!slot) throw ApiError(503, "the server is busy; try again");
         ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
     }
-    loginGuard.record(account, ok && userId);
+    loginGuard_.record(account, ok && userId);
     if (!userId || !ok) throw ApiError(401, "wrong e-mail or password");
     WriteTxn t(db);
     std::string token = newSession(t.conn(), userId);
@@ -133,7 +132,7 @@ void App::login(Ctx& c) {
     c.json(user);
 }
 
-void App::tokenLogin(Ctx& c) {
+void Sessions::tokenLogin(Ctx& c) {
     const std::string hash = tokenHash(c.seg.at(1));
     {
         // A session token: nothing to write.
@@ -162,7 +161,7 @@ void App::tokenLogin(Ctx& c) {
     c.json(user);
 }
 
-void App::logout(Ctx& c) {
+void Sessions::logout(Ctx& c) {
     std::string other;
     if (!c.req.body.empty()) {
         Json b = c.object();
@@ -180,7 +179,7 @@ void App::logout(Ctx& c) {
     c.json({{"message", "logged out"}});
 }
 
-void App::kick(Ctx& c) {
+void Sessions::kick(Ctx& c) {
     const std::int64_t target = c.num(2);
     WriteTxn t(db);
     int targetLevel = kStaff;
@@ -199,53 +198,6 @@ void App::kick(Ctx& c) {
     t->prepare("DELETE FROM login_codes WHERE user_id = ?").args(target).run();
     t.commit();
     c.json({{"message", "logged out"}});
-}
-
-void App::staffList(Ctx& c) {
-    requireLevel(c, kCashier);
-    const int fromLevel = std::max(User::levelOf(c.seg.at(3)), c.me().level);
-    const std::int64_t expires = nowS() + kLoginCodeSeconds;
-    WriteTxn t(db);
-    t->prepare("DELETE FROM login_codes WHERE expires <= ?").args(nowS()).run();
-    struct Row {
-        std::int64_t id;
-        std::string name, role;
-    };
-    std::vector<Row> rows;
-    {
-        auto s = t->prepare("SELECT id, name, role FROM users WHERE shop_id = ? ORDER BY id");
-        s.args(c.shopId);
-        while (s.step()) {
-            Row r{s.i64(0), s.text(1), s.text(2)};
-            if (User::levelOf(r.role) >= fromLevel) rows.push_back(std::move(r));
-        }
-    }
-    Json list = Json::array();
-    for (const auto& r : rows) {
-        // Never another user's session token: a one-time code that "user/" + code turns
-        // into a new session. Codes only on the manager's staff screen, and only for the less
-        // privileged (or oneself): a cashier with the kitchen's code would have the kitchen's
-        // rights.
-        std::string code;
-        const bool mayIssue = c.me().level <= kManager;
-        if (mayIssue && (User::levelOf(r.role) > c.me().level || r.id == c.me().id)) {
-            code = newToken();
-            t->prepare("INSERT INTO login_codes(code_hash, user_id, expires) VALUES(?, ?, ?)")
-                .args(Blob{tokenHash(code)}, r.id, expires)
-                .run();
-        }
-        Json u = Json::object();
-        u["id"] = r.id;
-        u["name"] = r.name;
-        u["status"] = hasSession(t.conn(), r.id) ? 1 : 0;
-        u["role"] = r.role;
-        u["shopId"] = c.shopId;
-        u["apiToken"] = code;
-        u["apiTokenExpires"] = code.empty() ? 0 : expires;
-        list.push_back(std::move(u));
-    }
-    t.commit();
-    c.json(list);
 }
 
 }  // namespace pos::server

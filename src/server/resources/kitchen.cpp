@@ -1,11 +1,10 @@
-// The kitchen record: one per shop, merged from order pushes and kitchen-display writes.
+#include "server/resources/kitchen.h"
 
 #include <algorithm>
 
 #include "core/kitchen.h"
 #include "core/order.h"
 #include "core/user.h"
-#include "server/app.h"
 #include "server/limits.h"
 
 namespace pos::server {
@@ -40,7 +39,7 @@ void prune(Kitchen& k, std::int64_t now) {
 
 std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
     prune(k, now);
-    auto dump = [&] { return k.toJson().dump(-1, ' ', false, Json::error_handler_t::replace); };
+    auto dump = [&] { return jsonText(k.toJson()); };
     std::string text = dump();
     // Every display downloads the whole record every 3 seconds: past its size, finished
     // orders leave first (oldest first), and what is still to cook must fit.
@@ -110,15 +109,12 @@ void markOrderLines(Connection& conn, std::int64_t shopId, const KitchenOrder& k
             }
         }
     }
-    if (changed)
-        conn.prepare("UPDATE orders SET doc = ? WHERE id = ?")
-            .args(doc.dump(-1, ' ', false, Json::error_handler_t::replace), ko.id)
-            .run();
+    if (changed) conn.prepare("UPDATE orders SET doc = ? WHERE id = ?").args(jsonText(doc), ko.id).run();
 }
 
 }  // namespace
 
-void App::getKitchen(Ctx& c) {
+void KitchenRecord::getKitchen(Ctx& c) {
     if (c.num(2) != c.shopId) throw ApiError(404, "no such kitchen");
     auto conn = db.read();
     auto s = conn->prepare("SELECT doc FROM kitchens WHERE shop_id = ?");
@@ -129,7 +125,7 @@ void App::getKitchen(Ctx& c) {
 
 // The kitchen display writes the whole record after each change. It is merged by order
 // and line, so lines pushed by a waiter since the display's last read are not lost.
-void App::putKitchen(Ctx& c) {
+void KitchenRecord::putKitchen(Ctx& c) {
     if (c.me().level > kManager && c.me().level != kKds)
         throw ApiError(401, "only the kitchen and managers change the kitchen record");
     Json b = c.object();
@@ -176,7 +172,7 @@ void App::putKitchen(Ctx& c) {
 // the kitchen's finished mark. The entry is built from the order as stored: the push only
 // names the order that was saved, so no device can add lines the order does not have (which
 // every display would download every 3 seconds), nor empty or finish an order from here.
-void App::putKitchenOrder(Ctx& c) {
+void KitchenRecord::putKitchenOrder(Ctx& c) {
     if (c.num(2) != c.shopId) throw ApiError(404, "no such kitchen");
     const KitchenOrder sent = readKitchenOrder(c.object());
     const std::int64_t now = nowMs();

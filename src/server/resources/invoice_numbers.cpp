@@ -1,0 +1,87 @@
+#include "server/resources/invoice_numbers.h"
+
+#include "core/order.h"
+
+namespace pos::server {
+
+namespace {
+
+const char* kindText(InvoiceKind k) {
+    return k == InvoiceKind::full ? "full" : "abbreviated";
+}
+
+}  // namespace
+
+std::int64_t nextInvoiceSeq(Connection& w, std::int64_t shopId, std::int64_t posId, InvoiceKind kind,
+                            bool training) {
+    auto s = w.prepare(
+        "INSERT INTO invoice_counters(shop_id, pos_id, kind, training, last_no) VALUES(?, ?, ?, ?, 1) "
+        "ON CONFLICT(shop_id, pos_id, kind, training) DO UPDATE SET last_no = invoice_counters.last_no + 1 "
+        "RETURNING last_no");
+    s.args(shopId, posId, kindText(kind), training ? 1 : 0);
+    if (!s.step()) throw DbError("the invoice counter gave no number");
+    return s.i64(0);
+}
+
+bool paidClose(const Order& o) {
+    if (o.status != "close") return false;
+    // The payment that settled the bill: the last one with a method, as the report reads it.
+    for (auto it = o.payment.rbegin(); it != o.payment.rend(); ++it) {
+        if (it->method.empty() || it->method == "Empty") continue;
+        return it->closepay.empty() || it->closepay == "normal";
+    }
+    return false;
+}
+
+std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial) {
+    {
+        auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
+        s.args(shopId, serial);
+        if (s.step()) return s.i64(0);
+    }
+    // Numbers come from MAX + 1: one device of the shop at a time.
+    w.lockKey(kLockPosIds, shopId);
+    {
+        auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
+        s.args(shopId, serial);
+        if (s.step()) return s.i64(0);
+    }
+    std::int64_t id = 0;
+    {
+        auto s = w.prepare("SELECT COALESCE(MAX(pos_id), 0) + 1 FROM pos_ids WHERE shop_id = ?");
+        s.args(shopId);
+        s.step();
+        id = s.i64(0);
+    }
+    w.prepare("INSERT INTO pos_ids(shop_id, serial, pos_id) VALUES(?, ?, ?)").args(shopId, serial, id).run();
+    return id;
+}
+
+std::int64_t requestPos(Connection& w, const Ctx& c) {
+    const std::string serial = c.req.get_header_value("Device-Serial");
+    if (serial.empty()) return 0;
+    if (serial.size() > 128) throw ApiError(422, "the Device-Serial header is too long");
+    return registerPos(w, c.shopId, serial);
+}
+
+void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                     std::int64_t orderId, Json& doc, const Order& o) {
+    if (!paidClose(o)) return;
+    if (const Json* n = jr::field(doc, "invoice_no"); n && n->is_string() && !n->get<std::string>().empty())
+        return;
+    numberPaidCloseAt(w, shopId, pos, training, orderId, doc);
+}
+
+void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                       std::int64_t orderId, Json& doc) {
+    const std::int64_t seq = nextInvoiceSeq(w, shopId, pos, InvoiceKind::abbreviated, training);
+    const std::string number = invoiceNumber(InvoiceKind::abbreviated, training, pos, seq);
+    w.prepare(
+         "INSERT INTO tax_invoices(shop_id, order_id, kind, training, pos_id, seq, number, issued) "
+         "VALUES(?, ?, 'abbreviated', ?, ?, ?, ?, ?)")
+        .args(shopId, orderId, training ? 1 : 0, pos, seq, number, nowMs())
+        .run();
+    doc["invoice_no"] = number;
+}
+
+}  // namespace pos::server

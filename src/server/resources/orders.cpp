@@ -1,0 +1,238 @@
+#include "server/resources/orders.h"
+
+#include <functional>
+
+#include "core/order.h"
+#include "core/user.h"
+#include "server/resources/invoice_numbers.h"
+#include "server/validate.h"
+
+namespace pos::server {
+
+namespace {
+
+// Keys of an order the client writes, in its order.
+const char* const kOrderKeys[] = {"areaName", "table",  "logs",   "items",    "pricing",        "coupon",
+                                  "payment",  "change", "status", "notebill", "delivery_method"};
+
+void strictList(const Json& j, const char* key, const std::function<void(const Json&)>& read) {
+    const Json* v = jr::field(j, key);
+    if (!v) return;
+    if (!v->is_array()) throw ApiError(422, std::string(key) + " must be an array");
+    for (const auto& e : *v) {
+        if (!e.is_object()) throw ApiError(422, std::string("every entry of ") + key + " must be an object");
+        try {
+            read(e);
+        } catch (const Error& err) {
+            throw ApiError(422, std::string("an entry of ") + key + " cannot be read: " + err.what());
+        }
+    }
+}
+
+// The order as the client would read it; the lists must read entry by entry, because a
+// client reading them would silently drop everything after a bad entry.
+Order readOrder(const Json& j) {
+    strictList(j, "items", [](const Json& e) { CartItem::fromJson(e); });
+    strictList(j, "logs", [](const Json& e) { OrderLog::fromJson(e); });
+    strictList(j, "payment", [](const Json& e) { OrderPayment::fromJson(e); });
+    try {
+        return Order::fromJson(j);
+    } catch (const Error& err) {
+        throw ApiError(422, std::string("the order cannot be read: ") + err.what());
+    }
+}
+
+// The stored document: the values as sent (image addresses stay exactly as the client
+// wrote them), defaults for the keys not sent, the status as 0 or 1.
+Json orderDoc(std::int64_t id, const Json& sent, const Order& read) {
+    Json defaults = read.toJson();
+    Json doc = Json::object();
+    doc["id"] = id;
+    for (const char* k : kOrderKeys) {
+        const Json* v = jr::field(sent, k);
+        doc[k] = (v && std::string_view(k) != "status") ? *v : defaults[k];
+    }
+    return doc;
+}
+
+// The kitchen's finished mark stays on a line that comes back with the same id and time.
+void keepKitchenMarks(Json& items, const Json& stored) {
+    if (!items.is_array() || !stored.is_array()) return;
+    for (auto& line : items) {
+        for (const auto& old : stored) {
+            if (old.value("id", Json()) == line.value("id", Json()) &&
+                old.value("createTS", Json()) == line.value("createTS", Json()) &&
+                old.value("kdsFinisted", Json(0)) == Json(1)) {
+                line["kdsFinisted"] = 1;
+                break;
+            }
+        }
+    }
+}
+
+// The area an order counts in is the table's own when the shop has that table, so history and
+// reports do not depend on what a device wrote: this expression (table, shop, the device's area)
+// is part of the statement that writes the order, which saves a database round trip.
+#define QPOS_AREA_OF "COALESCE((SELECT area_id FROM shop_tables WHERE id = ? AND shop_id = ?), ?)"
+
+// Writes the document to the row `id`; the closing time is kept from the first close.
+void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Json& doc, const Order& o,
+                bool wasClosed) {
+    const bool closed = o.status == "close";
+    auto s =
+        conn.prepare("UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = " QPOS_AREA_OF
+                     ", closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
+    s.args(jsonText(doc), closed ? 1 : 0, o.table.id, o.table.id, shopId, o.table.areaId, closed ? 1 : 0,
+           wasClosed ? 1 : 0, nowS(), id);
+    s.run();
+}
+
+// The log entry of a change to a closed bill, naming who made it.
+Json auditEntry(const AuthUser& me, const std::string& note) {
+    User u;
+    u.id = me.id;
+    u.name = me.name;
+    u.role = me.role;
+    u.shopId = me.shopId;
+    u.status = 1;
+    return {{"staff", u.toJson()}, {"note", note}, {"timeStamp", nowMs()}};
+}
+
+}  // namespace
+
+void Orders::tableOrders(Ctx& c) {
+    const std::int64_t status = c.num(3);
+    // Closed bills are history, which is for cashiers and above.
+    if (status != 0) requireLevel(c, kCashier);
+    auto conn = db.read();
+    // Closed orders of a table pile up: only the newest ones are of use to a device.
+    auto s = conn->prepare(
+        "SELECT doc FROM (SELECT id, doc FROM orders WHERE shop_id = ? AND table_id = ? AND status = ? "
+        "ORDER BY id DESC LIMIT 50) AS recent ORDER BY id");
+    s.args(c.shopId, c.num(5), status);
+    std::string out = "[";
+    bool first = true;
+    while (s.step()) {
+        if (!first) out += ',';
+        first = false;
+        out += s.text(0);
+    }
+    c.raw(out + "]");
+}
+
+void Orders::getOrder(Ctx& c) {
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ?");
+    s.args(c.num(2), c.shopId);
+    if (!s.step()) throw ApiError(404, "no such order");
+    if (s.i64(1) != 0) requireLevel(c, kCashier);
+    c.raw(s.text(0));
+}
+
+void Orders::postOrder(Ctx& c) {
+    Json sent = c.object();
+    checkOrderBody(sent);
+    Order o = readOrder(sent);
+    const std::string key = c.req.get_header_value("Idempotency-Key");
+    if (key.size() > 200) throw ApiError(422, "the Idempotency-Key is longer than 200 characters");
+    WriteTxn t(db);
+    if (!key.empty()) {
+        // A retried upload answers the order the first one created.
+        auto s = t->prepare(
+            "SELECT o.doc FROM order_keys k JOIN orders o ON o.id = k.order_id WHERE k.shop_id = ? AND k.key "
+            "= ?");
+        s.args(c.shopId, key);
+        if (s.step()) return c.raw(s.text(0), 200);
+    }
+    const bool closed = o.status == "close";
+    const std::int64_t now = nowS();
+    // PostgreSQL answers the new id with the insert; SQLite has it at hand afterwards.
+    auto ins = t->prepare(
+        "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) "
+        "VALUES(?, ?, " QPOS_AREA_OF ", ?, ?, ?, '{}')",
+        "INSERT INTO orders(shop_id, table_id, area_id, status, created, closed, doc) "
+        "VALUES(?, ?, " QPOS_AREA_OF ", ?, ?, ?, '{}') RETURNING id");
+    ins.args(c.shopId, o.table.id, o.table.id, c.shopId, o.table.areaId, closed ? 1 : 0, now);
+    if (closed)
+        ins.bind(8, now);
+    else
+        ins.bindNull(8);
+    const std::int64_t id = ins.step() ? ins.i64(0) : t->lastId();
+    Json doc = orderDoc(id, sent, o);
+    // The device that wrote the bill last: a close the bank's callback makes is numbered in its
+    // series.
+    const std::int64_t pos = requestPos(t.conn(), c);
+    if (pos) doc["pos_id"] = pos;
+    numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
+    const std::string text = jsonText(doc);
+    t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
+    if (!key.empty())
+        t->prepare("INSERT INTO order_keys(shop_id, key, order_id) VALUES(?, ?, ?)")
+            .args(c.shopId, key, id)
+            .run();
+    t.commit();
+    c.raw(text, 201);
+}
+
+void Orders::patchOrder(Ctx& c) {
+    Json sent = c.object();
+    checkOrderBody(sent);
+    const std::int64_t id = c.num(2);
+    WriteTxn t(db);
+    Json stored;
+    bool wasClosed = false;
+    {
+        auto s = t->prepare("SELECT doc, status FROM orders WHERE id = ? AND shop_id = ? FOR UPDATE");
+        s.args(id, c.shopId);
+        // The device holds an order this server no longer has.
+        if (!s.step()) throw ApiError(205, "");
+        stored = jr::parse(s.text(0));
+        wasClosed = s.i64(1) == 1;
+    }
+    Json merged = stored;
+    for (const char* k : kOrderKeys)
+        if (const Json* v = jr::field(sent, k)) merged[k] = *v;
+    if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
+    Order o = readOrder(merged);
+    Json doc = orderDoc(id, merged, o);
+    // The bill keeps its invoice number for good, whatever changes after.
+    if (const Json* n = jr::field(stored, "invoice_no")) doc["invoice_no"] = *n;
+    const std::int64_t pos = requestPos(t.conn(), c);
+    if (pos)
+        doc["pos_id"] = pos;
+    else if (const Json* p = jr::field(stored, "pos_id"))
+        doc["pos_id"] = *p;
+    if (wasClosed) {
+        // A closed bill is the shop's record of a sale: its log only grows, a request that
+        // changes nothing else (a retried close) is answered as it stands, and a change needs
+        // a manager and is written into the log.
+        doc["logs"] = stored["logs"].is_array() ? stored["logs"] : Json::array();
+        std::string changed;
+        for (const char* k : kOrderKeys)
+            if (std::string_view(k) != "logs" && doc[k] != stored.value(k, Json()))
+                changed += (changed.empty() ? "" : ", ") + std::string(k);
+        if (changed.empty()) return c.json(stored);
+        if (c.me().level > kManager) throw ApiError(401, "a closed bill changes only at manager level");
+        const std::string note =
+            o.status == "active" ? "reopened after closing" : "changed after closing: " + changed;
+        doc["logs"].push_back(auditEntry(c.me(), note));
+    }
+    numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
+    storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
+    t.commit();
+    c.json(doc);
+}
+
+void Orders::paymentCheck(Ctx& c) {
+    const std::int64_t order = c.num(4);
+    const std::string& ref = c.seg.at(6);
+    if (ref != "POS" + std::to_string(order) + "S" + std::to_string(c.shopId))
+        throw ApiError(404, "the reference does not name this order");
+    auto conn = db.read();
+    auto s = conn->prepare("SELECT paid FROM scb_qr WHERE ref1 = ? AND shop_id = ?");
+    s.args(ref, c.shopId);
+    const bool paid = s.step() && s.i64(0) == 1;
+    c.json({{"status", paid}});
+}
+
+}  // namespace pos::server

@@ -1,0 +1,36 @@
+#pragma once
+
+// Users and sessions: log-in by password or by a session token / one-time staff code, log-out,
+// signing another user out, and the published client build ("appInfo").
+
+#include <optional>
+
+#include "server/login_guard.h"
+#include "server/resources/resource.h"
+
+namespace pos::server {
+
+class Sessions : public Resource {
+public:
+    using Resource::Resource;
+
+    void appInfo(Ctx& c);
+    void login(Ctx& c);
+    void tokenLogin(Ctx& c);
+    void logout(Ctx& c);
+    void kick(Ctx& c);
+
+    // The user of the request's "Authorization: Bearer" session, if it is one.
+    std::optional<AuthUser> authenticate(const httplib::Request& req);
+
+private:
+    std::string newSession(Connection& conn, std::int64_t userId);
+    Json userJson(Connection& conn, std::int64_t userId, const std::string& token);
+
+    LoginGuard loginGuard_;
+};
+
+// True while the user has a session (the "status" of a user entry).
+bool hasSession(Connection& conn, std::int64_t userId);
+
+}  // namespace pos::server
