@@ -1,6 +1,7 @@
 #include "server/resources/invoice_numbers.h"
 
 #include "core/order.h"
+#include "core/sales_summary.h"
 
 namespace pos::server {
 
@@ -21,16 +22,6 @@ std::int64_t nextInvoiceSeq(Connection& w, std::int64_t shopId, std::int64_t pos
     s.args(shopId, posId, kindText(kind), training ? 1 : 0);
     if (!s.step()) throw DbError("the invoice counter gave no number");
     return s.i64(0);
-}
-
-bool paidClose(const Order& o) {
-    if (o.status != "close") return false;
-    // The payment that settled the bill: the last one with a method, as the report reads it.
-    for (auto it = o.payment.rbegin(); it != o.payment.rend(); ++it) {
-        if (it->method.empty() || it->method == "Empty") continue;
-        return it->closepay.empty() || it->closepay == "normal";
-    }
-    return false;
 }
 
 std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial) {
@@ -66,7 +57,7 @@ std::int64_t requestPos(Connection& w, const Ctx& c) {
 
 void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
                      std::int64_t orderId, Json& doc, const Order& o) {
-    if (!paidClose(o)) return;
+    if (!isPaidClose(o)) return;
     if (const Json* n = jr::field(doc, "invoice_no"); n && n->is_string() && !n->get<std::string>().empty())
         return;
     numberPaidCloseAt(w, shopId, pos, training, orderId, doc);

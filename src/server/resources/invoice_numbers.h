@@ -28,8 +28,6 @@ struct Order;
 
 namespace pos::server {
 
-// True for a bill closed with payment (not a close without payment for a reason).
-bool paidClose(const Order& o);
 // The next number of a series, inside the write that uses it.
 std::int64_t nextInvoiceSeq(Connection& w, std::int64_t shopId, std::int64_t posId, InvoiceKind kind,
                             bool training);
@@ -38,7 +36,8 @@ std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& 
 // The POS id of the device that sent the request ("Device-Serial"), registered when new; 0 without
 // the header. Inside a write.
 std::int64_t requestPos(Connection& w, const Ctx& c);
-// Inside the write that stores `o` as order `orderId`: a paid close without a number takes the
+// Inside the write that stores `o` as order `orderId`: a paid close (isPaidClose, core/sales_summary.h)
+// without a number takes the
 // next abbreviated invoice number of `pos` (the requesting device's, requestPos) and the mode, into
 // doc["invoice_no"].
 void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,

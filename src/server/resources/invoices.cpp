@@ -1,9 +1,8 @@
 #include "server/resources/invoices.h"
 
-#include <algorithm>
-
 #include "core/issued_invoice.h"
 #include "core/order.h"
+#include "core/sales_summary.h"
 #include "core/sales_tax_report.h"
 #include "core/user.h"
 #include "server/resources/catalogue.h"
@@ -56,7 +55,7 @@ void Invoices::issueTaxInvoice(Ctx& c) {
         }
     }
     const Order o = Order::fromJson(stored);
-    if (!paidClose(o)) throw ApiError(422, "the bill is not closed with payment");
+    if (!isPaidClose(o)) throw ApiError(422, "the bill is not closed with payment");
     std::int64_t pos = 0;
     std::string abbreviated;
     {
@@ -121,7 +120,6 @@ void Invoices::salesTaxReport(Ctx& c) {
     r.to = c.num(4);
     if (r.to < r.from) throw ApiError(422, "the period ends before it starts");
     const std::int64_t fromMs = r.from * 1000, toMs = r.to * 1000 + 999;
-    auto inRange = [&](std::int64_t ms) { return ms >= fromMs && ms <= toMs; };
     auto conn = db.read();
     // Each invoice of the period with its bill and the other invoice of the same bill.
     auto s = conn->prepare(
@@ -133,40 +131,17 @@ void Invoices::salesTaxReport(Ctx& c) {
         "ORDER BY CASE WHEN i.kind = 'abbreviated' THEN 0 ELSE 1 END, i.pos_id, i.seq");
     s.args(c.shopId, opts.training ? 1 : 0, fromMs, toMs);
     while (s.step()) {
-        SalesTaxRow row;
-        row.kind = s.text(0);
-        row.number = s.text(1);
-        row.issuedAt = s.i64(2);
-        row.orderId = s.i64(3);
-        row.posId = s.i64(4);
-        const Order o = Order::fromJson(jr::parse(s.text(6)));
-        const std::string other = s.text(7);
-        const std::int64_t otherIssued = s.i64(8);
-        if (row.kind == "full") {
-            const IssuedTaxInvoice inv = IssuedTaxInvoice::fromJson(jr::parse(s.text(5)));
-            row.buyerName = inv.buyer.name;
-            row.buyerTaxId = inv.buyer.taxId;
-            row.buyerBranch = inv.buyer.branch;
-            row.beforeVat = inv.beforeVat;
-            row.vat = inv.vat;
-            row.total = inv.total;
-            row.replaces = other;
-            // Counted here when its sale is of this period; an earlier period counted it.
-            row.counted = inRange(otherIssued);
-        } else {
-            const TaxFigures f = taxFigures(o.pricing.total, o.pricing.vat);
-            row.beforeVat = f.beforeVat;
-            row.vat = f.vat;
-            row.total = f.total;
-            row.replacedBy = other;
-            row.counted = other.empty() || !inRange(otherIssued);
-        }
-        if (!paidClose(o)) {
-            row.cancelled = true;
-            row.counted = false;
-            row.beforeVat = row.vat = row.total = 0;
-        }
-        r.rows.push_back(std::move(row));
+        ListedTaxInvoice inv;
+        inv.kind = s.text(0);
+        inv.number = s.text(1);
+        inv.issuedAt = s.i64(2);
+        inv.orderId = s.i64(3);
+        inv.posId = s.i64(4);
+        const Order bill = Order::fromJson(jr::parse(s.text(6)));
+        if (inv.kind == "full") inv.full = IssuedTaxInvoice::fromJson(jr::parse(s.text(5)));
+        inv.otherNumber = s.text(7);
+        inv.otherIssuedAt = s.i64(8);
+        r.rows.push_back(salesTaxRow(inv, bill, r.from, r.to));
     }
     r.sum();
     c.json(r.toJson());
