@@ -53,9 +53,12 @@ void checkBill(const Order& order, const BillRules& rules) {
         const std::string at = "items[" + std::to_string(i) + "]";
         if (!std::isfinite(line.price) || line.price < 0) refuse(at + ".price", "must not be negative");
         if (line.qty < 0) refuse(at + ".qty", "must not be negative");
+        // An option may take something off the dish ("no rice"), not more than the dish.
         for (std::size_t k = 0; k < line.options.size(); ++k)
-            if (!std::isfinite(line.options[k].price) || line.options[k].price < 0)
-                refuse(at + ".options[" + std::to_string(k) + "].price", "must not be negative");
+            if (!std::isfinite(line.options[k].price))
+                refuse(at + ".options[" + std::to_string(k) + "].price", "must be a number");
+        if (line.getTotalPricePerEach() < 0)
+            refuse(at + ".options", "take more off than the dish costs");
         if (rules.mayLowerPrices || !rules.catalogueItem) continue;
         if (const auto dish = rules.catalogueItem(line.id)) {
             const double wanted = cataloguePrice(line, *dish);

@@ -5,8 +5,9 @@
 // 1-baht sale and the reports would add it up. So the server prices the bill again from its
 // lines with the core pricing the devices use (Order::updateTotal) and the shop's settings, and
 // refuses what contradicts it beyond the satang rounding, naming the field:
-// - a line: a negative price, option price or quantity; a unit price below the catalogue's
-//   for the same dish and options, unless the user may change prices;
+// - a line: a negative price or quantity, options that take more off than the dish costs; a
+//   unit price below the catalogue's for the same dish and options, unless the user may
+//   change prices;
 // - pricing: subTotal, services_charge, vat and total as the lines, the coupon and the order
 //   type make them;
 // - a paid close: the amounts received cover the total (short by less than 1 baht, as the

@@ -87,6 +87,12 @@ TEST(BillCheck, WhatTheDevicesComputePasses) {
     dearer.updateTotal(shop());
     dearer.change = dearer.pricing.total - 500;
     EXPECT_NO_THROW(checkBill(dearer, rules()));
+    // An option that takes something off the dish.
+    Order noRice = bill();
+    noRice.items[0].options.push_back(CartOption{6, "no rice", -10, true});
+    noRice.updateTotal(shop());
+    noRice.change = noRice.pricing.total - 500;
+    EXPECT_NO_THROW(checkBill(noRice, rules()));
     Order cheaper = bill();
     cheaper.items[0].price = 50;
     cheaper.updateTotal(shop());
@@ -114,7 +120,7 @@ TEST(BillCheck, ContradictionsAreRefusedNamingTheField) {
          "payment[0].recvAmount"},
         {"change handed out twice", [](Order& o) { o.change -= 100; }, "change"},
         {"an option of -1,100", [](Order& o) { o.items[0].options[0].price = -1100; },
-         "items[0].options[0].price"},
+         "items[0].options"},
         {"a negative price", [](Order& o) { o.items[0].price = -1; }, "items[0].price"},
         {"a negative quantity", [](Order& o) { o.items[0].qty = -2; }, "items[0].qty"},
         {"below the catalogue without the override",
