@@ -64,16 +64,6 @@ public:
     // already, or when no slot came free in time.
     std::optional<Slot> checkSlot(const std::string& address, bool known, bool& addressBusy);
 
-    // The forms the log-in handler calls until it passes who is known.
-    int admit(const std::string& address, const std::string& account) {
-        const std::string a = canonicalEmail(account);
-        return admit(address, a, known(address, a, {}));
-    }
-    void record(const std::string& account, bool ok) { record({}, canonicalEmail(account), false, ok); }
-    std::optional<Slot> checkSlot(const std::string& address, bool& addressBusy) {
-        return checkSlot(address, false, addressBusy);
-    }
-
 private:
     struct Bucket {
         double tokens = 0;

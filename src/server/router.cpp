@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "server/http_front.h"
 #include "server/limits.h"
 
 namespace pos::server {
@@ -169,6 +170,7 @@ void Router::dispatch(const httplib::Request& req, httplib::Response& res) {
                 if (route->access != Access::open) {
                     c.user = sessions_.authenticate(req);
                     if (!c.user) throw ApiError(403, "the token is not valid");
+                    FrontServer::noteSignedIn();
                 }
                 if (route->access == Access::shop) {
                     c.shopId = c.num(0);

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "server/http_front.h"
 #include "server/limits.h"
+#include "server/log_line.h"
 #include "server/router.h"
 
 namespace pos::server {
@@ -40,6 +41,8 @@ PosServer::PosServer(ServerOptions options) {
             std::fflush(stderr);
         };
     }
+    // Whatever a line quotes of a request, it stays one line (log_line.h).
+    options.log = [write = std::move(options.log)](const std::string& line) { write(logSafe(line)); };
     opts_ = std::move(options);
     db_ = openDatabase(opts_.dbPath, opts_.durable, opts_.dbConnections);
     router_ = std::make_unique<Router>(*db_, opts_);

@@ -65,6 +65,21 @@ TEST_F(AuthTest, LoginRefusals) {
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM sessions"), 0);
 }
 
+// On both engines an e-mail is one account however it is spelled (case, a KELVIN SIGN for a K,
+// fullwidth letters), for the sign-in and for its back-off alike.
+TEST_F(AuthTest, SpellingsOfOneEMailAreOneAccount) {
+    const std::string kelvin = "\u212Aitchen@DEMO.quorvel.example";  // kitchen@demo.quorvel.example
+    const auto login = [&](const std::string& email, const std::string& password) {
+        return post("/api/v3/user/login", Json{{"email", email}, {"password", password}}.dump());
+    };
+    EXPECT_EQ(login(kelvin, demoPassword(kKitchen)).status, 200);
+    EXPECT_EQ(login("\uFF4Bitchen@demo.quorvel.example", demoPassword(kKitchen)).status, 200);
+    int status = 0;
+    for (int i = 0; i < 50 && status != 429; ++i) status = login(i % 2 ? kelvin : kKitchen, "wrong").status;
+    EXPECT_EQ(status, 429);
+    EXPECT_EQ(login(kelvin, demoPassword(kKitchen)).status, 429) << "another spelling past the back-off";
+}
+
 TEST_F(AuthTest, TokenLoginAndLogoutRevokes) {
     const std::string tok = token(kStaff);
     Answer a = get("/api/v3/user/" + tok);

@@ -97,9 +97,9 @@ protected:
         ServerTest::TearDown();
     }
     // The till's work while an attack runs: all of it answered as it should be.
-    void expectServed(Till& till, int rounds) {
+    void expectServed(Till& till, int rounds, int writes = 3) {
         const int before = till.signIns;
-        till.work(rounds);
+        till.work(rounds, writes);
         EXPECT_EQ(till.signIns - before, rounds);
         EXPECT_TRUE(till.failures.empty())
             << till.failures.size() << " failures, the first: " << till.failures[0];
@@ -227,6 +227,62 @@ TEST_F(HostileTest, LoginFloodDoesNotHoldUpARealSignIn) {
     attack.stop();
     EXPECT_GT(attack.counts.limited, 0) << "the flooding address was slowed down";
     EXPECT_GT(attack.counts.answered, 32);
+}
+
+// Slowloris and slow bodies from 40 addresses, 60 connections each: more than all the server's
+// connection slots. The till, signed in, keeps its slots and its new connections get in.
+TEST_F(HostileTest, SlowHeadsAndBodiesFromFortyAddressesDoNotShutOutTheTill) {
+    Till till(port_);
+    till.signIn();
+    Attacker attack(port_);
+    attack.slowHeads(40, 30);
+    attack.slowBodies(40, 30);
+    ASSERT_TRUE(holding(attack.counts, 1500));
+    expectServed(till, 5);
+    // A till that connects afresh (after a Wi-Fi drop) gets in as well.
+    Till fresh(port_);
+    expectServed(fresh, 2);
+    attack.stop();
+}
+
+// Readers that never read their answers (history pages of long notes) from 40 addresses, with
+// a waiter's valid token, hold the server's answer budget: they hold back only themselves.
+TEST_F(HostileTest, ReadersThatDoNotReadHoldBackOnlyThemselves) {
+    const std::string staff = token(kStaff);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(
+            post("/api/v3/1/order", newOrderJson(2, 1, "", std::string(1500, 'n')).dump(), staff).status,
+            201);
+    Attacker attack(port_);
+    attack.slowReads(40, 8,
+                     "GET /api/v3/1/order/page/100/all/dt/0/9999999999999 HTTP/1.1\r\nHost: x\r\n"
+                     "Authorization: Bearer " +
+                         staff + "\r\n\r\n");
+    ASSERT_TRUE(holding(attack.counts, 320));
+    Till till(port_);
+    expectServed(till, 3);
+    attack.stop();
+}
+
+// One wrong password for the cashier's account each time its back-off ends, and a flood of
+// wrong passwords for the manager's from 100 addresses: the cashier's till, which signed in
+// before, is neither locked out nor held up behind the flood.
+TEST_F(HostileTest, GuessingFromManyAddressesLocksNobodyOut) {
+    Till till(port_);
+    till.signIn();
+    ASSERT_TRUE(till.failures.empty()) << till.failures[0];
+    Attacker attack(port_);
+    const std::string cashierGuess = Json{{"email", kCashier}, {"password", "guess"}}.dump();
+    const std::string managerGuess = Json{{"email", kManager}, {"password", "guess"}}.dump();
+    attack.flood(
+        20, 4, rawRequest("POST", "/api/v3/user/login", "Content-Type: application/json\r\n", cashierGuess));
+    attack.flood(
+        100, 12,
+        rawRequest("POST", "/api/v3/user/login", "Content-Type: application/json\r\n", managerGuess));
+    for (int i = 0; i < 600 && attack.counts.limited < 50; ++i) std::this_thread::sleep_for(50ms);
+    expectServed(till, 10, 1);
+    attack.stop();
+    EXPECT_GE(attack.counts.limited, 50) << "the guessing was never held back";
 }
 
 // A second server started on the port this one serves does not start (with SO_REUSEPORT the

@@ -4,6 +4,7 @@
 
 #include "core/user.h"
 #include "server/auth.h"
+#include "server/http_front.h"
 
 namespace pos::server {
 
@@ -92,10 +93,12 @@ void Sessions::login(Ctx& c) {
     const Json* password = jr::field(b, "password");
     if (!email || !password || !email->is_string() || !password->is_string())
         throw ApiError(422, "email and password must be texts");
-    std::string account = email->get<std::string>();
-    for (auto& ch : account) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    // One form of the address for the limits and for the look-up, on both engines (SQLite
+    // folded ASCII case only, PostgreSQL its own lower(), and the limits a third way).
+    const std::string account = canonicalEmail(email->get<std::string>());
     const std::string& address = c.req.remote_addr;
-    if (const int wait = loginGuard_.admit(address, account)) {
+    const bool known = loginGuard_.known(address, account, c.req.get_header_value("Device-Key"));
+    if (const int wait = loginGuard_.admit(address, account, known)) {
         c.res.set_header("Retry-After", std::to_string(wait));
         throw ApiError(429, "too many log-in attempts; try again in " + std::to_string(wait) + " s");
     }
@@ -103,19 +106,22 @@ void Sessions::login(Ctx& c) {
     std::string hash;
     {
         auto conn = db.read();
-        // E-mails compare without case (the SQLite column's collation does it there).
-        auto s = conn->prepare("SELECT id, pass_hash FROM users WHERE email = ?",
-                               "SELECT id, pass_hash FROM users WHERE lower(email) = lower(?)");
-        s.args(email->get<std::string>());
-        if (s.step()) {
+        // Compared here, not in SQL, so that both engines compare alike. Two accounts of one
+        // form (written before it was the rule) sign in neither.
+        auto s = conn->prepare("SELECT id, pass_hash, email FROM users");
+        int matches = 0;
+        while (s.step()) {
+            if (canonicalEmail(s.text(2)) != account) continue;
+            ++matches;
             userId = s.i64(0);
             hash = s.text(1);
         }
+        if (matches > 1) userId = 0;
     }
     bool ok = false;
     {
         bool addressBusy = false;
-        auto slot = loginGuard_.checkSlot(address, addressBusy);
+        auto slot = loginGuard_.checkSlot(address, known, addressBusy);
         if (!slot && addressBusy) {
             c.res.set_header("Retry-After", "1");
             throw ApiError(429, "a log-in from this address is being checked; try again in 1 s");
@@ -123,8 +129,11 @@ void Sessions::login(Ctx& c) {
         if (!slot) throw ApiError(503, "the server is busy; try again");
         ok = verifyPassword(userId ? hash : dummyHash(), password->get<std::string>());
     }
-    loginGuard_.record(account, ok && userId);
+    const std::string deviceKey = loginGuard_.record(address, account, known, ok && userId);
     if (!userId || !ok) throw ApiError(401, "wrong e-mail or password");
+    // Sent back on the next sign-ins, it makes this device known from any address.
+    c.res.set_header("Device-Key", deviceKey);
+    FrontServer::noteSignedIn();
     WriteTxn t(db);
     std::string token = newSession(t.conn(), userId);
     Json user = userJson(t.conn(), userId, token);
