@@ -138,7 +138,7 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
                 if (!seeding.ready()) return state.SkipWithError("the seeding server did not start");
             }
             const auto t0 = Clock::now();
-            pos::bench::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1), 1,
+            pos::server::test::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1), 1,
                                        bills, nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
         }
@@ -164,7 +164,7 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
                 pos::server::seedDemo(seeding);
             }
             const auto t0 = Clock::now();
-            pos::bench::addClosedBills(*pos::server::openDatabase(o.dbPath, o.durable), 1, bills,
+            pos::server::test::addClosedBills(*pos::server::openDatabase(o.dbPath, o.durable), 1, bills,
                                        nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
         }
