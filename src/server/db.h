@@ -196,6 +196,11 @@ public:
     virtual Dialect dialect() const = 0;
     // Where the data is, for messages (a PostgreSQL password is not part of it).
     virtual std::string describe() const = 0;
+    // Brings the query planner's statistics up to date (ANALYZE) so the hot queries keep their
+    // indexes (hot_queries.h) as the history grows. Each engine also does it on its own: at
+    // start and then periodically (SQLite when the orders have grown by a tenth since, PostgreSQL
+    // hourly, one server of a chain at a time); this call does it now, whatever changed.
+    virtual void refreshStatistics() = 0;
 
 protected:
     friend class Lease;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/db.h"
@@ -27,6 +28,8 @@ constexpr Oid kBytea = 17;
 
 // Held while migrating, so servers that start together take turns.
 constexpr long long kMigrationLock = 0x71706f73'00000001LL;
+// Held by the server of a chain that is gathering the planner's statistics; the others skip.
+constexpr long long kStatisticsLock = 0x71706f73'00000002LL;
 
 std::string sqlState(const PGresult* r) {
     const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -356,8 +359,37 @@ public:
         : conninfo_(std::move(conninfo)), durable_(durable), poolSize_(poolSize < 1 ? 1 : poolSize) {
         auto c = std::make_unique<PgConnection>(conninfo_, durable_);
         migrate(*c);
+        // Autovacuum analyses the orders only after a tenth of them changed (a month of a
+        // year's bills), and not at all after bills stored in bulk until its next round: the
+        // server gathers the statistics at start and every hour as well.
+        analyze(*c);
         open_ = 1;
         giveBack(std::move(c));
+        maintainer_ = std::thread([this] {
+            std::unique_lock<std::mutex> l(maintainMutex_);
+            while (!maintainWake_.wait_for(l, std::chrono::hours(1), [this] { return stopping_; })) {
+                l.unlock();
+                try {
+                    refreshStatistics();
+                } catch (const DbError&) {
+                    // Tried again next hour; the plans meanwhile use the older figures.
+                }
+                l.lock();
+            }
+        });
+    }
+    ~PgDatabase() override {
+        {
+            std::lock_guard<std::mutex> g(maintainMutex_);
+            stopping_ = true;
+        }
+        maintainWake_.notify_all();
+        if (maintainer_.joinable()) maintainer_.join();
+    }
+
+    void refreshStatistics() override {
+        auto lease = read();
+        analyze(static_cast<PgConnection&>(*lease));
     }
 
     Lease read() override {
@@ -410,6 +442,26 @@ protected:
     void commitWrite(Connection& c, std::unique_lock<std::mutex>&) override { c.exec("COMMIT"); }
 
 private:
+    // ANALYZE of the whole database, unless another server of the chain is running one just now.
+    // The plans prepared before it are made again with the new figures.
+    static void analyze(PgConnection& c) {
+        c.exec("BEGIN");
+        try {
+            auto s = c.prepare("SELECT CASE WHEN pg_try_advisory_xact_lock(?) THEN 1 ELSE 0 END");
+            s.args(std::int64_t(kStatisticsLock));
+            const bool mine = s.step() && s.i64(0) == 1;
+            s.run();
+            if (mine) c.exec("ANALYZE");
+            c.exec("COMMIT");
+        } catch (...) {
+            try {
+                c.exec("ROLLBACK");
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+    }
+
     std::string conninfo_;
     bool durable_;
     int poolSize_;
@@ -417,6 +469,10 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Connection>> idle_;
     int open_ = 0;
+    std::mutex maintainMutex_;
+    std::condition_variable maintainWake_;
+    bool stopping_ = false;
+    std::thread maintainer_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -94,6 +95,10 @@ public:
     void lockKey(int, std::int64_t) override {}
     Dialect dialect() const override { return Dialect::sqlite; }
 
+    // The statistics a connection plans with are those of when it read the schema; it is
+    // replaced when they are refreshed (SqliteDatabase::statistics_).
+    std::uint64_t statistics = 0;
+
 private:
     sqlite3* db_ = nullptr;
     std::map<const char*, std::unique_ptr<SqliteStmt>> cache_;  // keyed by the literal's address
@@ -107,6 +112,7 @@ public:
     Lease read() override;
     Dialect dialect() const override { return Dialect::sqlite; }
     std::string describe() const override { return path_; }
+    void refreshStatistics() override;
 
 protected:
     void giveBack(std::unique_ptr<Connection> c) override;
@@ -117,12 +123,18 @@ private:
     std::unique_ptr<SqliteConnection> open();
     // Returns once every commit made before the call is on the disk.
     void waitDurable();
+    // ANALYZE on `c` (the writers wait meanwhile); connections opened before then are replaced.
+    void analyze(Connection& c);
+    // True when the orders have no statistics yet or have grown by a tenth since the last.
+    static bool statisticsStale(Connection& c);
 
     std::string path_;
     bool durable_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::mutex writeMutex_;
+    // Counts the ANALYZE runs; a connection opened before the last one plans with older figures.
+    std::atomic<std::uint64_t> statistics_{0};
 
     std::mutex syncMutex_;
     std::condition_variable syncDone_;
@@ -238,18 +250,70 @@ SqliteDatabase::SqliteDatabase(std::string path, bool durable) : path_(std::move
     auto c = open();
     c->exec("PRAGMA journal_mode = WAL");
     migrate(*c);
+    // Without statistics the planner guessed the status poll's index wrong and walked every
+    // order of the shop (39 ms a poll at 100,000 bills); SQLite never gathers them by itself.
+    if (statisticsStale(*c)) analyze(*c);
     giveBack(std::move(c));
     checkpointer_ = std::thread([this] { checkpointLoop(); });
+}
+
+// The orders' highest id when the statistics were last gathered, in the meta table. Ids are
+// never reused, so the highest is how many orders were ever written.
+bool SqliteDatabase::statisticsStale(Connection& c) {
+    std::int64_t analysed = -1, now = 0;
+    {
+        auto s = c.prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'orders_analysed'");
+        if (s.step()) analysed = s.i64(0);
+    }
+    {
+        auto s = c.prepare("SELECT COALESCE(MAX(id), 0) FROM orders");
+        if (s.step()) now = s.i64(0);
+    }
+    return analysed < 0 ? now > 0 : now > analysed + analysed / 10 + 100;
+}
+
+void SqliteDatabase::analyze(Connection& c) {
+    {
+        std::lock_guard<std::mutex> w(writeMutex_);
+        // Sampled: a million bills take a fraction of a second, not several.
+        c.exec("PRAGMA analysis_limit = 1000");
+        c.exec("BEGIN IMMEDIATE");
+        try {
+            c.exec("ANALYZE");
+            c.exec(
+                "INSERT INTO meta(key, value) SELECT 'orders_analysed', CAST(COALESCE(MAX(id), 0) AS TEXT) "
+                "FROM orders WHERE true ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+            c.exec("COMMIT");
+        } catch (...) {
+            c.exec("ROLLBACK");
+            throw;
+        }
+    }
+    // Other connections keep the statistics they read with the schema until they are reopened.
+    static_cast<SqliteConnection&>(c).statistics = ++statistics_;
+    std::vector<std::unique_ptr<Connection>> old;
+    std::lock_guard<std::mutex> g(poolMutex_);
+    old.swap(idle_);
+}
+
+void SqliteDatabase::refreshStatistics() {
+    auto c = open();
+    analyze(*c);
+    giveBack(std::move(c));
 }
 
 void SqliteDatabase::checkpointLoop() {
     std::unique_ptr<Connection> c;
     const std::string wal = path_ + "-wal";
+    // The statistics are looked at every ten minutes (a cheap check) and refreshed when stale.
+    constexpr int kRoundsPerStatisticsCheck = 4 * 60 * 10;
+    int rounds = 0;
     std::unique_lock<std::mutex> l(checkpointMutex_);
     while (!checkpointWake_.wait_for(l, std::chrono::milliseconds(250), [this] { return stopping_; })) {
         l.unlock();
         try {
             if (!c) c = open();
+            if (++rounds % kRoundsPerStatisticsCheck == 0 && statisticsStale(*c)) analyze(*c);
             c->exec("PRAGMA wal_checkpoint(PASSIVE)");
             struct stat st {};
             if (::stat(wal.c_str(), &st) == 0 && st.st_size > limits::kWalTruncateBytes) {
@@ -317,7 +381,9 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 std::unique_ptr<SqliteConnection> SqliteDatabase::open() {
+    const std::uint64_t statistics = statistics_;
     auto c = std::make_unique<SqliteConnection>(path_);
+    c->statistics = statistics;
     c->exec("PRAGMA foreign_keys = ON");
     c->exec("PRAGMA synchronous = NORMAL");
     c->exec("PRAGMA wal_autocheckpoint = 0");
@@ -339,6 +405,7 @@ Lease SqliteDatabase::read() {
 }
 
 void SqliteDatabase::giveBack(std::unique_ptr<Connection> c) {
+    if (static_cast<SqliteConnection&>(*c).statistics < statistics_) return;  // closed: older figures
     std::lock_guard<std::mutex> g(poolMutex_);
     idle_.push_back(std::move(c));
 }

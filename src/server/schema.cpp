@@ -167,6 +167,17 @@ CREATE TABLE tax_invoices(
   UNIQUE (order_id, kind));
 CREATE INDEX tax_invoices_issued ON tax_invoices(shop_id, training, issued);
 )SQL",
+    // The orders' indexes in the order their queries read (hot_queries.h): a table's newest
+    // bills and a history page by time, each read up to the rows asked for instead of sorting
+    // all of the table's or the period's bills. SQLite's indexes end with the row id already.
+    // PostgreSQL's autovacuum analyses the orders after 2 % of them changed, not 10 %.
+    R"SQL(
+{postgresql}DROP INDEX orders_table;
+{postgresql}CREATE INDEX orders_table ON orders(shop_id, table_id, status, id);
+{postgresql}DROP INDEX orders_created;
+{postgresql}CREATE INDEX orders_created ON orders(shop_id, created, id);
+{postgresql}ALTER TABLE orders SET (autovacuum_analyze_scale_factor = 0.02);
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

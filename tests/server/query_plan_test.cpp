@@ -3,6 +3,7 @@
 // reach the orders through the index its query is written for and never read the whole table.
 // Plans, not times: they hold on a loaded machine.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -44,30 +45,44 @@ TEST_F(QueryPlanTest, HotQueriesReachTheOrdersThroughTheirIndex) {
         const char* name;
         std::string sql;
         std::vector<std::int64_t> args;
-        const char* index;
-        bool inIndexOrder;  // no sort of what the index found: a page reads its own rows
+        std::vector<std::string> indexes;  // any of them fits
+        bool inIndexOrder;                 // no sort of what the index found: a page reads its own rows
     };
     const std::vector<Case> cases = {
-        {"status poll", pg ? sql::kOpenOrdersOfAreaPg : sql::kOpenOrdersOfArea, {1, 1}, "orders_active", false},
-        {"a table's open orders", sql::kTableOrders, {1, 3, 0}, "orders_table", false},
-        {"a table's closed bills", sql::kTableOrders, {1, 3, 1}, "orders_table", false},
-        {"history page", sql::kHistoryPage, {1, now - 30 * day, now, all, all, 20, 40}, "orders_created", true},
-        {"history page of an area", sql::kHistoryPage, {1, now - 30 * day, now, 2, 2, 20, 0}, "orders_created",
+        {"status poll",
+         pg ? sql::kOpenOrdersOfAreaPg : sql::kOpenOrdersOfArea,
+         {1, 1},
+         {"orders_active"},
+         false},
+        {"a table's open orders", sql::kTableOrders, {1, 3, 0}, {"orders_table", "orders_active"}, false},
+        {"a table's closed bills", sql::kTableOrders, {1, 3, 1}, {"orders_table"}, false},
+        {"history page",
+         sql::kHistoryPage,
+         {1, now - 30 * day, now, all, all, 20, 40},
+         {"orders_created"},
          true},
-        {"history count", sql::kHistoryCount, {1, now - 30 * day, now, all, all}, "orders_created", false},
-        {"a day's closed bills", sql::kClosedBills, {1, now - day, now, all, all}, "orders_closed", false},
+        {"history page of an area",
+         sql::kHistoryPage,
+         {1, now - 30 * day, now, 2, 2, 20, 0},
+         {"orders_created"},
+         true},
+        {"history count", sql::kHistoryCount, {1, now - 30 * day, now, all, all}, {"orders_created"}, false},
+        {"a day's closed bills", sql::kClosedBills, {1, now - day, now, all, all}, {"orders_closed"}, false},
     };
     auto lease = db->read();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const std::string p = plan(*lease, k.sql, k.args);
-        EXPECT_NE(p.find(k.index), std::string::npos) << p;
+        EXPECT_TRUE(std::any_of(k.indexes.begin(), k.indexes.end(), [&](const std::string& i) {
+            return p.find(i) != std::string::npos;
+        })) << p;
         // The whole table read.
         for (const char* whole : {"SCAN o\n", "SCAN orders\n", "Seq Scan on orders"})
             EXPECT_EQ(p.find(whole), std::string::npos) << p;
-        if (k.inIndexOrder)
+        if (k.inIndexOrder) {
             for (const char* sort : {"TEMP B-TREE FOR ORDER BY", "Sort Key"})
                 EXPECT_EQ(p.find(sort), std::string::npos) << p;
+        }
     }
 }
 

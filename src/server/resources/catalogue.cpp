@@ -1,4 +1,5 @@
 #include "server/resources/catalogue.h"
+#include "server/hot_queries.h"
 
 #include <map>
 
@@ -87,13 +88,7 @@ void Catalogue::tables(Ctx& c, bool statusOnly) {
     // A table is occupied while it has an active order; its comment is that of the newest one.
     std::map<std::int64_t, std::string> occupied;
     {
-        auto s = conn->prepare(
-            "SELECT o.table_id, COALESCE(json_extract(o.doc, '$.table.comment'), '') FROM shop_tables t "
-            "JOIN orders o ON o.shop_id = t.shop_id AND o.table_id = t.id AND o.status = 0 "
-            "WHERE t.shop_id = ? AND t.area_id = ? ORDER BY o.id",
-            "SELECT o.table_id, COALESCE(CAST(o.doc AS jsonb) #>> '{table,comment}', '') FROM shop_tables t "
-            "JOIN orders o ON o.shop_id = t.shop_id AND o.table_id = t.id AND o.status = 0 "
-            "WHERE t.shop_id = ? AND t.area_id = ? ORDER BY o.id");
+        auto s = conn->prepare(sql::kOpenOrdersOfArea, sql::kOpenOrdersOfAreaPg);
         s.args(c.shopId, area);
         while (s.step()) occupied[s.i64(0)] = s.text(1);
     }

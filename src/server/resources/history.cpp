@@ -1,4 +1,5 @@
 #include "server/resources/history.h"
+#include "server/hot_queries.h"
 
 #include <algorithm>
 
@@ -48,15 +49,11 @@ void History::historyPage(Ctx& c) {
     auto conn = db.read();
     std::int64_t total = 0;
     {
-        auto s = conn->prepare(
-            "SELECT COUNT(*) FROM orders WHERE shop_id = ? AND created BETWEEN ? AND ? AND (? < 0 OR area_id "
-            "= ?)");
+        auto s = conn->prepare(sql::kHistoryCount);
         s.args(c.shopId, from, to, area, area);
         if (s.step()) total = s.i64(0);
     }
-    auto s = conn->prepare(
-        "SELECT doc FROM orders WHERE shop_id = ? AND created BETWEEN ? AND ? AND (? < 0 OR area_id = ?) "
-        "ORDER BY id DESC LIMIT ? OFFSET ?");
+    auto s = conn->prepare(sql::kHistoryPage);
     s.args(c.shopId, from, to, area, area, perPage, (page - 1) * perPage);
     std::string data = "[";
     std::int64_t count = 0;
@@ -106,9 +103,7 @@ void History::report(Ctx& c) {
     }
     // One bill at a time: a long period's bills are never all in memory.
     SalesSummarizer sums(setting);
-    auto s = conn->prepare(
-        "SELECT doc FROM orders WHERE shop_id = ? AND status = 1 AND closed BETWEEN ? AND ? "
-        "AND (? < 0 OR area_id = ?) ORDER BY id");
+    auto s = conn->prepare(sql::kClosedBills);
     s.args(c.shopId, from, to, area, area);
     while (s.step()) sums.add(Order::fromJson(jr::parse(s.text(0))));
     c.json(sums.result(names).toJson());

@@ -1,4 +1,5 @@
 #include "server/resources/orders.h"
+#include "server/hot_queries.h"
 
 #include <functional>
 
@@ -106,9 +107,7 @@ void Orders::tableOrders(Ctx& c) {
     if (status != 0) requireLevel(c, kCashier);
     auto conn = db.read();
     // Closed orders of a table pile up: only the newest ones are of use to a device.
-    auto s = conn->prepare(
-        "SELECT doc FROM (SELECT id, doc FROM orders WHERE shop_id = ? AND table_id = ? AND status = ? "
-        "ORDER BY id DESC LIMIT 50) AS recent ORDER BY id");
+    auto s = conn->prepare(sql::kTableOrders);
     s.args(c.shopId, c.num(5), status);
     std::string out = "[";
     bool first = true;
