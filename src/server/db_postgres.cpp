@@ -301,6 +301,15 @@ private:
     std::map<const char*, std::unique_ptr<PgStmt>> cache_;
 };
 
+// After a failure: the transaction is ended, and a connection too broken to say so is
+// dropped by the pool anyway.
+void rollbackQuietly(PgConnection& c) {
+    try {
+        c.exec("ROLLBACK");
+    } catch (const DbError&) {
+    }
+}
+
 void migrate(PgConnection& c) {
     c.exec(("SELECT pg_advisory_lock(" + std::to_string(kMigrationLock) + ")").c_str());
     try {
@@ -328,10 +337,7 @@ void migrate(PgConnection& c) {
             c.exec("COMMIT");
         }
     } catch (...) {
-        try {
-            c.exec("ROLLBACK");
-        } catch (const DbError&) {
-        }
+        rollbackQuietly(c);
         throw;
     }
     c.exec(("SELECT pg_advisory_unlock(" + std::to_string(kMigrationLock) + ")").c_str());
@@ -454,10 +460,7 @@ private:
             if (mine) c.exec("ANALYZE");
             c.exec("COMMIT");
         } catch (...) {
-            try {
-                c.exec("ROLLBACK");
-            } catch (const DbError&) {
-            }
+            rollbackQuietly(c);
             throw;
         }
     }
