@@ -143,7 +143,7 @@ void settle(int ms) {
 }
 
 void BM_ReportOfADay(benchmark::State& state) {
-    world->shell->push(QStringLiteral("ReportScreen"));
+    world->shell->push(pos::Screens::Report);
     settle(400);
     auto* ctl = world->window->findChild<pos::ReportController*>(QStringLiteral("reportController"));
     if (!ctl) return state.SkipWithError("no report screen");
@@ -168,7 +168,7 @@ void BM_HistoryFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        world->shell->push(QStringLiteral("OrderHistoryScreen"), {});
+        world->shell->push(pos::Screens::OrderHistory, {});
         pos::OrderHistoryController* ctl = nullptr;
         const bool shown = spinUntil(
             [&] {
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     }
     w.window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     w.window->resize(1280, 800);
-    w.shell->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), pos::RouteBook::floorPlan);
+    w.shell->routePushAndRemoveUntil(pos::Screens::FloorPlan);
     settle(800);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -127,7 +127,7 @@ struct World {
     bool toFloorPlan() {
         if (auto* m = menu()) m->leave();
         cart->setCurrentOrder(std::nullopt);
-        shell->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), pos::RouteBook::floorPlan);
+        shell->routePushAndRemoveUntil(pos::Screens::FloorPlan);
         settle(400);  // the stack's transition and the floor plan's first load
         auto* grid = find(QStringLiteral("tableGrid"));
         return grid && grid->isVisible() && grid->property("count").toInt() > 0 && !menu();

@@ -145,7 +145,7 @@ void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
         }
         menuReady += double(t.nsecsElapsed()) / 1e6;
         world->client->session().setCurrentUser(std::nullopt);
-        world->shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), pos::RouteBook::login);
+        world->shell->routePushAndRemoveUntil(pos::Screens::Login);
         spinUntil([&] { return findItem(engine, "signIn") != nullptr; });
         state.ResumeTiming();
     }

@@ -205,7 +205,7 @@ struct World {
         if (engine->rootObjects().isEmpty()) return false;
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         if (!window) return false;
-        shell->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), pos::RouteBook::floorPlan);
+        shell->routePushAndRemoveUntil(pos::Screens::FloorPlan);
         spinUntil([] { return false; }, 500);
         return true;
     }
@@ -228,7 +228,7 @@ void BM_CheckBillToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         bool framed = false;
         auto frame = QObject::connect(w.window, &QQuickWindow::frameSwapped, [&] { framed = true; });
-        w.shell->push(QStringLiteral("PaymentScreen"));
+        w.shell->push(pos::Screens::Payment);
         pos::PaymentController* screen = nullptr;
         const bool ok = spinUntil([&] {
             if (!screen)

@@ -171,8 +171,8 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
                                                               {QStringLiteral("portrait"), QSize(412, 860)}};
         for (const auto& [label, size] : sizes) {
             window->resize(size);
-            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-            shell.push(QStringLiteral("SettingsScreen"));
+            shell.routePushAndRemoveUntil(Screens::Login);
+            shell.push(Screens::Settings);
             for (const char* button :
                  {"cashShiftButton", "reportButton", "historyButton", "notificationsButton"})
                 EXPECT_TRUE(findItem(window->contentItem(), QString::fromLatin1(button))) << button;

@@ -222,7 +222,7 @@ TEST(ShellTest, ScreenScale) {
 TEST(ShellTest, RouteNames) {
     AppShell shell(nullptr);
     ShellSpies spies(shell);
-    shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
+    shell.routePushAndRemoveUntil(Screens::Kitchen);
     EXPECT_EQ(spies.routes.last().at(1).toString(), QStringLiteral("/1"));
     QSignalSpy popUntil(&shell, &AppShell::popUntilRequested);
     shell.routePopUntil();

@@ -427,7 +427,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The splash screen goes on by itself; the floor plan is opened after it, as a sign-in does.
     spinUntil([&] { return w.spies.routes.size() > before; }, 15000);
-    w.shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+    w.shell.routePushAndRemoveUntil(Screens::FloorPlan);
 
     // The first table of the first area. The screen the splash opened is still leaving (the
     // stack's transition) and the floor plan's first load resets the grid's model and with it

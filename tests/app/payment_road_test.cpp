@@ -147,7 +147,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     spinUntil([] { return false; }, 1500);  // the splash screen goes on by itself
-    shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+    shell.routePushAndRemoveUntil(Screens::FloorPlan);
     // The table's tile, once the screen the splash opened has left and the floor plan's first
     // load has reset its grid (the tile is looked up after that, never held across it).
     spinUntil([] { return false; }, 1500);

@@ -94,13 +94,13 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
                                                               {QStringLiteral("phone"), QSize(412, 860)}};
         for (const auto& [label, size] : sizes) {
             window->resize(size);
-            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-            shell.push(QStringLiteral("SettingsScreen"));
+            shell.routePushAndRemoveUntil(Screens::Login);
+            shell.push(Screens::Settings);
             shoot(QStringLiteral("00-settings-") + label);
             auto* open = findItem(window->contentItem(), QStringLiteral("printerSettings"));
             ASSERT_TRUE(open);
             EXPECT_GE(open->height(), 48);
-            shell.push(QStringLiteral("PrinterSettingScreen"));
+            shell.push(Screens::PrinterSetting);
             auto* vm =
                 window->findChild<PrinterSettingController*>(QStringLiteral("printerSettingController"));
             ASSERT_TRUE(vm);

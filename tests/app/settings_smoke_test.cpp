@@ -119,8 +119,8 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
             window->resize(size);
             shell.setScreenSize(size.width(), size.height());
             settings.user = makeUser(kOwner);
-            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-            shell.push(QStringLiteral("SettingsScreen"));
+            shell.routePushAndRemoveUntil(Screens::Login);
+            shell.push(Screens::Settings);
             auto* hub = window->findChild<SettingsController*>(QStringLiteral("settingsController"));
             ASSERT_TRUE(hub);
             shoot(QStringLiteral("01-hub-owner-") + label);
@@ -191,15 +191,15 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
 
             // The hub of a waiter.
             settings.user = makeUser(kStaff);
-            shell.push(QStringLiteral("SettingsScreen"));
+            shell.push(Screens::Settings);
             shoot(QStringLiteral("15-hub-waiter-") + label);
             EXPECT_FALSE(window->findChild<QQuickItem*>(QStringLiteral("cashSection"))->isVisible());
-            shell.push(QStringLiteral("AdvancedSettingsScreen"));
+            shell.push(Screens::AdvancedSettings);
             shoot(QStringLiteral("16-advanced-waiter-") + label);
             shell.pop();
             shell.pop();
 
-            shell.push(QStringLiteral("ScanPage"));
+            shell.push(Screens::StaffScan);
             shoot(QStringLiteral("17-scan-") + label);
             shell.pop();
         }

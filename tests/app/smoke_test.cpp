@@ -1,10 +1,12 @@
 // Loads every screen in English, Thai and Khmer on the offscreen platform, fails on any QML
-// warning, and writes a picture of each under the build folder (app-screens/<lang>/).
+// warning, and writes a picture of each under the build folder (app-screens/<lang>/); and opens
+// every screen of the screen table in each language.
 
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/qr_code_item.h"
+#include "app/common/screens.h"
 #include "app/common/singletons.h"
 #include "app/ordering/order_menu_controller.h"
 #include "app/ordering/ordering_services.h"
@@ -119,42 +122,54 @@ struct Screen {
 
 class SmokeTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
-    const QString lang = QString::fromLatin1(GetParam());
+// The fakes and the application singletons every smoke test registers, filled with a shop.
+struct SmokeWorld {
+    explicit SmokeWorld(const QString& lang) {
+        floor.sessionOrder = &backend.order;
+        fillShop(backend, floor);
+        loc.setlang(lang);
+        shell.setImmersive(false);
+        AppSingletons::set(&backend, &shell, &loc);
+        FloorService::set(&floor);
+        fillMenu(cart, catalog, backend);
+        OrderingServices::set(&services);
+        PaymentServices::set(&paymentServices);
+        SalesTax::set(&salesTax);
+        PrinterSetup::set(&printerSetup);
+        settings.user = backend.user;
+        settings.shop = backend.shop;
+        SettingsServices::set(&settingsServices);
+        fillKitchen(kitchenService, backend);
+        KitchenService::set(&kitchenService);
+    }
+
     FakeBackend backend;
     FakeFloor floor;
-    floor.sessionOrder = &backend.order;
-    fillShop(backend, floor);
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
-    loc.setlang(lang);
-    AppShell shell(&loc);
-    shell.setImmersive(false);
-    AppSingletons::set(&backend, &shell, &loc);
-    FloorService::set(&floor);
+    AppLocalizations loc{QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")};
+    AppShell shell{&loc};
     FakeCart cart;
     FakeCatalog catalog;
     FakeSender sender;
     FakePrinters printers;
-    fillMenu(cart, catalog, backend);
-    OrderingServices services(&cart, &catalog, &sender, &printers);
-    OrderingServices::set(&services);
+    OrderingServices services{&cart, &catalog, &sender, &printers};
     FakePayments payments;
-    PaymentServices paymentServices(&payments);
-    PaymentServices::set(&paymentServices);
+    PaymentServices paymentServices{&payments};
     FakeSalesTax salesTaxService;
-    SalesTax salesTax(&salesTaxService);
-    SalesTax::set(&salesTax);
+    SalesTax salesTax{&salesTaxService};
     FakePrinterSetup setup;
-    PrinterSetup printerSetup(&setup);
-    PrinterSetup::set(&printerSetup);
+    PrinterSetup printerSetup{&setup};
     FakeSettings settings;
-    settings.user = backend.user;
-    settings.shop = backend.shop;
-    SettingsServices settingsServices(&settings);
-    SettingsServices::set(&settingsServices);
+    SettingsServices settingsServices{&settings};
     FakeKitchen kitchenService;
-    fillKitchen(kitchenService, backend);
-    KitchenService::set(&kitchenService);
+};
+
+TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
+    const QString lang = QString::fromLatin1(GetParam());
+    SmokeWorld world(lang);
+    FakeBackend& backend = world.backend;
+    AppLocalizations& loc = world.loc;
+    AppShell& shell = world.shell;
+    FakeCart& cart = world.cart;
 
     ScreenScope scope;
     {
@@ -193,19 +208,18 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 window->setWidth(412);
                 window->setHeight(860);
             }
-            shell.routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+            shell.routePushAndRemoveUntil(Screens::Login);
             shoot(QStringLiteral("03-login-") + label);
-            shell.routePushAndRemoveUntil(QStringLiteral("UpdateScreen"), RouteBook::updateApp);
+            shell.routePushAndRemoveUntil(Screens::Update);
             shoot(QStringLiteral("04-update-") + label);
-            shell.push(QStringLiteral("ScanPage"));
+            shell.push(Screens::StaffScan);
             shoot(QStringLiteral("05-scan-") + label);
-            shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+            shell.routePushAndRemoveUntil(Screens::FloorPlan);
             shoot(QStringLiteral("06-floorplan-") + label);
 
             // The order menu, its views and every dialog it opens.
             const Order opened = *cart.order;
-            shell.push(QStringLiteral("OrderMenuScreen"),
-                       {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
+            shell.push(Screens::OrderMenu, {{QStringLiteral("tableComment"), QStringLiteral("วันเกิด")}});
             auto* menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
             ASSERT_TRUE(menu);
             ASSERT_TRUE(spinUntil([&] { return menu->state() == 1; }));
@@ -256,7 +270,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             // The payment screen with a cash method chosen, its dialogs, the portrait keypad,
             // and the confirmation page.
             backend.order = cart.order;
-            shell.push(QStringLiteral("PaymentScreen"));
+            shell.push(Screens::Payment);
             auto* pay = window->findChild<PaymentController*>(QStringLiteral("paymentController"));
             ASSERT_TRUE(pay);
             ASSERT_TRUE(spinUntil([&] { return pay->state() == 1; }));
@@ -311,18 +325,18 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
                 pay->closeKeypad();
             }
             shell.pop();
-            shell.push(QStringLiteral("SalesTaxReportScreen"));
+            shell.push(Screens::SalesTaxReport);
             shoot(QStringLiteral("39-sales-tax-") + label);
             shell.pop();
-            shell.push(QStringLiteral("TaxInvoiceDialog"));
+            shell.push(Screens::TaxInvoice);
             shoot(QStringLiteral("38-tax-invoice-") + label);
             shell.pop();
-            shell.routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
+            shell.routePushAndRemoveUntil(Screens::ConfirmPage);
             shoot(QStringLiteral("36-confirm-page-") + label);
             cart.order = opened;
-            shell.push(QStringLiteral("SettingsScreen"));
+            shell.push(Screens::Settings);
             shoot(QStringLiteral("08-settings-") + label);
-            shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
+            shell.routePushAndRemoveUntil(Screens::Kitchen);
             const QImage kitchen = shoot(QStringLiteral("09-kitchen-") + label);
             if (!small) {
                 auto* viewSwitch = window->findChild<QQuickItem*>(QStringLiteral("viewSwitch"));
@@ -344,6 +358,56 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
         shell.showScaffoldMessage(AppShell::green(),
                                   loc.translate(QStringLiteral("your_connection_is_online")), 2000);
         shoot(QStringLiteral("13-message"));
+    }
+    EXPECT_EQ(scope.warnings(), QStringList());
+}
+
+// Every screen of the screen table opens the way the table says (a root replaces the stack and
+// carries its route's name, the others go on top) and shows its own file, without a warning.
+TEST_P(SmokeTest, EveryScreenOfTheTableOpensWithoutWarnings) {
+    SmokeWorld world(QString::fromLatin1(GetParam()));
+    world.backend.order = world.cart.order;
+    ScreenScope scope;
+    {
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/Qpos/Main.qml")));
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        ASSERT_TRUE(window);
+        QObject* stack = nullptr;
+        for (auto* item : window->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickStackView")) stack = item;
+        ASSERT_TRUE(stack);
+        const auto top = [&] { return stack->property("currentItem").value<QQuickItem*>(); };
+        // The splash screen is the first, and goes on by itself to the login screen.
+        ASSERT_TRUE(top() && qmlContext(top()));
+        EXPECT_EQ(qmlContext(top())->baseUrl(), screenInfo(Screens::Splash).url());
+        ASSERT_TRUE(
+            spinUntil([&] { return world.backend.calls.contains(QStringLiteral("checkNewVersion")); }));
+
+        for (const ScreenInfo& screen : screenTable()) {
+            if (screen.screen == Screens::Splash) continue;
+            SCOPED_TRACE(screen.name);
+            const int depth = stack->property("depth").toInt();
+            if (screen.route)
+                world.shell.routePushAndRemoveUntil(screen.screen);
+            else
+                world.shell.push(screen.screen);
+            spinUntil([] { return false; }, 100);
+            QQuickItem* page = top();
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(qmlContext(page));
+            EXPECT_EQ(qmlContext(page)->baseUrl(), screen.url());
+            if (screen.route) {
+                EXPECT_EQ(stack->property("depth").toInt(), 1);
+                EXPECT_EQ(page->objectName(), QStringLiteral("/%1").arg(int(*screen.route)));
+            } else {
+                EXPECT_EQ(stack->property("depth").toInt(), depth + 1);
+                world.shell.pop();
+                spinUntil([] { return false; }, 50);
+            }
+            EXPECT_EQ(world.shell.failure(), QString());
+        }
     }
     EXPECT_EQ(scope.warnings(), QStringList());
 }

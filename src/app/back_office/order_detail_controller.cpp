@@ -207,7 +207,7 @@ void OrderDetailController::taxInvoice() {
         return;
     }
     service_->setInvoiceOrder(order_->groupItems());
-    if (shell_) shell_->push(QStringLiteral("TaxInvoiceDialog"));
+    if (shell_) shell_->push(Screens::TaxInvoice);
 }
 
 }  // namespace pos

@@ -157,7 +157,7 @@ void ReportController::toggleCategory(const QString& name) {
 
 bool ReportController::canPrint() {
     if (service_ && service_->onlineIndicator() && service_->hasPrinter()) return true;
-    if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
+    if (shell_) shell_->push(Screens::PrinterSetting);
     return false;
 }
 

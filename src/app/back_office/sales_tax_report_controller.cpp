@@ -196,7 +196,7 @@ void SalesTaxReportController::rebuild() {
 
 void SalesTaxReportController::print() {
     if (!service_ || !service_->hasPrinter()) {
-        if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
+        if (shell_) shell_->push(Screens::PrinterSetting);
         return;
     }
     [](QPointer<SalesTaxReportController> self) -> QCoro::Task<> {

@@ -1,7 +1,6 @@
 #include "app/common/app_shell.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -40,36 +39,29 @@ QString AppShell::tr(const QString& key) const {
     return localizations_ ? localizations_->translate(key) : QString();
 }
 
-void AppShell::routePushAndRemoveUntil(const QString& screen, int route, const QVariantMap& properties) {
-    emit replaceAllRequested(screen, QStringLiteral("/%1").arg(route), properties);
+void AppShell::routePushAndRemoveUntil(Screens::Screen screen, const QVariantMap& properties) {
+    const ScreenInfo& info = screenInfo(screen);
+    if (!info.route)
+        qCWarning(lcShell) << info.nameText() << "is no root screen; it replaces the stack unnamed";
+    const QString routeName = info.route ? QStringLiteral("/%1").arg(int(*info.route)) : QString();
+    emit replaceAllRequested(info.nameText(), routeName, properties);
 }
 
 void AppShell::routePopUntil() {
     emit popUntilRequested(QStringLiteral("/%1").arg(int(RouteBook::floorPlan)));
 }
 
-QUrl AppShell::screenUrl(const QString& screen) {
-    // The shell's module first, then each family's (see src/app/CMakeLists.txt).
-    static const char* const folders[] = {
-        ":/Qpos/",
-        ":/qt-project.org/imports/Qpos/Common/",
-        ":/qt-project.org/imports/Qpos/Printers/",
-        ":/qt-project.org/imports/Qpos/Payment/",
-        ":/qt-project.org/imports/Qpos/Ordering/",
-        ":/qt-project.org/imports/Qpos/Kitchen/",
-        ":/qt-project.org/imports/Qpos/BackOffice/",
-        ":/qt-project.org/imports/Qpos/Settings/",
-    };
-    if (screen.isEmpty()) return {};
-    for (const char* folder : folders) {
-        const QString path = QLatin1String(folder) + screen + QStringLiteral(".qml");
-        if (QFile::exists(path)) return QUrl(QStringLiteral("qrc") + path);
-    }
-    return {};
+QUrl AppShell::screenUrl(const QString& name) {
+    const ScreenInfo* info = screenNamed(name);
+    return info ? info->url() : QUrl();
 }
 
-void AppShell::push(const QString& screen, const QVariantMap& properties) {
-    emit pushRequested(screen, properties);
+QString AppShell::screenName(Screens::Screen screen) {
+    return screenInfo(screen).nameText();
+}
+
+void AppShell::push(Screens::Screen screen, const QVariantMap& properties) {
+    emit pushRequested(screenInfo(screen).nameText(), properties);
 }
 
 void AppShell::pop() {

@@ -13,18 +13,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "app/common/screens.h"
+
 namespace pos {
 
 class AppLocalizations;
-
-// The root screens. A root screen's route is named "/" + its index; the floor plan's
-// "/0" is what routePopUntil looks for.
-namespace RouteBook {
-Q_NAMESPACE
-QML_ELEMENT
-enum Route { floorPlan = 0, kitchen, login, updateApp, confirmPage };
-Q_ENUM_NS(Route)
-}  // namespace RouteBook
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -60,15 +53,17 @@ public:
     QString tr(const QString& key) const;
     AppLocalizations* localizations() const { return localizations_; }
 
-    // Where the screen named `screen` ("LoginScreen") is, in whichever family's QML module; an
-    // empty URL when no module has it.
-    Q_INVOKABLE static QUrl screenUrl(const QString& screen);
+    // The file of the screen of that name (what the navigation signals carry, "LoginScreen"), from
+    // the screen table; an empty URL for a name the table does not have.
+    Q_INVOKABLE static QUrl screenUrl(const QString& name);
+    Q_INVOKABLE static QString screenName(pos::Screens::Screen screen);
 
-    // Root navigation: `screen` is the name of a screen of a QML module ("LoginScreen").
-    Q_INVOKABLE void routePushAndRemoveUntil(const QString& screen, int route,
-                                             const QVariantMap& properties = {});
+    // Navigation. The signals below carry the screen's name from the screen table (screens.h).
+    // A root screen replaces the whole stack, its page named by its route ("/0" for the floor
+    // plan, which routePopUntil() returns to); push() puts any screen on top.
+    Q_INVOKABLE void routePushAndRemoveUntil(pos::Screens::Screen screen, const QVariantMap& properties = {});
     Q_INVOKABLE void routePopUntil();
-    Q_INVOKABLE void push(const QString& screen, const QVariantMap& properties = {});
+    Q_INVOKABLE void push(pos::Screens::Screen screen, const QVariantMap& properties = {});
     Q_INVOKABLE void pop();
     // Throws away the whole tree of screens and starts again at the splash screen.
     Q_INVOKABLE void restartApp();

@@ -182,7 +182,7 @@ void FloorPlanController::longPressQuickBill() {
 void FloorPlanController::openMenu() {
     const auto order = backend_->currentOrder();
     const QString comment = order ? QString::fromStdString(order->table.comment) : QString();
-    shell_->push(QStringLiteral("OrderMenuScreen"), {{QStringLiteral("tableComment"), comment}});
+    shell_->push(Screens::OrderMenu, {{QStringLiteral("tableComment"), comment}});
     emit stateChanged();
 }
 
@@ -354,13 +354,13 @@ QCoro::Task<> FloorPlanController::runReload() {
     try {
         if (co_await backend->checkNewVersion()) {
             if (!self) co_return;
-            shell->routePushAndRemoveUntil(QStringLiteral("UpdateScreen"), RouteBook::updateApp);
+            shell->routePushAndRemoveUntil(Screens::Update);
             qCDebug(lcFloor) << "Go to update screen";
             co_return;
         }
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << "storeVersion: Error" << e.what();
-        if (self) shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+        if (self) shell->routePushAndRemoveUntil(Screens::Login);
         co_return;
     }
     if (!self) co_return;
@@ -406,7 +406,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     if (backend->tokenRejected()) {
         if (backend->currentUser()) backend->dropSession();
         stop();
-        shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+        shell->routePushAndRemoveUntil(Screens::Login);
         co_return;
     }
     watch();

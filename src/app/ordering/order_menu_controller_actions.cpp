@@ -122,7 +122,7 @@ QCoro::Task<> OrderMenuController::runSave() {
             }
             saving_ = false;
             setBusy(false);
-            if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
+            if (shell_) shell_->push(Screens::PrinterSetting);
         },
         [this] {
             saving_ = false;
@@ -427,13 +427,13 @@ QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNo
 void OrderMenuController::checkBill() {
     if (tapLocked() || !order()) return;
     if (cart_) cart_->clearImageCache();
-    if (shell_) shell_->push(QStringLiteral("PaymentScreen"));
+    if (shell_) shell_->push(Screens::Payment);
 }
 
 void OrderMenuController::printOrderList() {
     if (!printers_ || !backend_) return;
     if (!printers_->hasPrinter()) {
-        if (shell_) shell_->push(QStringLiteral("PrinterSettingScreen"));
+        if (shell_) shell_->push(Screens::PrinterSetting);
     } else if (backend_->onlineIndicator()) {
         ask(QStringLiteral("orderList"), {}, [](const QVariant&) {});
     } else {

@@ -43,7 +43,7 @@ QCoro::Task<> ConfirmPageController::printAndLeave() {
 void ConfirmPageController::leave() {
     busy_ = false;
     if (backend_) backend_->setCurrentOrder(std::nullopt);
-    if (shell_) shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+    if (shell_) shell_->routePushAndRemoveUntil(Screens::FloorPlan);
     emit changed();
 }
 

@@ -387,7 +387,7 @@ bool PaymentController::askNoPrinter(std::function<void()> onGoOn) {
             if (v.toBool())
                 onGoOn();
             else if (shell)
-                shell->push(QStringLiteral("PrinterSettingScreen"));
+                shell->push(Screens::PrinterSetting);
         });
     return true;
 }
@@ -490,8 +490,7 @@ QCoro::Task<> PaymentController::afterClose(Order closed) {
             closed_ = true;
             active_ = false;
             emit confirmationRequested();
-            if (shell_)
-                shell_->routePushAndRemoveUntil(QStringLiteral("ConfirmPageDialog"), RouteBook::confirmPage);
+            if (shell_) shell_->routePushAndRemoveUntil(Screens::ConfirmPage);
             co_return;
         }
     }
@@ -502,7 +501,7 @@ void PaymentController::leaveToFloorPlan() {
     closed_ = true;
     active_ = false;
     if (backend_) backend_->setCurrentOrder(std::nullopt);
-    if (shell_) shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+    if (shell_) shell_->routePushAndRemoveUntil(Screens::FloorPlan);
 }
 
 void PaymentController::closeWithoutPayment() {

@@ -178,7 +178,7 @@ void AdvancedSettingsController::tap(const QString& key) {
             return;
         }
         service_->setAppMode(service_->appMode() == AppMode::live ? AppMode::develop : AppMode::live);
-        if (shell_) shell_->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+        if (shell_) shell_->routePushAndRemoveUntil(Screens::Login);
     } else if (key == QLatin1String("show_spicy")) {
         service_->setShowSpicy(!service_->showSpicy());
     } else if (key == QLatin1String("full_screen")) {

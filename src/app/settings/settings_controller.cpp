@@ -36,19 +36,17 @@ void SettingsController::setService(SettingsService* service) {
     emit wiringChanged();
 }
 
-QString SettingsController::screenOf(const QString& key) {
-    static const QHash<QString, QString> screens = {
-        {QStringLiteral("staff"), QStringLiteral("StaffQrScreen")},
-        {QStringLiteral("salesTaxReport"), QStringLiteral("SalesTaxReportScreen")},
-        {QStringLiteral("printer"), QStringLiteral("PrinterSettingScreen")},
-        {QStringLiteral("more"), QStringLiteral("AdvancedSettingsScreen")},
-        {QStringLiteral("kitchen"), QStringLiteral("KitchenScreen")},
+std::optional<Screens::Screen> SettingsController::screenOf(const QString& key) {
+    static const QHash<QString, Screens::Screen> screens = {
+        {QStringLiteral("staff"), Screens::StaffQr},
+        {QStringLiteral("salesTaxReport"), Screens::SalesTaxReport},
+        {QStringLiteral("printer"), Screens::PrinterSetting},
+        {QStringLiteral("more"), Screens::AdvancedSettings},
+        {QStringLiteral("kitchen"), Screens::Kitchen},
     };
-    return screens.value(key);
-}
-
-bool SettingsController::screenExists(const QString& screen) {
-    return !AppShell::screenUrl(screen).isEmpty();
+    const auto found = screens.find(key);
+    if (found == screens.end()) return std::nullopt;
+    return *found;
 }
 
 QString SettingsController::heading() const {
@@ -177,21 +175,21 @@ void SettingsController::tap(const QString& key) {
     if (key == QLatin1String("update_data")) {
         setLoading(true);
         service_->updateData();
-        shell_->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+        shell_->routePushAndRemoveUntil(Screens::Login);
         return;
     }
     if (key == QLatin1String("sign_out")) {
         [](SettingsController* self) -> QCoro::Task<> { co_await self->runSignOut(); }(this);
         return;
     }
-    const QString screen = screenOf(key);
-    if (!screenExists(screen)) {
-        qCInfo(lcSettingsHub) << "no screen" << screen << "in this build for" << key;
+    const std::optional<Screens::Screen> screen = screenOf(key);
+    if (!screen) {
+        qCInfo(lcSettingsHub) << "no screen for" << key;
         return;
     }
     QVariantMap properties;
     if (key == QLatin1String("kitchen")) properties[QStringLiteral("openedFromSettings")] = true;
-    shell_->push(screen, properties);
+    shell_->push(*screen, properties);
 }
 
 QCoro::Task<> SettingsController::runSignOut() {
@@ -204,7 +202,7 @@ QCoro::Task<> SettingsController::runSignOut() {
     if (!self) co_return;
     busy_ = false;
     if (ended) {
-        shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+        shell->routePushAndRemoveUntil(Screens::Login);
     } else {
         // The server refused: the session stays, and the user is told why nothing happened.
         shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("failed")), 2000);

@@ -4,7 +4,9 @@
 // shop's report level, and whether a cash shift is open), and what a tap on each does. Taps
 // that open a screen push it through the shell; taps that open a dialog ask the view with
 // dialogRequested(kind); the back-office screens are asked for by name with
-// backOfficeRequested. A screen that is not part of this build is left closed.
+// backOfficeRequested.
+
+#include <optional>
 
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -71,9 +73,8 @@ public:
     QCoro::Task<> runSignOut();
     QCoro::Task<> runOpenDrawers();
 
-    // The screen a button opens ("" for a dialog or an action), and whether this build has it.
-    static QString screenOf(const QString& key);
-    static bool screenExists(const QString& screen);
+    // The screen a button opens (none for a dialog or an action).
+    static std::optional<Screens::Screen> screenOf(const QString& key);
 
 signals:
     void wiringChanged();

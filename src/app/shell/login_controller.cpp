@@ -126,7 +126,7 @@ QCoro::Task<> LoginController::runSignIn() {
 void LoginController::cashShiftDialogClosed(bool opened) {
     if (!backend_ || !shell_) return;
     if (opened) {
-        shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+        shell_->routePushAndRemoveUntil(Screens::FloorPlan);
         return;
     }
     backend_->dropSession();
@@ -162,7 +162,7 @@ void LoginController::openForgotPassword() {
 }
 
 void LoginController::staffLogin() {
-    if (shell_) shell_->push(QStringLiteral("ScanPage"));
+    if (shell_) shell_->push(Screens::StaffScan);
 }
 
 void LoginController::languageChanged() {

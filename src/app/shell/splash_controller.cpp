@@ -14,9 +14,9 @@ namespace pos {
 void openHomeScreen(Backend& backend, AppShell& shell) {
     const auto user = backend.currentUser();
     if (user && user->level == kKds)
-        shell.routePushAndRemoveUntil(QStringLiteral("KitchenScreen"), RouteBook::kitchen);
+        shell.routePushAndRemoveUntil(Screens::Kitchen);
     else
-        shell.routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+        shell.routePushAndRemoveUntil(Screens::FloorPlan);
 }
 
 void showSignInFailure(const std::exception& e, AppShell& shell) {
@@ -49,15 +49,13 @@ QCoro::Task<> SplashController::run() {
     QPointer<SplashController> self(this);
     Backend* backend = backend_;
     AppShell* shell = shell_;
-    const auto toLogin = [shell] {
-        shell->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
-    };
+    const auto toLogin = [shell] { shell->routePushAndRemoveUntil(Screens::Login); };
 
     QString token;
     try {
         if (co_await backend->checkNewVersion()) {
             if (!self) co_return;
-            shell->routePushAndRemoveUntil(QStringLiteral("UpdateScreen"), RouteBook::updateApp);
+            shell->routePushAndRemoveUntil(Screens::Update);
             qCDebug(lcSplash) << "Go to update screen";
             co_return;
         }
@@ -100,11 +98,11 @@ namespace pos {
 void SplashController::cashShiftDialogClosed(bool opened) {
     if (!backend_ || !shell_) return;
     if (opened) {
-        shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+        shell_->routePushAndRemoveUntil(Screens::FloorPlan);
         return;
     }
     backend_->dropSession();
-    shell_->routePushAndRemoveUntil(QStringLiteral("LoginScreen"), RouteBook::login);
+    shell_->routePushAndRemoveUntil(Screens::Login);
 }
 
 }  // namespace pos

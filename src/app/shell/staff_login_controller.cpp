@@ -65,7 +65,7 @@ QCoro::Task<> StaffLoginController::runSignIn(QString code) {
 void StaffLoginController::cashShiftDialogClosed(bool opened) {
     if (!backend_ || !shell_) return;
     if (opened) {
-        shell_->routePushAndRemoveUntil(QStringLiteral("FloorPlanScreen"), RouteBook::floorPlan);
+        shell_->routePushAndRemoveUntil(Screens::FloorPlan);
         return;
     }
     backend_->dropSession();

@@ -29,7 +29,7 @@ CustomScaffold {
                 objectName: "detailSettings"
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsScreen", {})
+                onClicked: Shell.push(Screens.Settings, {})
             }
         }
     }

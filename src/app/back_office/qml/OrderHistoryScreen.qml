@@ -16,7 +16,7 @@ CustomScaffold {
         service: BackOffice.service
         shell: Shell
         largeScreen: page.width + page.height > 1500
-        onDetailRequested: Shell.push("OrderDetailScreen", { detail: controller.detail })
+        onDetailRequested: Shell.push(Screens.OrderDetail, { detail: controller.detail })
     }
     Component.onCompleted: controller.start()
 

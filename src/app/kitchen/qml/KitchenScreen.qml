@@ -71,7 +71,7 @@ CustomScaffold {
                 icon.color: Ui.primary
                 onClicked: {
                     screen.settingsVisited = true
-                    Shell.push("SettingsScreen", {})
+                    Shell.push(Screens.Settings, {})
                 }
             }
         }

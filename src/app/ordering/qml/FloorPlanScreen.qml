@@ -68,7 +68,7 @@ CustomScaffold {
             ToolButton {
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsScreen", {})
+                onClicked: Shell.push(Screens.Settings, {})
             }
         }
     }

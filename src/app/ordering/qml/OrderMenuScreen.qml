@@ -83,7 +83,7 @@ CustomScaffold {
                 ToolButton {
                     icon.source: Ui.icon("settings")
                     icon.color: "white"
-                    onClicked: Shell.push("SettingsScreen", {})
+                    onClicked: Shell.push(Screens.Settings, {})
                 }
             }
             RowLayout {

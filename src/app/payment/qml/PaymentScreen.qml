@@ -80,7 +80,7 @@ CustomScaffold {
                 objectName: "paymentSettings"
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
-                onClicked: Shell.push("SettingsScreen", {})
+                onClicked: Shell.push(Screens.Settings, {})
             }
         }
     }

@@ -8,7 +8,7 @@ import QtQuick.Controls
 // name ("/0" for the floor plan) is kept in the page's objectName.
 StackView {
     id: stack
-    property string firstScreen: "SplashScreen"
+    property string firstScreen: Shell.screenName(Screens.Splash)
 
     function component(screen) {
         const c = Qt.createComponent(Shell.screenUrl(screen))
@@ -50,11 +50,11 @@ StackView {
             } else if (screen === "Transaction") {
                 transactionDialog.open()
             } else if (screen === "Report") {
-                Shell.push("ReportScreen", {})
+                Shell.push(Screens.Report, {})
             } else if (screen === "History") {
-                Shell.push("OrderHistoryScreen", {})
+                Shell.push(Screens.OrderHistory, {})
             } else if (screen === "Notifications") {
-                Shell.push("NotificationScreen", {})
+                Shell.push(Screens.Notifications, {})
             }
         }
     }
