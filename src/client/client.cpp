@@ -23,6 +23,9 @@ Client::Client(ClientOptions options, QObject* parent)
     session_.setRefusedOrders(store_->refusedCount());
     connect(store_.get(), &LocalStore::queueChanged, &session_, &Session::setQueuedOrders);
     connect(store_.get(), &LocalStore::refusedChanged, &session_, &Session::setRefusedOrders);
+    // Each mode has its own orders on the device, as it has its own server.
+    connect(&session_, &Session::appModeChanged, store_.get(),
+            [this] { store_->useMode(session_.training()); });
 }
 
 Client::~Client() = default;

@@ -34,20 +34,51 @@ std::int64_t versionOf(const Json& doc) {
 }
 }  // namespace
 
+LocalStore::ModeData::ModeData(const QString& folder)
+    : root(folder), docs(QDir(folder).filePath("documents").toStdString()) {
+    QDir().mkpath(folder);
+}
+
 LocalStore::LocalStore(const QString& dataDir, SecretBackend secrets, QObject* parent)
-    : QObject(parent),
-      dataDir_(dataDir),
-      prefs_(dataDir, secrets),
-      docs_(QDir(dataDir).filePath("documents").toStdString()) {
-    docs_.onKeysChanged = [this](const std::vector<std::string>& keys) {
+    : QObject(parent), dataDir_(dataDir), prefs_(dataDir, secrets) {
+    // The live data stays where devices have always kept it; training has a folder of its own.
+    live_ = std::make_unique<ModeData>(dataDir);
+    openMode(*live_, false);
+}
+
+void LocalStore::openMode(ModeData& mode, bool training) {
+    m_ = &mode;
+    prefs_.setTrainingScope(training);
+    // A write that ends after a mode switch still lists its collection under its own mode.
+    m_->docs.onKeysChanged = [this, training](const std::vector<std::string>& keys) {
         QStringList l;
         for (const auto& k : keys) l << QString::fromStdString(k);
+        const bool scope = prefs_.trainingScope();
+        prefs_.setTrainingScope(training);
         prefs_.saveToPrefList(l);
+        prefs_.setTrainingScope(scope);
     };
     loadCollectionKeys();
     loadIds();
-    if (const auto n = docs_.removeStaleTemporaries())
+    if (const auto n = m_->docs.removeStaleTemporaries())
         qCInfo(lcStore) << n << "temporary files of cut writes removed";
+}
+
+void LocalStore::useMode(bool training) {
+    if (training == trainingData()) return;
+    if (training) {
+        if (!training_) {
+            training_ = std::make_unique<ModeData>(QDir(dataDir_).filePath(QStringLiteral("training")));
+            openMode(*training_, true);
+        }
+        m_ = training_.get();
+    } else {
+        m_ = live_.get();
+    }
+    prefs_.setTrainingScope(training);
+    qCInfo(lcStore) << "local data of the" << (training ? "training" : "live") << "mode in use";
+    emit queueChanged(queueSize());
+    emit refusedChanged(refusedCount());
 }
 
 const QStringList& LocalStore::keptKeys() {
@@ -58,74 +89,79 @@ const QStringList& LocalStore::keptKeys() {
 }
 
 void LocalStore::loadCollectionKeys() {
-    docs_.setCollectionKeys(toStd(prefs_.loadFromPrefList()));
+    m_->docs.setCollectionKeys(toStd(prefs_.loadFromPrefList()));
 }
 
 QStringList LocalStore::collectionKeys() const {
     QStringList l;
-    for (const auto& k : docs_.collectionKeys()) l << QString::fromStdString(k);
+    for (const auto& k : m_->docs.collectionKeys()) l << QString::fromStdString(k);
     return l;
 }
 
 // ---- Order ids
 
 void LocalStore::loadIds() {
-    QFile f(QDir(dataDir_).filePath(kIdsFile));
+    QFile f(QDir(m_->root).filePath(kIdsFile));
     bool fresh = true;
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray text = f.readAll();
         Json j = Json::parse(text.toStdString(), nullptr, false);
         if (j.is_object()) {
             fresh = false;
-            lowestIssued_ = std::min<std::int64_t>(0, jr::integer(j, "lowestLocalId", 0));
-            storedIdsSeen_ = jr::boolean(j, kStoredIdsSeen, false);
-            nonce_ = QByteArray::fromStdString(jr::text(j, "device"));
+            m_->lowestIssued = std::min<std::int64_t>(0, jr::integer(j, "lowestLocalId", 0));
+            m_->storedIdsSeen = jr::boolean(j, kStoredIdsSeen, false);
+            m_->nonce = QByteArray::fromStdString(jr::text(j, "device"));
             if (const Json* pairs = jr::field(j, "serverIds"); pairs && pairs->is_array())
                 for (const auto& p : *pairs)
                     if (p.is_array() && p.size() == 2 && p[0].is_number_integer() && p[1].is_number_integer())
-                        serverIds_.emplace_back(p[0].get<std::int64_t>(), p[1].get<std::int64_t>());
+                        m_->serverIds.emplace_back(p[0].get<std::int64_t>(), p[1].get<std::int64_t>());
         } else {
             qCWarning(lcStore) << "order id file not readable; ids go on below every stored order";
         }
     }
-    if (nonce_.isEmpty()) {
+    if (m_->nonce.isEmpty()) {
         if (sodium_init() < 0) qCWarning(lcStore) << "random source not ready";
         unsigned char bytes[16];
         randombytes_buf(bytes, sizeof bytes);
-        nonce_ = QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex();
-        if (fresh) saveIds();
+        m_->nonce = QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex();
+        // Kept at the next id handed out when the disk refuses it now.
+        try {
+            if (fresh) saveIds();
+        } catch (const std::exception& e) {
+            qCWarning(lcStore) << "order id file not written:" << e.what();
+        }
     }
 }
 
 void LocalStore::saveIds() const {
     Json pairs = Json::array();
-    for (const auto& [local, server] : serverIds_) pairs.push_back(Json::array({local, server}));
-    Json j = {{"lowestLocalId", lowestIssued_}, {"device", nonce_.toStdString()}, {"serverIds", pairs}};
-    if (storedIdsSeen_) j[kStoredIdsSeen] = true;
-    DocumentStore::writeFileAtomically(QDir(dataDir_).filePath(kIdsFile).toStdString(), j.dump());
+    for (const auto& [local, server] : m_->serverIds) pairs.push_back(Json::array({local, server}));
+    Json j = {{"lowestLocalId", m_->lowestIssued}, {"device", m_->nonce.toStdString()}, {"serverIds", pairs}};
+    if (m_->storedIdsSeen) j[kStoredIdsSeen] = true;
+    DocumentStore::writeFileAtomically(QDir(m_->root).filePath(kIdsFile).toStdString(), j.dump());
 }
 
 std::int64_t LocalStore::lowestKnownId() const {
-    std::int64_t lowest = lowestIssued_;
-    for (const auto& [local, server] : serverIds_) lowest = std::min(lowest, local);
-    if (storedIdsSeen_) return lowest;
-    lowest =
-        std::min({lowest, docs_.getLastIdFromJson("tableOrders"), docs_.getLastIdFromJson("unSaveOrders")});
+    std::int64_t lowest = m_->lowestIssued;
+    for (const auto& [local, server] : m_->serverIds) lowest = std::min(lowest, local);
+    if (m_->storedIdsSeen) return lowest;
+    lowest = std::min(
+        {lowest, m_->docs.getLastIdFromJson("tableOrders"), m_->docs.getLastIdFromJson("unSaveOrders")});
     auto consider = [&](const std::string& id) {
         std::int64_t v = 0;
         if (jr::parseInteger(id, v)) lowest = std::min(lowest, v);
     };
     // A local order's queue key is its local id; refused copies are kept under ids of their own.
-    for (const auto& id : docs_.listIds(kQueue)) consider(id);
-    for (const auto& [path, doc] : docs_.loadAllFromCollection(refusedCollection()))
+    for (const auto& id : m_->docs.listIds(kQueue)) consider(id);
+    for (const auto& [path, doc] : m_->docs.loadAllFromCollection(refusedCollection()))
         lowest = std::min(lowest, jr::integer(doc, "id", 0));
     return lowest;
 }
 
 std::int64_t LocalStore::nextLocalOrderId() {
     const std::int64_t next = lowestKnownId() - 1;
-    lowestIssued_ = next;
-    storedIdsSeen_ = true;
+    m_->lowestIssued = next;
+    m_->storedIdsSeen = true;
     try {
         saveIds();
     } catch (const std::exception& e) {
@@ -136,55 +172,56 @@ std::int64_t LocalStore::nextLocalOrderId() {
 
 std::int64_t LocalStore::resolveOrderId(std::int64_t id) const {
     if (id >= 0) return id;
-    for (const auto& [local, server] : serverIds_)
+    for (const auto& [local, server] : m_->serverIds)
         if (local == id) return server;
     return id;
 }
 
 std::int64_t LocalStore::queueKeyFor(std::int64_t id) const {
     if (id < 0) return id;
-    for (const auto& [local, server] : serverIds_)
+    for (const auto& [local, server] : m_->serverIds)
         if (server == id) return local;
     return id;
 }
 
 void LocalStore::recordServerId(std::int64_t localId, std::int64_t serverId) {
     if (localId >= 0 || serverId <= 0 || resolveOrderId(localId) == serverId) return;
-    std::erase_if(serverIds_, [&](const auto& p) { return p.first == localId; });
-    serverIds_.emplace_back(localId, serverId);
-    if (serverIds_.size() > kKeptServerIds)
-        serverIds_.erase(serverIds_.begin(), serverIds_.begin() + static_cast<std::ptrdiff_t>(
-                                                                      serverIds_.size() - kKeptServerIds));
+    std::erase_if(m_->serverIds, [&](const auto& p) { return p.first == localId; });
+    m_->serverIds.emplace_back(localId, serverId);
+    if (m_->serverIds.size() > kKeptServerIds)
+        m_->serverIds.erase(
+            m_->serverIds.begin(),
+            m_->serverIds.begin() + static_cast<std::ptrdiff_t>(m_->serverIds.size() - kKeptServerIds));
     saveIds();
 }
 
 // ---- Order queue
 
 std::int64_t LocalStore::nextVersion() {
-    if (lastVersion_ < 0) {
-        lastVersion_ = 0;
-        for (const auto& [path, doc] : docs_.loadAllFromCollection(kQueue))
-            lastVersion_ = std::max(lastVersion_, versionOf(doc));
-        for (const auto& [path, doc] : docs_.loadAllFromCollection(kitchenCollection()))
-            lastVersion_ = std::max(lastVersion_, versionOf(doc));
+    if (m_->lastVersion < 0) {
+        m_->lastVersion = 0;
+        for (const auto& [path, doc] : m_->docs.loadAllFromCollection(kQueue))
+            m_->lastVersion = std::max(m_->lastVersion, versionOf(doc));
+        for (const auto& [path, doc] : m_->docs.loadAllFromCollection(kitchenCollection()))
+            m_->lastVersion = std::max(m_->lastVersion, versionOf(doc));
     }
-    return ++lastVersion_;
+    return ++m_->lastVersion;
 }
 
 QueueEntry LocalStore::enqueue(const Order& order) {
     QueueEntry e;
     e.key = queueKeyFor(order.id);
     // A waiting entry under the other id of the same order is taken over.
-    if (!docs_.hasDocument(kQueue, e.key)) {
+    if (!m_->docs.hasDocument(kQueue, e.key)) {
         const std::int64_t other = resolveOrderId(order.id);
-        if (other != e.key && docs_.hasDocument(kQueue, other)) e.key = other;
+        if (other != e.key && m_->docs.hasDocument(kQueue, other)) e.key = other;
     }
     e.version = nextVersion();
     e.order = order;
     e.order.id = resolveOrderId(order.id);
     e.doc = e.order.toJson();
     e.doc[kVersion] = e.version;
-    docs_.saveDocument(kQueue, e.doc, e.key);
+    m_->docs.saveDocument(kQueue, e.doc, e.key);
     qCInfo(lcQueue) << "queued order" << order.id << "version" << e.version;
     emit queueChanged(queueSize());
     return e;
@@ -196,7 +233,7 @@ QString LocalStore::addOrderQueue(const Order& order) {
 }
 
 std::optional<QueueEntry> LocalStore::readEntry(const std::string& id) const {
-    Json doc = docs_.loadDocument(kQueue, id);
+    Json doc = m_->docs.loadDocument(kQueue, id);
     if (doc.empty()) return std::nullopt;
     QueueEntry e;
     if (!jr::parseInteger(id, e.key)) return std::nullopt;
@@ -212,7 +249,7 @@ std::optional<QueueEntry> LocalStore::readEntry(const std::string& id) const {
 }
 
 std::optional<QueueEntry> LocalStore::nextQueueEntry() const {
-    for (const auto& id : docs_.listIds(kQueue)) {
+    for (const auto& id : m_->docs.listIds(kQueue)) {
         std::int64_t key = 0;
         if (!jr::parseInteger(id, key) || uploading(key)) continue;
         if (auto e = readEntry(id)) return e;
@@ -222,26 +259,26 @@ std::optional<QueueEntry> LocalStore::nextQueueEntry() const {
 
 std::optional<QueueEntry> LocalStore::queueEntryOf(std::int64_t orderId) const {
     for (std::int64_t key : {queueKeyFor(orderId), resolveOrderId(orderId), orderId})
-        if (docs_.hasDocument(kQueue, key)) return readEntry(std::to_string(key));
+        if (m_->docs.hasDocument(kQueue, key)) return readEntry(std::to_string(key));
     return std::nullopt;
 }
 
 bool LocalStore::removeFromQueueIf(std::int64_t key, std::int64_t version) {
-    if (!docs_.hasDocument(kQueue, key)) return false;
-    if (versionOf(docs_.loadDocument(kQueue, key)) != version) return false;
-    docs_.deleteDocument(kQueue, key);
+    if (!m_->docs.hasDocument(kQueue, key)) return false;
+    if (versionOf(m_->docs.loadDocument(kQueue, key)) != version) return false;
+    m_->docs.deleteDocument(kQueue, key);
     emit queueChanged(queueSize());
     return true;
 }
 
 std::optional<Order> LocalStore::peekOrderQueue() const {
-    for (const auto& id : docs_.listIds(kQueue))
+    for (const auto& id : m_->docs.listIds(kQueue))
         if (auto e = readEntry(id)) return e->order;
     return std::nullopt;
 }
 
 std::optional<Order> LocalStore::popOrderQueue() {
-    for (const auto& id : docs_.listIds(kQueue))
+    for (const auto& id : m_->docs.listIds(kQueue))
         if (auto e = readEntry(id)) {
             removeFromQueue(e->key);
             return e->order;
@@ -250,12 +287,12 @@ std::optional<Order> LocalStore::popOrderQueue() {
 }
 
 void LocalStore::removeFromQueue(std::int64_t key) {
-    docs_.deleteDocument(kQueue, key);
+    m_->docs.deleteDocument(kQueue, key);
     emit queueChanged(queueSize());
 }
 
 int LocalStore::queueSize() const {
-    return static_cast<int>(docs_.countDocuments(kQueue));
+    return static_cast<int>(m_->docs.countDocuments(kQueue));
 }
 
 Json LocalStore::queuedDocument(std::int64_t orderId) const {
@@ -264,21 +301,21 @@ Json LocalStore::queuedDocument(std::int64_t orderId) const {
 }
 
 bool LocalStore::beginUpload(std::int64_t key) {
-    return uploading_.insert(key).second;
+    return m_->uploading.insert(key).second;
 }
 
 void LocalStore::endUpload(std::int64_t key) {
-    uploading_.erase(key);
+    m_->uploading.erase(key);
 }
 
 void LocalStore::keepRefused(const Json& doc) {
     // Refused copies never share a document, whatever their order ids.
     std::int64_t next = 1;
-    for (const auto& id : docs_.listIds(refusedCollection())) {
+    for (const auto& id : m_->docs.listIds(refusedCollection())) {
         std::int64_t v = 0;
         if (jr::parseInteger(id, v)) next = std::max(next, v + 1);
     }
-    docs_.saveDocument(refusedCollection(), doc, next);
+    m_->docs.saveDocument(refusedCollection(), doc, next);
     emit refusedChanged(refusedCount());
 }
 
@@ -290,17 +327,17 @@ void LocalStore::setQueuedOrderAside(std::int64_t orderId) {
 }
 
 int LocalStore::refusedCount() const {
-    return static_cast<int>(docs_.countDocuments(refusedCollection()));
+    return static_cast<int>(m_->docs.countDocuments(refusedCollection()));
 }
 
 // ---- Kitchen pushes
 
 void LocalStore::queueKitchenPush(const Order& order, bool isNewOrder) {
-    const Json waiting = docs_.loadDocument(kitchenCollection(), order.id);
+    const Json waiting = m_->docs.loadDocument(kitchenCollection(), order.id);
     // A push that never reached the kitchen still has to create its entry there.
     const bool isNew = isNewOrder || (!waiting.empty() && jr::boolean(waiting, "isNew", false));
     Json doc = {{"id", order.id}, {"isNew", isNew}, {"order", order.toJson()}, {kVersion, nextVersion()}};
-    docs_.saveDocument(kitchenCollection(), doc, order.id);
+    m_->docs.saveDocument(kitchenCollection(), doc, order.id);
 }
 
 std::optional<KitchenPush> LocalStore::readKitchenPush(const Json& doc) const {
@@ -319,50 +356,50 @@ std::optional<KitchenPush> LocalStore::readKitchenPush(const Json& doc) const {
 }
 
 std::optional<KitchenPush> LocalStore::nextKitchenPush() const {
-    for (const auto& [path, doc] : docs_.loadAllFromCollection(kitchenCollection())) {
-        if (kitchenPushing_.count(jr::integer(doc, "id", 0))) continue;
+    for (const auto& [path, doc] : m_->docs.loadAllFromCollection(kitchenCollection())) {
+        if (m_->kitchenPushing.count(jr::integer(doc, "id", 0))) continue;
         if (auto p = readKitchenPush(doc)) return p;
     }
     return std::nullopt;
 }
 
 std::optional<KitchenPush> LocalStore::kitchenPushOf(std::int64_t orderId) const {
-    if (!docs_.hasDocument(kitchenCollection(), orderId)) return std::nullopt;
-    return readKitchenPush(docs_.loadDocument(kitchenCollection(), orderId));
+    if (!m_->docs.hasDocument(kitchenCollection(), orderId)) return std::nullopt;
+    return readKitchenPush(m_->docs.loadDocument(kitchenCollection(), orderId));
 }
 
 bool LocalStore::removeKitchenPushIf(std::int64_t orderId, std::int64_t version) {
-    if (!docs_.hasDocument(kitchenCollection(), orderId)) return false;
-    if (versionOf(docs_.loadDocument(kitchenCollection(), orderId)) != version) return false;
-    docs_.deleteDocument(kitchenCollection(), orderId);
+    if (!m_->docs.hasDocument(kitchenCollection(), orderId)) return false;
+    if (versionOf(m_->docs.loadDocument(kitchenCollection(), orderId)) != version) return false;
+    m_->docs.deleteDocument(kitchenCollection(), orderId);
     return true;
 }
 
 int LocalStore::kitchenPushCount() const {
-    return static_cast<int>(docs_.countDocuments(kitchenCollection()));
+    return static_cast<int>(m_->docs.countDocuments(kitchenCollection()));
 }
 
 bool LocalStore::beginKitchenPush(std::int64_t orderId) {
-    return kitchenPushing_.insert(orderId).second;
+    return m_->kitchenPushing.insert(orderId).second;
 }
 
 void LocalStore::endKitchenPush(std::int64_t orderId) {
-    kitchenPushing_.erase(orderId);
+    m_->kitchenPushing.erase(orderId);
 }
 
 // ---- Clearing
 
 void LocalStore::wipeShopData() {
-    docs_.deleteCollections({kQueue});
+    m_->docs.deleteCollections({kQueue});
     prefs_.removeAllExcept(keptKeys());
     // The kept "collectionKeys" entry was just removed with the other preferences.
-    docs_.onKeysChanged(docs_.collectionKeys());
+    m_->docs.onKeysChanged(m_->docs.collectionKeys());
     prefs_.sync();
     emit queueChanged(queueSize());
 }
 
 void LocalStore::deleteCollection(const QString& name) {
-    docs_.deleteCollection(name.toStdString());
+    m_->docs.deleteCollection(name.toStdString());
     if (name == QLatin1String(kQueue)) {
         emit queueChanged(queueSize());
         emit refusedChanged(refusedCount());  // the refused orders are kept below the queue

@@ -32,8 +32,16 @@
 //    in "orderQueue/refused", whatever its order id.
 // 8. A kitchen push owed for a saved order is an entry of "orderQueue/kitchen" until the
 //    server took it, and is retried with the queue.
+// 9. Live and training keep apart everything of their orders: the documents (working copies,
+//    table copies, the queue, the refused orders), the id map and the open cash shift. The
+//    live data is where it always was (the data folder's "documents" and "order_ids.json");
+//    the training data is the same below "training/". Preferences are the device's and shared,
+//    but for the mode keys of PrefStore. So a training order never merges into, or uploads as,
+//    a live one of the same table and id. A switch happens with no upload under way: the app
+//    refuses it while orders wait.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -73,9 +81,15 @@ public:
 
     PrefStore& prefs() { return prefs_; }
     const PrefStore& prefs() const { return prefs_; }
-    DocumentStore& docs() { return docs_; }
-    const DocumentStore& docs() const { return docs_; }
+    // The documents of the mode in use.
+    DocumentStore& docs() { return m_->docs; }
+    const DocumentStore& docs() const { return m_->docs; }
     const QString& dataDir() const { return dataDir_; }
+
+    // Switches to the local data of the live or the training mode (the training data is opened,
+    // or created, at its first use). The queue and refused counts are signalled anew.
+    void useMode(bool training);
+    bool trainingData() const { return m_ != live_.get(); }
 
     // Preference keys that survive a shop change, update-data and the all-cache clearing.
     static const QStringList& keptKeys();
@@ -96,7 +110,7 @@ public:
     void recordServerId(std::int64_t localId, std::int64_t serverId);
     // A random value made once per data folder; it keeps creation keys apart from those of an
     // earlier installation whose ids started again at -1.
-    QByteArray deviceNonce() const { return nonce_; }
+    QByteArray deviceNonce() const { return m_->nonce; }
 
     // ---- Order queue ("orderQueue", one document per order)
     // Writes the order as the new version of its entry (replacing the waiting one) and returns
@@ -123,7 +137,7 @@ public:
     // Uploads under way, by queue key (in memory: a restart ends them all).
     bool beginUpload(std::int64_t key);
     void endUpload(std::int64_t key);
-    bool uploading(std::int64_t key) const { return uploading_.count(key) > 0; }
+    bool uploading(std::int64_t key) const { return m_->uploading.count(key) > 0; }
 
     // An order the server refused for good leaves the queue, so the orders behind it can go
     // up, and is kept as it was under "orderQueue/refused" (wiped only with the queue).
@@ -163,6 +177,20 @@ signals:
     void refusedChanged(int count);
 
 private:
+    // Everything one mode keeps of its orders.
+    struct ModeData {
+        explicit ModeData(const QString& folder);
+        QString root;  // holds "documents" and the id file
+        DocumentStore docs;
+        std::int64_t lowestIssued = 0;
+        bool storedIdsSeen = false;  // lowestIssued is below every local id in the documents
+        std::vector<std::pair<std::int64_t, std::int64_t>> serverIds;  // local id -> server id, oldest first
+        QByteArray nonce;
+        std::int64_t lastVersion = -1;  // -1: not yet read from the stored entries
+        std::set<std::int64_t> uploading;
+        std::set<std::int64_t> kitchenPushing;
+    };
+    void openMode(ModeData& mode, bool training);
     void loadIds();
     void saveIds() const;
     std::int64_t lowestKnownId() const;
@@ -172,14 +200,8 @@ private:
 
     QString dataDir_;
     PrefStore prefs_;
-    DocumentStore docs_;
-    std::int64_t lowestIssued_ = 0;
-    bool storedIdsSeen_ = false;  // lowestIssued_ is below every local id in the documents
-    std::vector<std::pair<std::int64_t, std::int64_t>> serverIds_;  // local id -> server id, oldest first
-    QByteArray nonce_;
-    std::int64_t lastVersion_ = -1;  // -1: not yet read from the stored entries
-    std::set<std::int64_t> uploading_;
-    std::set<std::int64_t> kitchenPushing_;
+    std::unique_ptr<ModeData> live_, training_;
+    ModeData* m_ = nullptr;  // the mode in use
 };
 
 }  // namespace pos

@@ -113,6 +113,19 @@ void PrefStore::keychainWrite(const QString& key, const std::optional<QString>& 
     job->start();
 }
 
+const QStringList& PrefStore::modeKeys() {
+    static const QStringList keys = {QStringLiteral("cashShift"), QStringLiteral("collectionKeys")};
+    return keys;
+}
+
+namespace {
+const QString kTrainingPrefix = QStringLiteral("training/");
+}  // namespace
+
+QString PrefStore::stored(const QString& key) const {
+    return training_ && modeKeys().contains(key) ? kTrainingPrefix + key : key;
+}
+
 bool PrefStore::saveToPref(const QString& key, const QString& value) {
     if (isSecretKey(key)) {
         secrets_[key] = value;
@@ -122,13 +135,13 @@ bool PrefStore::saveToPref(const QString& key, const QString& value) {
             writeSecretFile();
         return true;
     }
-    settings_->setValue(key, value);
+    settings_->setValue(stored(key), value);
     return true;
 }
 
 bool PrefStore::saveToPref(const QString& key, bool value) {
     if (isSecretKey(key)) return saveToPref(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-    settings_->setValue(key, value);
+    settings_->setValue(stored(key), value);
     return true;
 }
 
@@ -137,7 +150,7 @@ QString PrefStore::loadText(const QString& key) const {
         auto it = secrets_.find(key);
         return it == secrets_.end() ? QString() : it->second;
     }
-    return settings_->value(key).toString();
+    return settings_->value(stored(key)).toString();
 }
 
 bool PrefStore::loadBool(const QString& key) const {
@@ -159,7 +172,7 @@ double PrefStore::loadReal(const QString& key) const {
 
 bool PrefStore::contains(const QString& key) const {
     if (isSecretKey(key)) return secrets_.count(key) > 0;
-    return settings_->contains(key);
+    return settings_->contains(stored(key));
 }
 
 void PrefStore::remove(const QString& key) {
@@ -171,7 +184,7 @@ void PrefStore::remove(const QString& key) {
             writeSecretFile();
         return;
     }
-    settings_->remove(key);
+    settings_->remove(stored(key));
 }
 
 QStringList PrefStore::allKeys() const {
@@ -182,17 +195,26 @@ QStringList PrefStore::allKeys() const {
 
 void PrefStore::saveToPrefList(const QStringList& list) {
     // An empty QStringList would read back as a null value; an explicit empty text list keeps "[]".
-    settings_->setValue(QStringLiteral("collectionKeys"),
+    settings_->setValue(stored(QStringLiteral("collectionKeys")),
                         list.isEmpty() ? QVariant(QStringList()) : QVariant(list));
 }
 
 QStringList PrefStore::loadFromPrefList() const {
-    return settings_->value(QStringLiteral("collectionKeys")).toStringList();
+    return settings_->value(stored(QStringLiteral("collectionKeys"))).toStringList();
 }
 
 void PrefStore::removeAllExcept(const QStringList& kept) {
-    for (const QString& k : allKeys())
-        if (!kept.contains(k)) remove(k);
+    for (const QString& k : allKeys()) {
+        const bool trainingOwn = k.startsWith(kTrainingPrefix);
+        const bool liveOwn = !trainingOwn && modeKeys().contains(k);
+        if ((training_ && liveOwn) || (!training_ && trainingOwn)) continue;  // the other mode's
+        const QString base = trainingOwn ? k.mid(kTrainingPrefix.size()) : k;
+        if (kept.contains(base)) continue;
+        if (trainingOwn)
+            settings_->remove(k);
+        else
+            remove(k);
+    }
 }
 
 bool PrefStore::saveLastPass(const QString& password) {

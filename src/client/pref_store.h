@@ -6,6 +6,11 @@
 // and "pass" go to the platform keychain (QtKeychain) or, where there is none, to a file
 // readable by the owner only (0600) in the data folder; they never reach the INI file.
 // "lastPass" is kept only as an argon2id hash: verifyLastPass() compares against it.
+//
+// Training and live keep a few keys each for themselves (modeKeys(): the open cash shift and
+// the list of document collections): while the training scope is on, they are read and
+// written as "training/KEY", so a training sign-in never sees the live shift. Every other key is
+// the device's and shared.
 
 #include <map>
 #include <memory>
@@ -37,6 +42,10 @@ public:
     SecretBackend secretBackend() const { return backend_; }
 
     static bool isSecretKey(const QString& key);
+    // The keys each mode keeps for itself.
+    static const QStringList& modeKeys();
+    void setTrainingScope(bool training) { training_ = training; }
+    bool trainingScope() const { return training_; }
 
     bool saveToPref(const QString& key, const QString& value);
     bool saveToPref(const QString& key, bool value);
@@ -56,7 +65,8 @@ public:
     void saveToPrefList(const QStringList& list);
     QStringList loadFromPrefList() const;
 
-    // Removes every key not in `kept`.
+    // Removes every key not in `kept`: the shared keys and the current mode's own ones (the
+    // other mode's are left alone).
     void removeAllExcept(const QStringList& kept);
 
     // "lastPass": stores the argon2id hash of the password; verify compares a password with it.
@@ -76,6 +86,8 @@ public:
     void restore(const Snapshot& s);
 
 private:
+    // The key as stored in the INI file under the current scope.
+    QString stored(const QString& key) const;
     void writeSecretFile() const;
     void readSecretFile();
     void keychainWrite(const QString& key, const std::optional<QString>& value);
@@ -84,6 +96,7 @@ private:
     SecretBackend backend_;
     std::unique_ptr<QSettings> settings_;
     std::map<QString, QString> secrets_;
+    bool training_ = false;
 };
 
 }  // namespace pos

@@ -27,11 +27,14 @@ struct TestClient {
         return base + QStringLiteral("/qpos-test-XXXXXX");
     }
 
-    void init(const std::string& apiBase) {
+    // With the training mode's server apart from the live one's.
+    TestClient(const std::string& liveBase, const std::string& trainingBase) { init(liveBase, trainingBase); }
+
+    void init(const std::string& apiBase, const std::string& trainingBase = {}) {
         ClientOptions o;
         o.dataDir = dir.path();
         o.config.liveApiHost = apiBase;
-        o.config.trainingApiHost = apiBase;
+        o.config.trainingApiHost = trainingBase.empty() ? apiBase : trainingBase;
         o.config.scbLive.baseUrl = apiBase + "sandbox/scb/";
         o.config.walletLive.baseUrl = apiBase + "sandbox/wallet";
         o.secrets = SecretBackend::file;

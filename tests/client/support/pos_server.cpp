@@ -36,6 +36,9 @@ bool PosServer::start() {
     if (sandbox)
         args << "--sandbox"
              << "on";
+    if (training)
+        args << "--mode"
+             << "training";
     process_->start(QStringLiteral(QPOS_SERVER_EXE), args);
     if (!process_->waitForStarted(5000)) return false;
     httplib::Client probe("127.0.0.1", port_);

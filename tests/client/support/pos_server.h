@@ -26,6 +26,8 @@ public:
     int port() const { return port_; }
     // Serve the bank and wallet sandboxes under /sandbox/ (set before start()).
     bool sandbox = false;
+    // The server of the training mode (set before start()).
+    bool training = false;
 
 private:
     QTemporaryDir dir_;
