@@ -748,21 +748,6 @@ void servePng(httplib::Response& res, const std::string& png) {
 
 }  // namespace
 
-std::string demoPictureStem(std::string_view label) {
-    std::string out = "demo";
-    bool gap = true;
-    for (char ch : lower(label)) {
-        if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) {
-            if (gap) out += '-';
-            out += ch;
-            gap = false;
-        } else {
-            gap = true;
-        }
-    }
-    return out;
-}
-
 std::string demoItemPicture(std::string_view stem) {
     if (!stemLooksValid(stem)) return {};
     for (const DemoDish& d : demoDishes())

@@ -13,20 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "server/demo/demo_menu.h"
+
 namespace pos::server {
 
 class Database;
-
-// One item of the demo menu as the pictures need it (demo_seed.cpp).
-struct DemoDish {
-    std::string label;     // the English label, e.g. "Green curry with chicken"
-    std::string category;  // the category's name as seeded
-    int productType = 0;
-};
-const std::vector<DemoDish>& demoDishes();
-
-// The "imageUrl" stem of a demo item: "demo-" + its label in lower-case words joined by "-".
-std::string demoPictureStem(std::string_view label);
 
 // The PNG of a demo item's stem, or "" when no demo item has that stem.
 std::string demoItemPicture(std::string_view stem);
