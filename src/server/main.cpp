@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <thread>
 
+#include "server/admin/site.h"
 #include "server/backup.h"
 #include "server/db.h"
 #include "server/demo/demo.h"
@@ -95,6 +97,17 @@ int main(int argc, char** argv) {
         "Put a backup back as the database (refused while a server serves it); the replaced "
         "database is first copied into the backup folder");
     restoreCmd->add_option("FILE", restoreFile, "The backup file")->required()->check(CLI::ExistingFile);
+    // `shop create`: a shop and its owner for a scripted install, then exit without serving.
+    auto* shopCmd = cli.add_subcommand("shop", "Manage the shops of the database")->require_subcommand(1);
+    auto* createCmd = shopCmd->add_subcommand("create", "Create a shop and its owner account, then exit");
+    std::string shopName, ownerName, ownerEmail, ownerPassword;
+    createCmd->add_option("--name", shopName, "The shop's trade name")->required();
+    createCmd->add_option("--owner-name", ownerName, "The owner's name")->required();
+    createCmd->add_option("--owner-email", ownerEmail, "The owner's e-mail, used to sign in")->required();
+    createCmd->add_option("--owner-password", ownerPassword,
+                          "The owner's password (at least 8 characters); read from QPOS_OWNER_PASSWORD or the "
+                          "first line of standard input when not given, so it need not show in the process list")
+        ->envname("QPOS_OWNER_PASSWORD");
     CLI11_PARSE(cli, argc, argv);
 
     const bool sqlite = !pos::server::isPostgresTarget(db) && !db.empty() && db.front() != ':';
@@ -156,15 +169,35 @@ int main(int argc, char** argv) {
         o.sandbox = sandbox == "on";
         o.threads = threads;
         o.dbConnections = dbConnections;
+        if (createCmd->parsed()) {
+            if (ownerPassword.empty() && !std::getline(std::cin, ownerPassword)) {
+                std::fprintf(stderr, "qpos-server: the owner's password is needed (--owner-password, "
+                                     "QPOS_OWNER_PASSWORD or standard input)\n");
+                return 2;
+            }
+            auto database = pos::server::openDatabase(db, true, 2);
+            try {
+                const auto id = pos::server::admin::createShop(*database, {shopName, ownerName, ownerEmail, ownerPassword});
+                std::printf("qpos-server: shop %lld created; its owner signs in as %s\n", static_cast<long long>(id),
+                            ownerEmail.c_str());
+                return 0;
+            } catch (const pos::server::admin::FormError& e) {
+                std::fprintf(stderr, "qpos-server: %s\n", e.what());
+                return 1;
+            }
+        }
         pos::server::PosServer server(o);
         pos::server::serveDemoPictures(server);
         if (build > 0) server.setAppBuild(build);
+        std::string demoOwner;
         if (seed) {
             const std::string created = pos::server::seedDemo(server, demoPassword, demoShops);
-            if (!created.empty())
+            if (!created.empty()) {
                 std::printf("qpos-server: demo shop created; users (e-mail, password):\n%s", created.c_str());
-            else
+                demoOwner = created.substr(0, created.find(" (owner)"));
+            } else {
                 std::printf("qpos-server: the database already holds a shop; nothing seeded\n");
+            }
             if (demoOrders)
                 std::printf("qpos-server: %d demo orders opened\n", pos::server::seedDemoOrders(server));
             std::fflush(stdout);
@@ -190,6 +223,11 @@ int main(int argc, char** argv) {
         } else if (sqlite) {
             logLine("qpos-server: WARNING: nightly backups are off (--backup-dir)");
         }
+        const std::string base = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                                 std::to_string(server.port());
+        std::fprintf(stderr, "qpos-server: back office at %s/admin/%s%s\n", base.c_str(),
+                     demoOwner.empty() ? "" : " (the demo owner signs in as ", demoOwner.empty() ? "" : (demoOwner + ")").c_str());
+        server.backOffice().announce(base);
         std::atomic<bool> done{false};
         std::thread waiter([&] {
             timespec wait{0, 200 * 1000 * 1000};

@@ -31,6 +31,7 @@ public:
 
     void dispatch(const httplib::Request& req, httplib::Response& res);
     void addPaths(PathHandler handler) { extraPaths_.push_back(std::move(handler)); }
+    LoginGuard& loginGuard() { return sessions_.loginGuard(); }
 
     enum class Access {
         open,   // no token

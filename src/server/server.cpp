@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/error.h"
+#include "server/admin/site.h"
 #include "server/http_front.h"
 #include "server/limits.h"
 #include "server/log_line.h"
@@ -46,6 +47,10 @@ PosServer::PosServer(ServerOptions options) {
     opts_ = std::move(options);
     db_ = openDatabase(opts_.dbPath, opts_.durable, opts_.dbConnections);
     router_ = std::make_unique<Router>(*db_, opts_);
+    admin_ = std::make_unique<admin::AdminSite>(*db_, router_->loginGuard(), opts_.log);
+    router_->addPaths([site = admin_.get()](const httplib::Request& req, httplib::Response& res) {
+        return site->answer(req, res);
+    });
     // Connections, timeouts and body sizes are bounded by the front (http_front.h).
     http_ = std::make_unique<Http>(opts_.threads, opts_.log);
     auto& svr = http_->svr;

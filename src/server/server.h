@@ -7,7 +7,8 @@
 // checks its access and calls the handler of one resource (resources/: sessions, staff,
 // catalogue, orders, history, invoices, kitchen, notifications, cash shifts, sandbox), each a
 // class over the database (db.h, one schema for both engines in schema.cpp) and these options.
-// The demo shop and its pictures are not part of this library (demo/demo.h).
+// The web back office (admin/site.h) answers /admin/ and the pictures it stores. The demo shop
+// and its pictures are not part of this library (demo/demo.h).
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@ namespace pos::server {
 
 class Database;
 class Router;
+namespace admin {
+class AdminSite;
+}
 
 class PosServer {
 public:
@@ -47,6 +51,8 @@ public:
     std::string answerFromMemory(const std::string& request);
 
     Database& database() { return *db_; }
+    // The web back office at /admin/ (admin/site.h).
+    admin::AdminSite& backOffice() { return *admin_; }
     const ServerOptions& options() const { return opts_; }
     // Where the data is kept, for messages (never a password).
     std::string storeName() const;
@@ -55,6 +61,7 @@ private:
     ServerOptions opts_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<admin::AdminSite> admin_;
     struct Http;
     std::unique_ptr<Http> http_;
     int port_ = -1;

@@ -22,6 +22,8 @@ public:
 
     // The user of the request's "Authorization: Bearer" session, if it is one.
     std::optional<AuthUser> authenticate(const httplib::Request& req);
+    // The log-in limits, shared with the back office's sign-in.
+    LoginGuard& loginGuard() { return loginGuard_; }
 
 private:
     std::string newSession(Connection& conn, std::int64_t userId);

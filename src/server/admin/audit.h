@@ -1,0 +1,33 @@
+#pragma once
+
+// What the back office keeps beside the interface's tables, and the record of every change.
+
+#include <cstdint>
+#include <string>
+
+#include "core/json_read.h"
+#include "server/db.h"
+
+namespace pos::server::admin {
+
+struct Staff;
+
+// Creates the back office's own tables when missing (change log, pictures, device numbers,
+// manager PINs). Safe to call from several servers on one database.
+void ensureSchema(Database& db);
+
+// Inside the write that makes the change: who, when, what, the record before and after
+// (null when it did not exist / no longer exists).
+void audit(Connection& w, const Staff& who, const std::string& what, const Json& before, const Json& after);
+
+// Inside a write that changed the shop's catalogue (menu, floor, coupons, methods, reasons,
+// profile): the shop's "catalogStamp" moves on, so a till that polls the shop sees it changed.
+void touchCatalog(Connection& w, std::int64_t shopId);
+
+// The shop's stored document (without its id) and its replacement.
+Json readShopDoc(Connection& c, std::int64_t shopId);
+void writeShopDoc(Connection& w, std::int64_t shopId, const Json& doc);
+
+std::int64_t nowSeconds();
+
+}  // namespace pos::server::admin
