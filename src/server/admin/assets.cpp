@@ -51,7 +51,7 @@ p.error { background: #fef2f2; border: 1px solid #fca5a5; color: #991b1b; paddin
 p.done { background: #ecfdf5; border: 1px solid #6ee7b7; color: #065f46; padding: .6rem .8rem; border-radius: .4rem; }
 .muted { color: #6b7280; font-size: .9rem; }
 .soldout { color: #b91c1c; font-weight: 700; }
-img.thumb { width: 56px; height: 56px; object-fit: cover; border-radius: .35rem; background: #e5e7eb; display: block; }
+img.thumb, span.thumb { width: 56px; height: 56px; object-fit: cover; border-radius: .35rem; background: #e5e7eb; display: block; }
 img.preview { max-width: 220px; max-height: 220px; border-radius: .5rem; display: block; }
 .lang a { margin-left: .5rem; }
 pre.doc { white-space: pre-wrap; word-break: break-word; font-size: .8rem; margin: 0; max-width: 28rem; }

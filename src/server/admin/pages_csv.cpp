@@ -1,6 +1,7 @@
 // The menu in and out as CSV (menu_csv.h).
 
 #include <map>
+#include <set>
 
 #include "server/admin/audit.h"
 #include "server/admin/menu_csv.h"
@@ -51,8 +52,11 @@ void csvPost(AdminSite& site, Req& r) {
     const std::int64_t shop = r.me().shopId;
     WriteTxn t(site.db);
     auto& w = t.conn();
+    // A picture name is one of the shop's stored pictures, or one its menu shows already.
+    std::set<std::string> shown;
+    for (const auto& it : itemsOf(w, shop)) shown.insert(it.doc.value("imageUrl", ""));
     for (const auto& row : rows)
-        if (!row.item.picture.empty() && !pictureExists(w, shop, row.item.picture))
+        if (!row.item.picture.empty() && !shown.count(row.item.picture) && !pictureExists(w, shop, row.item.picture))
             errors.push_back("row " + std::to_string(row.row) + ", column picture: no picture of this menu has this name");
     if (!errors.empty()) {
         std::string msg = r.t("Nothing was changed. Mend these rows and send the file again:");
@@ -81,7 +85,11 @@ void csvPost(AdminSite& site, Req& r) {
             }
         if (!id) id = addItemRow(w, shop, cat->second);
         const Json doc = itemDoc(row.item, id, cat->second, before, nextOption);
-        if (doc == before) continue;
+        if (!before.is_null()) {
+            // Unchanged in what the file can say: left as stored (an old document keeps its form).
+            std::int64_t spare = nextOption;
+            if (doc == itemDoc(itemFromDoc(before), id, cat->second, before, spare)) continue;
+        }
         saveItem(w, id, cat->second, doc);
         audit(w, r.me(), before.is_null() ? "item added (CSV)" : "item changed (CSV)", before, doc);
         ++(before.is_null() ? added : changed);

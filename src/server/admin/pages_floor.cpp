@@ -30,8 +30,8 @@ std::vector<AreaRow> areasOf(Connection& c, std::int64_t shop) {
 std::vector<TableRow> tablesOf(Connection& c, std::int64_t shop) {
     std::vector<TableRow> out;
     auto s = c.prepare(
-        "SELECT t.id, t.area_id, t.name, EXISTS(SELECT 1 FROM orders o WHERE o.shop_id = t.shop_id AND o.table_id = t.id "
-        "AND o.status = 0) FROM shop_tables t WHERE t.shop_id = ? ORDER BY t.position, t.id");
+        "SELECT t.id, t.area_id, t.name, CASE WHEN EXISTS(SELECT 1 FROM orders o WHERE o.shop_id = t.shop_id AND o.table_id = t.id "
+        "AND o.status = 0) THEN 1 ELSE 0 END FROM shop_tables t WHERE t.shop_id = ? ORDER BY t.position, t.id");
     s.args(shop);
     while (s.step()) out.push_back({s.i64(0), s.i64(1), s.text(2), s.i64(3) != 0});
     return out;

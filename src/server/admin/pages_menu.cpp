@@ -17,7 +17,7 @@ Choices categoryTypes(const Req& r) {
 }
 
 std::string thumb(const std::string& stem) {
-    if (stem.empty()) return "<img class=\"thumb\" alt=\"\" src=\"data:,\">";
+    if (stem.empty()) return "<span class=\"thumb\"></span>";
     return "<img class=\"thumb\" alt=\"\" src=\"/uploads/restorants/" + esc(stem) + "_large.jpg\">";
 }
 

@@ -42,7 +42,7 @@ struct UserRow {
 std::vector<UserRow> usersOf(Connection& c, std::int64_t shop) {
     std::vector<UserRow> out;
     auto s = c.prepare(
-        "SELECT u.id, u.name, u.email, u.role, u.pass_hash, EXISTS(SELECT 1 FROM manager_pins p WHERE p.user_id = u.id) "
+        "SELECT u.id, u.name, u.email, u.role, u.pass_hash, CASE WHEN EXISTS(SELECT 1 FROM manager_pins p WHERE p.user_id = u.id) THEN 1 ELSE 0 END "
         "FROM users u WHERE u.shop_id = ? ORDER BY u.id");
     s.args(shop);
     while (s.step())
