@@ -178,6 +178,27 @@ CREATE INDEX tax_invoices_issued ON tax_invoices(shop_id, training, issued);
 {postgresql}CREATE INDEX orders_created ON orders(shop_id, created, id);
 {postgresql}ALTER TABLE orders SET (autovacuum_analyze_scale_factor = 0.02);
 )SQL",
+    // The back office: its log of changes, the menu pictures it stored, each till's Revenue
+    // Department number and the managers' approval PINs.
+    R"SQL(
+CREATE TABLE admin_log(
+  id {id_never_reused},
+  shop_id {int} NOT NULL REFERENCES shops(id),
+  user_id {int} NOT NULL,
+  user_name TEXT NOT NULL,
+  at {int} NOT NULL,
+  what TEXT NOT NULL,
+  before_doc TEXT NOT NULL,
+  after_doc TEXT NOT NULL);
+CREATE INDEX admin_log_shop ON admin_log(shop_id, id);
+CREATE TABLE pictures(stem TEXT PRIMARY KEY, shop_id {int} NOT NULL REFERENCES shops(id), data TEXT NOT NULL);
+CREATE TABLE device_numbers(
+  shop_id {int} NOT NULL REFERENCES shops(id),
+  serial TEXT NOT NULL,
+  rd_number TEXT NOT NULL,
+  PRIMARY KEY (shop_id, serial));
+CREATE TABLE manager_pins(user_id {int} PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, pin_hash TEXT NOT NULL);
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

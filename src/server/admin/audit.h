@@ -1,6 +1,6 @@
 #pragma once
 
-// What the back office keeps beside the interface's tables, and the record of every change.
+// The record of every change the back office makes (its tables are in schema.cpp).
 
 #include <cstdint>
 #include <string>
@@ -11,10 +11,6 @@
 namespace pos::server::admin {
 
 struct Staff;
-
-// Creates the back office's own tables when missing (change log, pictures, device numbers,
-// manager PINs). Safe to call from several servers on one database.
-void ensureSchema(Database& db);
 
 // Inside the write that makes the change: who, when, what, the record before and after
 // (null when it did not exist / no longer exists).

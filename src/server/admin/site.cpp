@@ -155,9 +155,7 @@ std::string Req::text(const char* name, std::size_t maxBytes, bool required) con
 }
 
 AdminSite::AdminSite(Database& database, LoginGuard& guard, std::function<void(const std::string&)> log)
-    : db(database), guard_(guard), log_(std::move(log)) {
-    ensureSchema(db);
-}
+    : db(database), guard_(guard), log_(std::move(log)) {}
 
 bool AdminSite::needsSetup() {
     auto c = db.read();
@@ -492,7 +490,6 @@ std::int64_t createShop(Database& db, const NewShop& s) {
         throw FormError("the owner's e-mail is not an address");
     if (s.ownerPassword.size() < 8) throw FormError("the password needs at least 8 characters");
     if (s.name.size() > 200 || s.ownerName.size() > 200 || email.size() > 200) throw FormError("a value is too long");
-    ensureSchema(db);
     const std::string hash = hashPassword(s.ownerPassword);
     WriteTxn t(db);
     if (s.onlyIntoEmpty) {
