@@ -2,7 +2,9 @@
 
 // The pages of the back office (one file per subject) and what they share.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "server/admin/site.h"
 
@@ -56,6 +58,17 @@ void staffPost(AdminSite&, Req&);
 // Shared bits of the pages.
 std::string heading(const std::string& text);
 std::string notice(const Req& r);  // the error of a refused form, or "saved" after a change
+// Moves `id` one place up or down among `ids` (in their shown order) and writes every position
+// again with `write(id, position)`.
+template <class Write>
+void reorder(std::vector<std::int64_t> ids, std::int64_t id, bool up, Write write) {
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end()) return;
+    if (up && it != ids.begin()) std::iter_swap(it, it - 1);
+    if (!up && it + 1 != ids.end()) std::iter_swap(it, it + 1);
+    for (size_t i = 0; i < ids.size(); ++i) write(ids[i], std::int64_t(i));
+}
+
 // A row id from the form that names a row of the user's shop in `table` (FormError otherwise).
 std::int64_t ownedId(Connection& c, const Req& r, const char* field, const char* existsSql);
 

@@ -37,16 +37,6 @@ std::vector<TableRow> tablesOf(Connection& c, std::int64_t shop) {
     return out;
 }
 
-// Moves `id` one place up or down among `ids` and writes every position again.
-template <class Write>
-void reorder(std::vector<std::int64_t> ids, std::int64_t id, bool up, Write write) {
-    auto it = std::find(ids.begin(), ids.end(), id);
-    if (it == ids.end()) return;
-    if (up && it != ids.begin()) std::iter_swap(it, it - 1);
-    if (!up && it + 1 != ids.end()) std::iter_swap(it, it + 1);
-    for (size_t i = 0; i < ids.size(); ++i) write(ids[i], std::int64_t(i));
-}
-
 }  // namespace
 
 std::string floorPage(AdminSite& site, Req& r) {

@@ -21,15 +21,6 @@ std::string thumb(const std::string& stem) {
     return "<img class=\"thumb\" alt=\"\" src=\"/uploads/restorants/" + esc(stem) + "_large.jpg\">";
 }
 
-template <class Write>
-void reorder(std::vector<std::int64_t> ids, std::int64_t id, bool up, Write write) {
-    auto it = std::find(ids.begin(), ids.end(), id);
-    if (it == ids.end()) return;
-    if (up && it != ids.begin()) std::iter_swap(it, it - 1);
-    if (!up && it + 1 != ids.end()) std::iter_swap(it, it + 1);
-    for (size_t i = 0; i < ids.size(); ++i) write(ids[i], std::int64_t(i));
-}
-
 const char* fieldLabel(const std::string& f) {
     if (f == "name_th") return "Name (Thai)";
     if (f == "name_en") return "Name (English)";

@@ -157,6 +157,22 @@ std::string Req::text(const char* name, std::size_t maxBytes, bool required) con
 AdminSite::AdminSite(Database& database, LoginGuard& guard, std::function<void(const std::string&)> log)
     : db(database), guard_(guard), log_(std::move(log)) {}
 
+void AdminSite::startSession(httplib::Response& res, std::int64_t userId) {
+    const std::string token = newToken();
+    WriteTxn t(db);
+    // The user's ended sessions go with the new one, so they do not pile up.
+    t->prepare("DELETE FROM sessions WHERE user_id = ? AND created < ?")
+        .args(userId, nowSeconds() - kSessionSeconds)
+        .run();
+    t->prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
+        .args(Blob{cookieDigest(token)}, userId, nowSeconds())
+        .run();
+    t.commit();
+    res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
+                                     "; Path=/admin; HttpOnly; SameSite=Strict; Max-Age=" +
+                                     std::to_string(kSessionSeconds));
+}
+
 bool AdminSite::needsSetup() {
     auto c = db.read();
     auto s = c->prepare("SELECT 1 FROM users LIMIT 1");
@@ -323,20 +339,14 @@ void AdminSite::route(Req& r) {
                     setupCode_.clear();
                 }
                 if (log_) log_("qpos-server: shop " + std::to_string(shopId) + " created by the setup page");
-                const std::string token = newToken();
-                WriteTxn t(db);
                 std::int64_t userId = 0;
                 {
-                    auto q = t->prepare("SELECT id FROM users WHERE shop_id = ? ORDER BY id LIMIT 1");
+                    auto c = db.read();
+                    auto q = c->prepare("SELECT id FROM users WHERE shop_id = ? ORDER BY id LIMIT 1");
                     q.args(shopId);
                     if (q.step()) userId = q.i64(0);
                 }
-                t->prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
-                    .args(Blob{cookieDigest(token)}, userId, nowSeconds())
-                    .run();
-                t.commit();
-                res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/admin; HttpOnly; SameSite=Strict; Max-Age=" +
-                                                 std::to_string(kSessionSeconds));
+                startSession(res, userId);
                 return redirect(res, "/admin/shop?done=1");
             } catch (const FormError& e) {
                 r.error = e.what();
@@ -389,17 +399,7 @@ void AdminSite::route(Req& r) {
                 guard_.record(account, ok && userId);
                 if (!ok || !userId) throw FormError(r.t("Wrong e-mail or password."));
                 if (User::levelOf(role) > kManager) throw FormError(r.t("The back office is for owners and managers."));
-                const std::string token = newToken();
-                WriteTxn t(db);
-                t->prepare("DELETE FROM sessions WHERE user_id = ? AND created < ?")
-                    .args(userId, nowSeconds() - kSessionSeconds)
-                    .run();
-                t->prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
-                    .args(Blob{cookieDigest(token)}, userId, nowSeconds())
-                    .run();
-                t.commit();
-                res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/admin; HttpOnly; SameSite=Strict; Max-Age=" +
-                                                 std::to_string(kSessionSeconds));
+                startSession(res, userId);
                 return redirect(res, "/admin/shop");
             } catch (const FormError& e) {
                 r.error = e.what();

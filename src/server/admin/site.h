@@ -90,6 +90,8 @@ private:
     std::string csrfKey_;
 
     bool needsSetup();
+    // A new back-office session of the user, its cookie set on `res`.
+    void startSession(httplib::Response& res, std::int64_t userId);
     std::string csrfFor(const std::string& sessionHash);
     std::optional<Staff> sessionUser(const httplib::Request& req, std::string& sessionHash);
     void route(Req& r);
