@@ -131,11 +131,7 @@ void staffPost(AdminSite& site, Req& r) {
         for (auto& ch : email) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         if (email.find('@') == email.npos || email.find(' ') != email.npos) throw FormError(r.t("Not an e-mail address."));
         allowedRole(role);
-        {
-            auto s = w.prepare("SELECT 1 FROM users WHERE email = ?", "SELECT 1 FROM users WHERE lower(email) = lower(?)");
-            s.args(email);
-            if (s.step()) throw FormError(r.t("A user with this e-mail exists already."));
-        }
+        if (emailTaken(w, email)) throw FormError(r.t("A user with this e-mail exists already."));
         w.prepare("INSERT INTO users(shop_id, email, name, role, pass_hash) VALUES(?, ?, ?, ?, ?)")
             .args(shop, email, name, role, hash)
             .run();

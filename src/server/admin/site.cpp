@@ -121,6 +121,14 @@ const char* fieldTitle(const char* key) {
 
 }  // namespace
 
+bool emailTaken(Connection& c, const std::string& email) {
+    const std::string wanted = canonicalEmail(email);
+    auto s = c.prepare("SELECT email FROM users");
+    while (s.step())
+        if (canonicalEmail(s.text(0)) == wanted) return true;
+    return false;
+}
+
 std::string cookieDigest(const std::string& token) {
     return tokenHash("back-office session " + token);
 }
@@ -321,10 +329,10 @@ void AdminSite::route(Req& r) {
         if (req.method == "POST") {
             try {
                 // Guessing the code is bounded like guessing a password.
-                if (const int wait = guard_.admit(req.remote_addr, "back-office setup"))
+                if (const int wait = guard_.admit(req.remote_addr, "back-office setup", false))
                     throw FormError(std::string(r.t("Too many attempts; wait seconds: ")) + std::to_string(wait));
                 const bool ok = constantEqual(normaliseCode(r.in("code")), code);
-                guard_.record("back-office setup", ok);
+                guard_.record(req.remote_addr, "back-office setup", false, ok);
                 if (!ok) throw FormError(r.t("The setup code is not right. It is in the server's log."));
                 NewShop s;
                 s.name = r.text("shop_name", 200, true);
@@ -370,9 +378,9 @@ void AdminSite::route(Req& r) {
         if (needsSetup()) return redirect(res, "/admin/setup");
         if (req.method == "POST") {
             try {
-                std::string account = trim(r.in("email"));
-                for (auto& ch : account) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-                if (const int wait = guard_.admit(req.remote_addr, account)) {
+                const std::string account = canonicalEmail(r.in("email"));
+                const bool known = guard_.known(req.remote_addr, account, {});
+                if (const int wait = guard_.admit(req.remote_addr, account, known)) {
                     res.set_header("Retry-After", std::to_string(wait));
                     throw FormError(std::string(r.t("Too many attempts; wait seconds: ")) + std::to_string(wait));
                 }
@@ -380,23 +388,26 @@ void AdminSite::route(Req& r) {
                 std::string hash, role;
                 {
                     auto c = db.read();
-                    auto s = c->prepare("SELECT id, pass_hash, role FROM users WHERE email = ?",
-                                        "SELECT id, pass_hash, role FROM users WHERE lower(email) = lower(?)");
-                    s.args(account);
-                    if (s.step()) {
+                    // Compared in the interface's one form of an e-mail; two accounts of one form sign in neither.
+                    auto s = c->prepare("SELECT id, pass_hash, role, email FROM users");
+                    int matches = 0;
+                    while (s.step()) {
+                        if (canonicalEmail(s.text(3)) != account) continue;
+                        ++matches;
                         userId = s.i64(0);
                         hash = s.text(1);
                         role = s.text(2);
                     }
+                    if (matches > 1) userId = 0;
                 }
                 bool ok = false;
                 {
                     bool busy = false;
-                    auto slot = guard_.checkSlot(req.remote_addr, busy);
+                    auto slot = guard_.checkSlot(req.remote_addr, known, busy);
                     if (!slot) throw FormError(r.t("The server is busy; try again."));
                     ok = verifyPassword(userId ? hash : hashPassword("no such user"), r.in("password"));
                 }
-                guard_.record(account, ok && userId);
+                guard_.record(req.remote_addr, account, known, ok && userId);
                 if (!ok || !userId) throw FormError(r.t("Wrong e-mail or password."));
                 if (User::levelOf(role) > kManager) throw FormError(r.t("The back office is for owners and managers."));
                 startSession(res, userId);
@@ -497,11 +508,7 @@ std::int64_t createShop(Database& db, const NewShop& s) {
         auto q = t->prepare("SELECT 1 FROM users LIMIT 1");
         if (q.step()) throw FormError("this server has a shop already");
     }
-    {
-        auto q = t->prepare("SELECT 1 FROM users WHERE email = ?", "SELECT 1 FROM users WHERE lower(email) = lower(?)");
-        q.args(email);
-        if (q.step()) throw FormError("a user with this e-mail exists already");
-    }
+    if (emailTaken(t.conn(), email)) throw FormError("a user with this e-mail exists already");
     std::int64_t shopId = 1;
     {
         auto q = t->prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM shops");

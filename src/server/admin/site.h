@@ -108,6 +108,9 @@ struct NewShop {
 };
 std::int64_t createShop(Database& db, const NewShop& shop);
 
+// True when a user has this e-mail in the interface's one form of an e-mail (canonicalEmail).
+bool emailTaken(Connection& c, const std::string& email);
+
 // The session digest of a back-office cookie (never the interface's digest of the same text).
 std::string cookieDigest(const std::string& token);
 
