@@ -156,6 +156,9 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
     s.setCurrentShop(shop);
     c.prefs().saveToPref("lastShop", QString::fromStdString(shop->toJson().dump()));
     s.setDeviceSerialNumber(c.prefs().loadText("serialNumber"));
+    // Never chosen on this device: the ticket carries the hot dishes, as a shop without a
+    // kitchen display needs.
+    s.setPrintOrderTicket(c.prefs().loadText("printOrderTicket") != QLatin1String("false"));
     s.setRevenuePosId(c.prefs().loadText("revenue_pos_id"));
 
     c.startDetached(loadPosId(c), "POS id load");

@@ -82,9 +82,13 @@ void LocalStore::useMode(bool training) {
 }
 
 const QStringList& LocalStore::keptKeys() {
-    static const QStringList keys = {
-        "apiToken", "shop",      "cashShift", "serialNumber", "printer",         "remember",      "email",
-        "pass",     "lastEmail", "lastPass",  "lastShop",     "printPayReceipt", "revenue_pos_id"};
+    static const QStringList keys = {"apiToken",       "shop",
+                                     "cashShift",      "serialNumber",
+                                     "printer",        "remember",
+                                     "email",          "pass",
+                                     "lastEmail",      "lastPass",
+                                     "lastShop",       "printPayReceipt",
+                                     "revenue_pos_id", "printOrderTicket"};
     return keys;
 }
 

@@ -26,6 +26,7 @@ QCoro::Task<void> postNotification(Client& c, const PosNotification& notificatio
 }
 
 void startPostNotification(Client& c, PosNotification n) {
+    c.notifications().rememberOwn(n);
     c.startDetached(postNotification(c, std::move(n)), "notification post");
 }
 
@@ -81,14 +82,26 @@ QCoro::Task<void> NotificationPoller::pollOnce() {
     setGlobalNotis(list);
 }
 
+void NotificationPoller::rememberOwn(const PosNotification& n) {
+    own_.insert({n.timeStamp, n.title});
+}
+
 void NotificationPoller::setGlobalNotis(const std::vector<PosNotification>& list) {
     if (list.empty()) return;
     const PosNotification& last = list.back();
     client_.session().setLastNotification(last);
     client_.prefs().saveToPref("notifications", QString::fromStdString(last.toJson().dump()));
+    std::vector<const PosNotification*> news;
+    for (const auto& n : list)
+        if (!own_.erase({n.timeStamp, n.title})) news.push_back(&n);
+    // Posts older than what the poll has seen come back no more.
+    std::erase_if(own_, [&](const auto& o) { return o.first < last.timeStamp; });
+    if (news.empty()) return;
     ++alerts_;
     playAlert();
-    emit alerted(last);
+    emit alerted(*news.back());
+    for (const PosNotification* n : news)
+        if (auto ready = ReadyNotice::read(*n)) emit readyNotice(*ready);
 }
 
 void NotificationPoller::playAlert() {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -44,9 +47,12 @@ public:
     // Reads the last notification and starts the poll once (for the type of the user logged
     // in at that moment: 1 for "kds", else 0).
     void notiInit();
-    // On a non-empty list: the last entry becomes the last notification and is stored, and the
-    // alert sounds once (vibration is a no-op where the device has none).
+    // On a non-empty list: the last entry becomes the last notification and is stored. What this
+    // device posted itself is no news to it; on anything else the alert sounds once (vibration
+    // is a no-op where the device has none) and each kitchen "ready" notice is announced.
     void setGlobalNotis(const std::vector<PosNotification>& list);
+    // A post of this device, left out when the poll brings it back.
+    void rememberOwn(const PosNotification& n);
     QCoro::Task<void> pollOnce();
     std::int64_t pollType() const { return pollType_; }
     // Replaces the alert sound (tests, or a build without audio).
@@ -55,6 +61,7 @@ public:
 
 signals:
     void alerted(const PosNotification& last);
+    void readyNotice(const pos::ReadyNotice& notice);
 
 private:
     void playAlert();
@@ -65,6 +72,8 @@ private:
     int alerts_ = 0;
     QSoundEffect* sound_ = nullptr;
     std::function<void()> playSound_;
+    // (time stamp, title) of this device's posts; a handful per minute, cleared as they pass.
+    std::set<std::pair<std::int64_t, std::string>> own_;
 };
 
 }  // namespace pos

@@ -18,8 +18,9 @@ QString orderPath(Client& c, const QString& rest) {
 
 const std::vector<std::string> kNewOrderKeys = {"areaName", "table",   "logs",   "items",  "pricing",
                                                 "coupon",   "payment", "change", "status", "notebill"};
-const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",  "items",  "pricing", "coupon",
-                                                  "payment",  "change", "status", "notebill"};
+// "logs" too: a remove reason given after the first save is history the server must have.
+const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",   "logs",   "items",  "pricing",
+                                                  "coupon",   "payment", "change", "status", "notebill"};
 
 // The table copy of an order kept on this device; its JSON stands in for the server's answer.
 Answer keptAnswer(Client& c, const Order& order) {

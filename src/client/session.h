@@ -216,7 +216,9 @@ private:
     int refusedOrders_ = 0;
     bool showSpicy_ = false;
     bool fullScreenMode_ = false;
-    bool printOrderTicket_ = false;
+    // Hot dishes go on the kitchen ticket unless this device was told the kitchen cooks from a
+    // display ("printOrderTicket" in the preferences, kept across starts).
+    bool printOrderTicket_ = true;
     bool notificationPollStarted_ = false;
 
     std::optional<User> currentUser_;

@@ -82,7 +82,10 @@ struct CartItem {
     // (`value` is ignored). Fails with pos::Error for other types or an index out of range;
     // the line is then unchanged.
     void setOptionsStatus(std::size_t index, bool value, std::int64_t now);
-    // "-" and the last chosen option's name with the line's name taken out; "" when none.
+    // Every chosen option's name, in list order, with the line's name and the blanks and
+    // dashes around it taken out; an option named like its dish adds nothing.
+    std::vector<std::string> optionNames() const;
+    // optionNames() joined by ", " on one line, for lists on screen; "" when none.
     std::string getOptionName() const;
     // Same dish, note, price and chosen options; quantity, status and times do not count.
     bool isEqual(const CartItem& other) const;
@@ -131,6 +134,12 @@ struct CartItemToJson {
     static std::vector<CartItem> getDiffItems(const std::vector<CartItem>& current,
                                               const std::vector<CartItem>& previous, bool printOrderTicket,
                                               std::int64_t now, const ReadContext& ctx = {});
+    // A difference as the kitchen is told it: what to cook (the lines that grew) and what to
+    // stop cooking (the lines that shrank or went, with their quantity as a positive number).
+    struct KitchenChange {
+        std::vector<CartItem> cook, cancel;
+    };
+    static KitchenChange splitForKitchen(const std::vector<CartItem>& diff);
     // The same difference for the kitchen display: every line except product type 1.
     static std::vector<CartItem> getDiffFoodItems(const std::vector<CartItem>& current,
                                                   const std::vector<CartItem>& previous, std::int64_t now,

@@ -81,17 +81,28 @@ void CartItem::setOptionsStatus(std::size_t index, bool value, std::int64_t now)
     updateTS = now;
 }
 
-std::string CartItem::getOptionName() const {
-    const CartOption* last = nullptr;
-    for (const auto& o : options)
-        if (o.status) last = &o;
-    if (!last) return "";
-    std::string label = last->name;
-    if (!name.empty()) {
-        for (auto pos = label.find(name); pos != std::string::npos; pos = label.find(name, pos))
-            label.erase(pos, name.size());
+std::vector<std::string> CartItem::optionNames() const {
+    std::vector<std::string> out;
+    for (const auto& o : options) {
+        if (!o.status) continue;
+        std::string label = o.name;
+        if (!name.empty()) {
+            for (auto pos = label.find(name); pos != std::string::npos; pos = label.find(name, pos))
+                label.erase(pos, name.size());
+        }
+        // What is left of "ลาบหมู - พิเศษ" once the dish is taken out starts with the dash.
+        const auto b = label.find_first_not_of(" -\t");
+        if (b == std::string::npos) continue;
+        const auto e = label.find_last_not_of(" -\t");
+        out.push_back(label.substr(b, e - b + 1));
     }
-    return "-" + label;
+    return out;
+}
+
+std::string CartItem::getOptionName() const {
+    std::string out;
+    for (const auto& n : optionNames()) out += (out.empty() ? "" : ", ") + n;
+    return out;
 }
 
 bool CartItem::isEqual(const CartItem& other) const {
@@ -245,6 +256,18 @@ std::vector<CartItem> diffLines(const std::vector<CartItem>& current, const std:
 }
 
 }  // namespace
+
+CartItemToJson::KitchenChange CartItemToJson::splitForKitchen(const std::vector<CartItem>& diff) {
+    KitchenChange out;
+    for (const auto& line : diff) {
+        if (line.qty > 0) out.cook.push_back(line);
+        if (line.qty < 0) {
+            out.cancel.push_back(line);
+            out.cancel.back().qty = -line.qty;
+        }
+    }
+    return out;
+}
 
 std::vector<CartItem> CartItemToJson::getDiffItems(const std::vector<CartItem>& current,
                                                    const std::vector<CartItem>& previous,

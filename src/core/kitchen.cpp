@@ -16,6 +16,13 @@ KitchenItem KitchenItem::fromJson(const Json& j) {
     k.note = jr::text(j, "note");
     k.createTS = jr::integer(j, "createTS", 0);
     k.updateTS = jr::integer(j, "updateTS", 0);
+    if (const Json* options = jr::field(j, "options")) {
+        if (!options->is_array()) throw Error("key options is not a list");
+        for (const auto& o : *options) {
+            if (!o.is_string()) throw Error("an option is not a text");
+            k.options.push_back(o.get<std::string>());
+        }
+    }
     return k;
 }
 
@@ -29,6 +36,7 @@ Json KitchenItem::toJson() const {
     j["note"] = note;
     j["createTS"] = createTS;
     j["updateTS"] = updateTS;
+    if (!options.empty()) j["options"] = options;
     return j;
 }
 
@@ -41,7 +49,8 @@ std::vector<KitchenItem> KitchenItem::fromCartItem(const std::vector<CartItem>& 
     std::vector<KitchenItem> out;
     out.reserve(lines.size());
     for (const auto& l : lines)
-        out.push_back(KitchenItem{l.id, 0, l.name, l.qty, l.productType, l.note, l.createTS, l.updateTS});
+        out.push_back(KitchenItem{l.id, 0, l.name, l.qty, l.productType, l.note, l.createTS, l.updateTS,
+                                  l.optionNames()});
     return out;
 }
 

@@ -26,12 +26,15 @@ struct KitchenItem {
     std::string note;
     std::int64_t createTS = 0;  // ms since the epoch
     std::int64_t updateTS = 0;
+    // The chosen options as the cook reads them (CartItem::optionNames), "options": a list of
+    // texts. Written only when there is one, so records without options read as before.
+    std::vector<std::string> options;
 
     static KitchenItem fromJson(const Json& j);
-    Json toJson() const;  // all eight keys
+    Json toJson() const;  // the eight keys, and "options" when there are some
     void setStatus(std::int64_t value, std::int64_t nowMs);
 
-    // Every line, in order, at status 0; options and prices are not carried.
+    // Every line, in order, at status 0, with its chosen options; prices are not carried.
     static std::vector<KitchenItem> fromCartItem(const std::vector<CartItem>& lines);
 
     bool operator==(const KitchenItem&) const = default;

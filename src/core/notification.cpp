@@ -64,4 +64,30 @@ std::optional<PosNotification> lastNotificationFromStored(const std::string& sto
     }
 }
 
+namespace {
+constexpr std::string_view kReadyHead = "Order #";
+constexpr std::string_view kReadyTail = " is ready";
+}  // namespace
+
+PosNotification ReadyNotice::toNotification(std::int64_t nowMs) const {
+    return PosNotification::init(
+        dishes, std::string(kReadyHead) + std::to_string(orderId) + " - " + table + std::string(kReadyTail),
+        nowMs, 0);
+}
+
+std::optional<ReadyNotice> ReadyNotice::read(const PosNotification& n) {
+    const std::string& t = n.title;
+    if (n.type != 0 || t.size() <= kReadyHead.size() + kReadyTail.size() || !t.starts_with(kReadyHead) ||
+        !t.ends_with(kReadyTail))
+        return std::nullopt;
+    const std::string body = t.substr(kReadyHead.size(), t.size() - kReadyHead.size() - kReadyTail.size());
+    const auto dash = body.find(" - ");
+    if (dash == std::string::npos || dash == 0) return std::nullopt;
+    ReadyNotice r;
+    if (!jr::parseInteger(body.substr(0, dash), r.orderId) || r.orderId == 0) return std::nullopt;
+    r.table = body.substr(dash + 3);
+    r.dishes = n.message;
+    return r;
+}
+
 }  // namespace pos

@@ -37,6 +37,20 @@ std::vector<PosNotification> notificationsFromJson(const Json& arr);
 // The list form (CountNoti): each entry as toJson.
 Json notificationsToJson(const std::vector<PosNotification>& list);
 
+// The kitchen's notice that food is ready, for the waiters: titled "Order #12 - A3 is ready",
+// the dishes as its message ("Pad Thai x2, Som Tam x1").
+struct ReadyNotice {
+    std::int64_t orderId = 0;
+    std::string table;
+    std::string dishes;
+
+    PosNotification toNotification(std::int64_t nowMs) const;
+    // None for any other notification.
+    static std::optional<ReadyNotice> read(const PosNotification& n);
+
+    bool operator==(const ReadyNotice&) const = default;
+};
+
 // The stored last notification: only the object form counts (the list screen stores pages
 // under the same key); anything unreadable is none.
 std::optional<PosNotification> lastNotificationFromStored(const std::string& stored);

@@ -25,11 +25,7 @@ void labelRow(EscPosGenerator& g, const char* label, const std::string& value, b
 
 void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& printer, const Shop& shop) {
     const int cl = printer.charLen;
-    std::u16string label = u16(item.labelname);
-    const std::u16string option = u16(item.getOptionName());
-    if (!option.empty() && visible(label) + visible(option) > 27 && visible(label) >= 19)
-        label = label.substr(0, std::min(label.size(), std::size_t(18 + marks(label))));
-    const std::u16string name = label + u" " + option;
+    const std::u16string name = u16(item.labelname);
     const std::u16string price = itemPrice(item.getTotalPrice(), shop);
     const int w75 = int(cl * 0.75), w25 = int(cl * 0.25);
 
@@ -47,6 +43,9 @@ void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& print
                                        u16(numberFormat(item.getTotalPricePerEach())) + u" Each";
         for (const auto& line : leftRight(qtyLine, price, cl, 0.75)) g.textThai(line);
     }
+    // Every chosen option on a line of its own under the dish, wrapped within the paper.
+    for (const auto& option : item.optionNames())
+        g.row({encCol("  + " + option, 11, PosStyles::plain()), emptyCol(1)});
     if (!item.note.empty()) g.row({encCol("  - " + item.note, 11, PosStyles::plain()), emptyCol(1)});
 }
 

@@ -73,9 +73,14 @@ Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, c
 // A picture 620 dots wide: raster image on 58 mm paper, column image on 80 mm.
 Bytes imagePrint(const GreyImage& image, const PosPrinter& printer);
 
-// Kitchen ticket for the given lines (grouped first); stamped with ctx.now.
+// Titles of the kitchen's cancel and move tickets.
+inline constexpr const char* kCancelTicketTitle = "ยกเลิก / VOID";
+std::string moveTicketTitle(const std::string& fromTable, const std::string& toTable);
+
+// Kitchen ticket for the given lines (grouped first); stamped with ctx.now. A title, when
+// given, heads it in large type ("ยกเลิก / VOID", "ย้ายโต๊ะ A3 → G2").
 Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const PosPrinter& printer,
-                  const SlipContext& ctx);
+                  const SlipContext& ctx, const std::string& title = {});
 
 // The texts the caller shows for service charge, VAT, discount, total and number of orders.
 struct SummaryLabels {

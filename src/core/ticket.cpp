@@ -69,13 +69,27 @@ void footer(EscPosGenerator& g, const SlipContext& ctx) {
 
 }  // namespace
 
+std::string moveTicketTitle(const std::string& fromTable, const std::string& toTable) {
+    return "ย้ายโต๊ะ " + fromTable + " → " + toTable;
+}
+
 Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const PosPrinter& printer,
-                  const SlipContext& ctx) {
+                  const SlipContext& ctx, const std::string& title) {
     const std::vector<CartItem> grouped = CartItemToJson::groupCartItems(lines);
-    EscPosGenerator g(printer.paper(), ctx.painterFor(printer));
+    const TextPainter* painter = ctx.painterFor(printer);
+    EscPosGenerator g(printer.paper(), painter);
     prologue(g, printer, ctx);
     // Names and notes break between words, never inside one.
     g.setWordWrap(true);
+    if (!title.empty()) {
+        // The code table has no arrow: a printer that takes text prints "->".
+        std::string text = title;
+        if (!painter)
+            for (auto at = text.find("→"); at != std::string::npos; at = text.find("→", at))
+                text.replace(at, std::string("→").size(), "->");
+        centreRow(g, encCol(text, 10, PosStyles::emphasis(g.paper(), PosAlign::center)));
+        g.emptyLines(1);
+    }
     const auto bold = PosStyles::boldStyle();
     const HeadRows headRow(g, {"Table", "Waiter", "Order", "Time"});
     if (order.table.id != 1) {
@@ -92,10 +106,14 @@ Bytes orderTicket(const Order& order, const std::vector<CartItem>& lines, const 
     int n = 0;
     for (const auto& line : grouped) {
         ++n;
-        g.row(
-            {encCol(std::to_string(n) + ". " + line.name + " " + line.getOptionName(), 9, PosStyles::plain()),
-             textCol(std::to_string(line.qty), 3, PosStyles::plain(PosAlign::center))});
-        g.row({encCol(line.note, 11, PosStyles::plain()), emptyCol(1)});
+        g.row({encCol(std::to_string(n) + ". " + line.name, 9, PosStyles::plain()),
+               textCol(std::to_string(line.qty), 3, PosStyles::plain(PosAlign::center))});
+        // Each option on a line of its own under the dish, the note behind a marker: a cook
+        // never reads an option or a note as another dish.
+        for (const auto& option : line.optionNames())
+            g.row({encCol("   + " + option, 11, PosStyles::plain()), emptyCol(1)});
+        const std::string note = trim(line.note);
+        g.row({encCol(note.empty() ? std::string() : "   >> " + note, 11, PosStyles::plain()), emptyCol(1)});
     }
     g.emptyLines(1);
     footer(g, ctx);

@@ -27,6 +27,7 @@ protected:
                 16, 0, {makeKitchenItem(6, "Larb", 2, 0, "  "), makeKitchenItem(7, "Rice", 3, 0, "no salt")},
                 1, "x"),
         };
+        k.orders[5].items[1].options = {"Sticky rice", "Extra egg"};
         service.kitchenAnswer = k;
         wire(kitchen, &service, &shell);
     }
@@ -60,8 +61,12 @@ TEST_F(KitchenTest, CardsOfTheActiveView) {
     EXPECT_EQ(cards[0].items[0].toMap()[QStringLiteral("text")].toString(), QStringLiteral("x2 Pad Thai"));
     ASSERT_EQ(cards[1].items.size(), 2);
     EXPECT_EQ(cards[1].items[0].toMap()[QStringLiteral("note")].toString(), QString());  // blank note
-    EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("note")].toString(), QStringLiteral("- no salt"));
+    EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("note")].toString(), QStringLiteral("» no salt"));
     EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("index")].toInt(), 1);
+    // every chosen option, each on its own line under the dish
+    EXPECT_EQ(cards[1].items[1].toMap()[QStringLiteral("options")].toStringList(),
+              (QStringList{QStringLiteral("+ Sticky rice"), QStringLiteral("+ Extra egg")}));
+    EXPECT_TRUE(cards[1].items[0].toMap()[QStringLiteral("options")].toStringList().isEmpty());
 }
 
 TEST_F(KitchenTest, ACommentOfTwoCharactersGetsADash) {
@@ -92,8 +97,9 @@ TEST_F(KitchenTest, FinishingAnOrderMovesItToTheEndOfTheFinishedView) {
     ASSERT_EQ(service.upserts.size(), 1u);
     EXPECT_EQ(service.upserts[0].orders[0].status, 1);
     ASSERT_EQ(service.notifications.size(), 1u);
-    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
-    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Orders #11 - T5 is ready"));
+    // the table and the food dishes (the Coke is no kitchen dish)
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Order #11 - T5 is ready"));
+    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Pad Thai x2"));
     kitchen.toggleView();
     EXPECT_EQ(cardPositions(), (std::vector<int>{1, 0}));
 }
@@ -110,12 +116,13 @@ TEST_F(KitchenTest, AFinishIsAnnouncedOnceHoweverOftenItIsPosted) {
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 1);
     EXPECT_EQ(service.upserts.size(), 3u);
     ASSERT_EQ(service.notifications.size(), 1u);
-    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Orders #11 - T5 Finish!"));
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Order #11 - T5 is ready"));
 
     // Another order is news of its own.
     runTask(kitchen.runTapOrder(5));
     ASSERT_EQ(service.notifications.size(), 2u);
-    EXPECT_EQ(service.notifications[1].second, QStringLiteral("Orders #16 - T1 is ready"));
+    EXPECT_EQ(service.notifications[1].first, QStringLiteral("Order #16 - T1 is ready"));
+    EXPECT_EQ(service.notifications[1].second, QStringLiteral("Larb x2, Rice x2"));
 }
 
 TEST_F(KitchenTest, TogglingALineOfAFinishedOrderReopensIt) {
@@ -141,8 +148,8 @@ TEST_F(KitchenTest, TogglingALineInTheActiveViewRedrawsOnlyItsCard) {
     EXPECT_EQ(service.upserts.size(), 3u);
     // done, undone, done: one announcement, naming the line, the order and its table
     ASSERT_EQ(service.notifications.size(), 1u);
-    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Rice is ready!"));
-    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Order from #16 - T1 is ready"));
+    EXPECT_EQ(service.notifications[0].first, QStringLiteral("Order #16 - T1 is ready"));
+    EXPECT_EQ(service.notifications[0].second, QStringLiteral("Rice x2"));
 }
 
 TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {
@@ -213,7 +220,7 @@ TEST_F(KitchenTest, CardWidth) {
 TEST_F(KitchenTest, ClockAndAFailedFirstLoad) {
     service.clockMs = QDateTime(QDate(2026, 12, 15), QTime(15, 7)).toMSecsSinceEpoch();
     kitchen.clockTick();
-    EXPECT_EQ(kitchen.clockText(), QStringLiteral("03:07"));
+    EXPECT_EQ(kitchen.clockText(), QStringLiteral("15:07"));  // 24-hour, as the cards
 
     KitchenController broken;
     FakeKitchen b;

@@ -230,9 +230,9 @@ TEST(OrderSaveRoadTest, TicketsHoldOnlyTheLinesChangedSinceTheLastSave) {
     }
 }
 
-// The demo shop as a waiter meets it, with the every-line ticket switch off as after every
-// start: a dessert from the cold counter (type 1) is printed, a hot dish goes to the kitchen
-// display only. The "Waiter" row names the waiter chosen for the table, else who sent it.
+// The demo shop as a waiter meets it on a new device: the hot dish is printed with the dessert
+// of the cold counter (type 1), as a kitchen without a display needs. The "Waiter" row names the waiter
+// chosen for the table, else who sent it.
 TEST(OrderSaveRoadTest, ADemoCounterDishIsPrintedWithTheWaitersName) {
     if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
     const QString dessert = QStringLiteral("ข้าวเหนียวมะม่วง");
@@ -255,7 +255,7 @@ TEST(OrderSaveRoadTest, ADemoCounterDishIsPrintedWithTheWaitersName) {
         ASSERT_GT(port, 0);
         Waiter w(server.apiBase(), port);
         ASSERT_TRUE(w.signIn());
-        ASSERT_FALSE(w.client->session().printOrderTicket());
+        ASSERT_TRUE(w.client->session().printOrderTicket());
         w.openNewOrder(c.tableComment);
         ASSERT_EQ(w.menu.state(), 1);
         QSignalSpy dialogs(&w.menu, &OrderMenuController::dialogRequested);
@@ -269,7 +269,8 @@ TEST(OrderSaveRoadTest, ADemoCounterDishIsPrintedWithTheWaitersName) {
         ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
         const QString text = printer.text(1);
         EXPECT_EQ(ticketLines(text, {dessert, kDish}),
-                  QStringList{QStringLiteral("1. ") + dessert + QStringLiteral(" 1")})
+                  (QStringList{QStringLiteral("1. ") + dessert + QStringLiteral(" 1"),
+                               QStringLiteral("2. ") + kDish + QStringLiteral(" 1")}))
             << text.toStdString();
         const QStringList waiterRows = ticketLines(text, {QStringLiteral("Waiter")});
         ASSERT_EQ(waiterRows.size(), 1) << text.toStdString();

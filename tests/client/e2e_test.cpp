@@ -158,6 +158,41 @@ TEST_F(RoadTest, AnOrderFromTableToReport) {
     EXPECT_EQ(run(fetchHistoryOrder(*cs, saved.id)).size(), 1u);
 }
 
+// The kitchen record carries every chosen option; a remove reason given after the first save
+// reaches the server's order with the next write, once.
+TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
+    auto waiter = signedIn(kWaiterEmail);
+    auto kitchen = signedIn(kKitchenEmail);
+    TestClient& w = *waiter;
+    Order order = newOrder(w, 2);
+    CartItem& dish = order.items.at(0);
+    dish.productType = 3;
+    dish.options = {CartOption{1, "Fried egg", 10, true}, CartOption{2, "Rice", 10, true},
+                    CartOption{3, "Extra chilli", 5, false}};
+    dish.note = "not spicy";
+    Order saved = run(upsertOrders(*w, order));
+    ASSERT_GT(saved.id, 0);
+    settle();
+    Kitchen k = run(fetchKitchen(**kitchen));
+    auto entry = std::find_if(k.orders.begin(), k.orders.end(), [&](auto& o) { return o.id == saved.id; });
+    ASSERT_NE(entry, k.orders.end());
+    ASSERT_FALSE(entry->items.empty());
+    EXPECT_EQ(entry->items[0].options, (std::vector<std::string>{"Fried egg", "Rice"}));
+    EXPECT_EQ(entry->items[0].note, "not spicy");
+
+    // The second line taken off with a reason, after the first save.
+    order = saved;
+    order.logs.push_back(OrderLog{*w->session().currentUser(), "Customer changed their mind", w.now});
+    order.items.pop_back();
+    run(upsertOrders(*w, order));
+    run(upsertOrders(*w, order));  // and saved once more with nothing new
+    const Order onServer = run(fetchOrder(*w, saved.id));
+    EXPECT_EQ(std::count_if(onServer.logs.begin(), onServer.logs.end(),
+                            [](const OrderLog& l) { return l.note == "Customer changed their mind"; }),
+              1);
+    EXPECT_EQ(onServer.items.size(), 1u);
+}
+
 TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
     auto waiter = signedIn(kWaiterEmail);
     TestClient& w = *waiter;

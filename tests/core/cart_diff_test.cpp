@@ -74,6 +74,17 @@ TEST(CartDiff, KitchenTicketLines) {
     }
 }
 
+// The kitchen is told to cook what grew and to stop what shrank or went.
+TEST(CartDiff, SplitForTheKitchen) {
+    const std::vector<CartItem> previous = {line(1, 2, 60, "", 10), drink(2, 1, 20)};
+    const std::vector<CartItem> current = {line(1, 2, 60, "less salt", 10), line(3, 1, 80, "", 30)};
+    const auto change =
+        CartItemToJson::splitForKitchen(CartItemToJson::getDiffItems(current, previous, true, 99));
+    EXPECT_EQ(reported(change.cook), (std::vector<Reported>{{1, 2, "less salt"}, {3, 1, ""}}));
+    EXPECT_EQ(reported(change.cancel), (std::vector<Reported>{{1, 2, ""}, {2, 1, ""}}));
+    EXPECT_TRUE(CartItemToJson::splitForKitchen({}).cancel.empty());
+}
+
 TEST(CartDiff, KitchenDisplayLinesLeaveDrinksOut) {
     const std::vector<CartItem> previous = {line(1, 2, 60, "", 10), drink(2, 1, 20)};
     const std::vector<CartItem> current = {line(1, 3, 60, "", 10), drink(2, 3, 20), line(3, 1, 80, "", 30)};

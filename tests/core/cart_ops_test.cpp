@@ -152,26 +152,35 @@ TEST(CartItemOps, SetOptionsStatusRefusesWhatItCannotDo) {
     EXPECT_EQ(multi, multiBefore);
 }
 
-TEST(CartItemOps, OptionNameIsTheLastChosenWithoutTheDishName) {
+TEST(CartItemOps, OptionNamesAreEveryChosenOneWithoutTheDishName) {
     struct Case {
         const char* name;
         std::vector<CartOption> options;
-        std::string expected;
+        std::vector<std::string> expected;
+        std::string joined;
     };
     const Case cases[] = {
-        {"nothing chosen", {option(1, "Pad Thai Large", 10, false)}, ""},
-        {"dish name removed", {option(1, "Pad Thai Large", 10, true)}, "- Large"},
-        {"every occurrence removed", {option(1, "Pad ThaiXPad Thai", 10, true)}, "-X"},
-        {"only the last chosen",
+        {"nothing chosen", {option(1, "Pad Thai Large", 10, false)}, {}, ""},
+        {"dish name removed", {option(1, "Pad Thai Large", 10, true)}, {"Large"}, "Large"},
+        {"every occurrence removed", {option(1, "Pad ThaiXPad Thai", 10, true)}, {"X"}, "X"},
+        // A green curry with a fried egg and rice: the paid-for egg is not dropped.
+        {"every chosen one, in list order",
          {option(1, "egg", 10, true), option(2, "ham", 10, true), option(3, "x", 1, false)},
-         "-ham"},
+         {"egg", "ham"},
+         "egg, ham"},
+        // An option named like its dish leaves no dangling dash.
+        {"named like the dish",
+         {option(1, "Pad Thai", 0, true), option(2, "Pad Thai - shrimp", 40, true)},
+         {"shrimp"},
+         "shrimp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CartItem l = line(1, 1, 50);
         l.name = "Pad Thai";
         l.options = c.options;
-        EXPECT_EQ(l.getOptionName(), c.expected);
+        EXPECT_EQ(l.optionNames(), c.expected);
+        EXPECT_EQ(l.getOptionName(), c.joined);
     }
 }
 

@@ -72,6 +72,8 @@ TEST(KitchenRecord, FailuresInsideEntries) {
         {"item name as number", R"([{"table":{},"items":[{"name":1}]}])", 1, 0},
         {"item not an object", R"([{"table":{},"items":["x"]}])", 1, 0},
         {"item status as text", R"([{"table":{},"items":[{"status":"1"}]}])", 1, 0},
+        {"item options not a list", R"([{"table":{},"items":[{"options":"Egg"}]}])", 1, 0},
+        {"item option not a text", R"([{"table":{},"items":[{"options":[{"name":"Egg"}]}]}])", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +119,8 @@ TEST(KitchenRecord, FromOrderCarriesEveryLineAtStatusZero) {
         line.note = type == 2 ? "spicy" : "";
         line.status = type == 0 ? "update" : "change";
         line.price = 50;
-        line.options = {CartOption{1, "Egg", 10, true}};
+        line.options = {CartOption{1, "Egg", 10, true}, CartOption{2, "Rice", 0, false},
+                        CartOption{3, "dish " + std::to_string(type) + " large", 20, true}};
         line.createTS = 1000 + type;
         line.updateTS = 2000 + type;
         order.items.push_back(line);
@@ -130,7 +133,11 @@ TEST(KitchenRecord, FromOrderCarriesEveryLineAtStatusZero) {
     EXPECT_EQ(k.createTS, 777);
     EXPECT_EQ(k.updateTS, 777);
     ASSERT_EQ(k.items.size(), 4u);
-    EXPECT_EQ(k.items[2], (KitchenItem{102, 0, "dish 2", 3, 2, "spicy", 1002, 2002}));
+    EXPECT_EQ(k.items[2], (KitchenItem{102, 0, "dish 2", 3, 2, "spicy", 1002, 2002, {"Egg", "large"}}));
+    // The options travel in the record and read back; a record without them reads as before.
+    EXPECT_EQ(k.items[2].toJson()["options"], Json::parse(R"(["Egg","large"])"));
+    EXPECT_EQ(KitchenItem::fromJson(k.items[2].toJson()), k.items[2]);
+    EXPECT_FALSE(KitchenItem::fromJson(J(kItem)).toJson().contains("options"));
     EXPECT_EQ(getKitchenItemsIndexByType(k.items, {0, 2, 3}), (std::vector<std::size_t>{0, 2, 3}));
     EXPECT_EQ(getKitchenItemsIndexByType(k.items, {}), (std::vector<std::size_t>{}));
     EXPECT_TRUE(KitchenItem::fromCartItem({}).empty());
@@ -214,6 +221,27 @@ TEST(NotificationRecord, StoredLastNotificationIsTheObjectShapeOnly) {
         if (last) {
             EXPECT_EQ(last->timeStamp, 12);
         }
+    }
+}
+
+// The waiters' device reads the table and the dishes back from the kitchen's notice.
+TEST(ReadyNotice, RoundTripAndOtherNotifications) {
+    const ReadyNotice r{12, "A3 - terrace", "Pad Thai x2, Som Tam x1"};
+    const PosNotification n = r.toNotification(500);
+    EXPECT_EQ(n.title, "Order #12 - A3 - terrace is ready");
+    EXPECT_EQ(n.message, "Pad Thai x2, Som Tam x1");
+    EXPECT_EQ(n.type, 0);
+    EXPECT_EQ(ReadyNotice::read(n), r);
+    struct Case {
+        const char* title;
+        std::int64_t type;
+    };
+    for (const Case& c :
+         {Case{"Order Updated", 0}, Case{"Order #12 - A3 is ready", 1}, Case{"Order #x - A3 is ready", 0},
+          Case{"Order #12 is ready", 0}, Case{"Order # - A3 is ready", 0}, Case{"New Order Created", 0}}) {
+        SCOPED_TRACE(c.title);
+        PosNotification other = PosNotification::init("m", c.title, 1, c.type);
+        EXPECT_FALSE(ReadyNotice::read(other));
     }
 }
 

@@ -63,7 +63,7 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
           "Test Receipt ทดสอบ : หมูหมึกกุ้งไก่ อุ่นหุงตุ๋นต้มนึ่ง",
           "รายงานภาษีขาย Sales tax report 12/2026 Tax ID + (replaced by",
           "มูลค่าก่อนภาษี / Before VAT ภาษีมูลค่าเพิ่ม / VAT รวม / Total จำนวน / Invoices",
-          kPosRegistrationWarningThai, kPosRegistrationWarning})
+          kPosRegistrationWarningThai, kPosRegistrationWarning, ">>", kCancelTicketTitle})
         addWords(words, fixed);
     for (const auto kind : {ReceiptKind::preBill, ReceiptKind::notTaxInvoice, ReceiptKind::abbreviated,
                             ReceiptKind::fullTaxInvoice})
@@ -82,8 +82,10 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
     std::string table = order.table.name;
     if (const auto at = table.find('_'); at != std::string::npos) table.erase(at, 1);
     addWords(words, table + " (" + order.areaName + ")");
-    for (const auto& item : order.items)
-        addWords(words, item.name + " " + item.labelname + " " + item.getOptionName() + " " + item.note);
+    for (const auto& item : order.items) {
+        addWords(words, item.name + " " + item.labelname + " " + item.note);
+        for (const auto& option : item.optionNames()) addWords(words, option);
+    }
     const SummaryLabels& l = summary.labels;
     for (const auto& text : {summary.areaText, l.serviceCharge, l.vat, l.discount, l.total, l.totalOrder})
         addWords(words, text);

@@ -104,15 +104,16 @@ TEST_F(Receipt, ItemLines) {
         int charLen;
         std::string expected;
     };
-    const std::string sp29(29, ' ');
     const Case cases[] = {
-        // Quantity 1 on 80 mm: one line, 36 cells of label and option (marks take none), 12 of
-        // price ("90 ฿ " padded left).
-        {"qty 1 with option, 80 mm", 2, 48, "ข้าวผัดกุ้ง -ไข่ดาว" + sp29 + "90 ฿"},
+        // Quantity 1 on 80 mm: one line, 36 cells of label (marks take none), 12 of price ("90 ฿ "
+        // padded left); each chosen option on a line of its own under it.
+        {"qty 1, 80 mm", 2, 48, "ข้าวผัดกุ้ง" + std::string(36, ' ') + "90 ฿"},
+        {"its option", 2, 48, "  + ไข่ดาว"},
         {"qty 3 (two equal lines grouped)", 2, 48, " QTY 3 x 150 Each" + std::string(25, ' ') + "450 ฿"},
         {"qty 1 on 58 mm takes two lines", 1, 32, " QTY 1 x 90 Each" + std::string(11, ' ') + "90 ฿"},
-        {"long label with option is cut to 18 + marks", 2, 48,
-         "Pad Thai Goong Sod -Extra noodles" + std::string(9, ' ') + "140 ฿"},
+        {"a long label keeps its words; the option goes below", 2, 48,
+         "Pad Thai Goong Sod Special Large" + std::string(10, ' ') + "140 ฿"},
+        {"the long label's option", 2, 48, "  + Extra noodles"},
         {"note", 2, 48, "  - ไม่เผ็ด"},
     };
     for (const auto& c : cases) {
@@ -128,7 +129,7 @@ TEST_F(Receipt, ItemLines) {
     int found = 0;
     for (const auto& block : d.blocks) {
         const auto* l = std::get_if<DecodedLine>(&block);
-        if (!l || l->chunks.size() != 1 || l->chunks[0].text.find("ไข่ดาว") == std::string::npos) continue;
+        if (!l || l->chunks.size() != 1 || l->chunks[0].text.find("ข้าวผัดกุ้ง") == std::string::npos) continue;
         ++found;
         EXPECT_EQ(countWithoutThaiVowel(std::string_view(l->chunks[0].text))[0], 48);
     }
@@ -254,6 +255,36 @@ TEST_F(Ticket, WithoutTableStartsWithTheWaiterAndEveryLineHasANoteRow) {
     ASSERT_NE(at, lines.end());
     ASSERT_NE(at + 1, lines.end());
     EXPECT_EQ(*(at + 1), "");
+}
+
+// Every chosen option under its dish, the note behind its marker, nothing left of an option
+// named like the dish; a cancel or a move ticket says so at its head.
+TEST_F(Ticket, OptionsNotesAndTitles) {
+    CartItem curry = order.items[0];
+    curry.name = "แกงเขียวหวานไก่";
+    curry.productType = 3;
+    curry.note = "ไม่เผ็ด";
+    curry.options = {CartOption{1, "ไข่ดาว", 10, true}, CartOption{2, "ข้าวสวย", 10, true},
+                     CartOption{3, "แกงเขียวหวานไก่", 0, true}, CartOption{4, "ขนมจีน", 10, false}};
+    const auto lines = printedLines(orderTicket(order, {curry}, job.printer, job.context));
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("1. ") != std::string::npos; });
+    ASSERT_NE(at, lines.end());
+    EXPECT_THAT(*at, HasSubstr("1. แกงเขียวหวานไก่"));
+    EXPECT_THAT(*at, Not(HasSubstr("-")));
+    ASSERT_GE(lines.end() - at, 4);
+    EXPECT_EQ(*(at + 1), "   + ไข่ดาว");
+    EXPECT_EQ(*(at + 2), "   + ข้าวสวย");
+    EXPECT_EQ(*(at + 3), "   >> ไม่เผ็ด");
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("ขนมจีน"))));
+
+    const auto cancel =
+        printedLines(orderTicket(order, {curry}, job.printer, job.context, kCancelTicketTitle));
+    EXPECT_THAT(cancel.front(), HasSubstr("ยกเลิก / VOID"));
+    // The code table has no arrow.
+    const auto move =
+        printedLines(orderTicket(order, {curry}, job.printer, job.context, moveTicketTitle("A3", "G2")));
+    EXPECT_THAT(move.front(), HasSubstr("ย้ายโต๊ะ A3 -> G2"));
 }
 
 TEST_F(Ticket, TrainingBannerIsDoubleOn80) {

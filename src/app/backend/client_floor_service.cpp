@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "client/order_api.h"
 #include "client/shop_api.h"
+#include "core/slips.h"
 
 Q_LOGGING_CATEGORY(lcFloorBackend, "qpos.backend")
 
@@ -74,8 +75,28 @@ QCoro::Task<std::vector<ShopTable>> ClientFloorService::fetchTables(std::int64_t
 QCoro::Task<bool> ClientFloorService::selectTable(ShopTable table, QString areaName) {
     auto& order = c_.session().currentOrderRef();
     if (!order) co_return false;
+    const Order before = *order;
+    const std::string to = table.name;
     const bool moved = co_await pos::selectTable(c_, *order, std::move(table), areaName);
     c_.session().notifyCurrentOrderChanged();
+    if (moved && printers_ && before.id > 0) {
+        // The dishes the kitchen already has (saved lines) follow the order to its new table.
+        const bool food = printers_->printOrderTicket();
+        std::vector<CartItem> sent;
+        for (const CartItem& line : before.items)
+            if (line.status == kLineUpdate && line.qty > 0 && (food || line.productType == 1))
+                sent.push_back(line);
+        if (!sent.empty()) {
+            Order after = c_.session().currentOrder().value_or(before);
+            const QString title = QString::fromStdString(moveTicketTitle(before.table.name, to));
+            c_.startDetached(
+                [](QPointer<PrinterService> p, Order o, std::vector<CartItem> lines,
+                   QString t) -> QCoro::Task<void> {
+                    if (p) co_await p->printTicket(std::move(o), std::move(lines), std::move(t));
+                }(printers_, std::move(after), std::move(sent), title),
+                "move ticket");
+        }
+    }
     co_return moved;
 }
 

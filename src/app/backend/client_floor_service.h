@@ -2,14 +2,18 @@
 
 // The floor plan's service over libposclient.
 
+#include <QPointer>
+
 #include "app/ordering/floor_service.h"
+#include "app/ordering/printer_service.h"
 
 namespace pos {
 
 class Client;
 
 // The floor plan's service over libposclient. selectTable moves the session's current order
-// in place, the same one ClientSession reads and writes.
+// in place, the same one ClientSession reads and writes; with printers set, a move of an order
+// whose dishes the kitchen has tells the ticket printers ("ย้ายโต๊ะ A3 → G2").
 class ClientFloorService : public FloorService {
 public:
     explicit ClientFloorService(Client& client, QObject* parent = nullptr);
@@ -30,8 +34,11 @@ public:
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
     std::int64_t nowMs() const override;
 
+    void setPrinters(PrinterService* printers) { printers_ = printers; }
+
 private:
     Client& c_;
+    QPointer<PrinterService> printers_;
 };
 
 }  // namespace pos

@@ -13,6 +13,7 @@
 #include "client/printing/printer_dispatch.h"
 #include "client/shop_api.h"
 #include "core/grey_image.h"
+#include "core/slips.h"
 
 Q_LOGGING_CATEGORY(lcPaymentService, "qpos.payment.service")
 
@@ -55,9 +56,33 @@ QCoro::Task<CloseResult> ClientPaymentService::closeOrder(Order order, std::vect
         co_return CloseResult::refused;
     }
     if (!took) co_return CloseResult::refused;
+    cancelTicket(order);
     // A close the server has not acknowledged is still in the queue.
     if (c_.store().queueEntryOf(order.id)) co_return CloseResult::kept;
     co_return CloseResult::closed;
+}
+
+// A bill closed without payment ("Customer cancelled", "Staff meal") cancels what the kitchen
+// has and has not finished yet: a ticket tells the ticket printers to stop it.
+void ClientPaymentService::cancelTicket(const Order& order) {
+    const bool voided = !order.payment.empty() && !order.payment.front().closepay.empty() &&
+                        order.payment.front().closepay != "normal";
+    if (!voided) return;
+    const bool food = c_.session().printOrderTicket();
+    std::vector<CartItem> lines;
+    for (const CartItem& line : order.items)
+        if (line.status == kLineUpdate && line.qty > 0 && line.kdsFinisted == 0 &&
+            (food || line.productType == 1))
+            lines.push_back(line);
+    if (lines.empty()) return;
+    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    PrintSends sends =
+        pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx, kCancelTicketTitle);
+    c_.startDetached(
+        [](PrintSends s) -> QCoro::Task<void> {
+            for (auto& send : s) co_await std::move(send);
+        }(std::move(sends)),
+        "cancel ticket");
 }
 
 QCoro::Task<bool> ClientPaymentService::saveBill(Order order) {

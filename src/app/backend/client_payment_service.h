@@ -43,6 +43,8 @@ public:
     QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override;
 
 private:
+    void cancelTicket(const Order& order);
+
     struct Links;
     Client& c_;
     std::unique_ptr<Links> links_;

@@ -180,7 +180,7 @@ QCoro::Task<bool> anyTook(PrintSends sends) {
 }
 }  // namespace
 
-QCoro::Task<bool> ClientPrinterService::printTicket(Order order, std::vector<CartItem> lines) {
+QCoro::Task<bool> ClientPrinterService::printTicket(Order order, std::vector<CartItem> lines, QString title) {
     const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     // The ticket's "Waiter" row shows the table's comment, where the staff choice puts the
     // waiter's name. Nobody chosen (or the comment cleared to a space): the signed-in user who
@@ -188,7 +188,9 @@ QCoro::Task<bool> ClientPrinterService::printTicket(Order order, std::vector<Car
     if (order.table.comment.find_first_not_of(" \t\r\n") == std::string::npos)
         order.table.comment = c_.session().userName();
     // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-    PrintSends sends = pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx);
+    const std::string heading = title.toStdString();
+    PrintSends sends =
+        pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx, heading);
     const bool took = co_await anyTook(std::move(sends));
     co_return took;
 }

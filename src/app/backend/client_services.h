@@ -72,7 +72,7 @@ public:
 
     bool hasPrinter() const override;
     bool printOrderTicket() const override;
-    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines) override;
+    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines, QString title = {}) override;
     QCoro::Task<bool> printReceipt(Order order) override;
 
 private:

@@ -89,6 +89,7 @@ bool ClientSettingsService::printOrderTicket() const {
 }
 void ClientSettingsService::setPrintOrderTicket(bool on) {
     c_.session().setPrintOrderTicket(on);
+    c_.prefs().saveToPref("printOrderTicket", on ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString ClientSettingsService::serialNumber() const {

@@ -14,13 +14,9 @@ void detach(QCoro::Task<>&& task) {
     [](QCoro::Task<> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task));
 }
 
-// The wall clock of the app bar: 12-hour, without AM/PM.
+// The wall clock of the app bar: 24-hour, as the cards' times are.
 QString clockOf(std::int64_t ms) {
-    const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
-    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'));
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
 }
 
 // When an order reached the kitchen: 24-hour hours and minutes.
@@ -49,16 +45,18 @@ QVariant KitchenCardModel::data(const QModelIndex& index, int role) const {
             return c.timeLine;
         case ItemsRole:
             return c.items;
+        case WaitedRole:
+            return c.waited;
+        case LateRole:
+            return c.late;
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> KitchenCardModel::roleNames() const {
-    return {{PositionRole, "position"},
-            {TableLineRole, "tableLine"},
-            {TimeLineRole, "timeLine"},
-            {ItemsRole, "items"}};
+    return {{PositionRole, "position"}, {TableLineRole, "tableLine"}, {TimeLineRole, "timeLine"},
+            {ItemsRole, "items"},       {WaitedRole, "waited"},       {LateRole, "late"}};
 }
 
 void KitchenCardModel::setCards(std::vector<KitchenCard> cards) {
@@ -83,6 +81,9 @@ KitchenController::KitchenController(QObject* parent) : QObject(parent) {
     clock_.setInterval(1000);
     connect(&poll_, &QTimer::timeout, this, [this] { detach(pollTick()); });
     connect(&clock_, &QTimer::timeout, this, &KitchenController::clockTick);
+    undoTimer_.setSingleShot(true);
+    undoTimer_.setInterval(kUndoMs);
+    connect(&undoTimer_, &QTimer::timeout, this, &KitchenController::undoExpired);
     clockText_ = clockOf(QDateTime::currentMSecsSinceEpoch());
 }
 
@@ -148,8 +149,14 @@ void KitchenController::clockTick() {
         clock_.stop();
         return;
     }
-    clockText_ = clockOf(service_ ? service_->nowMs() : QDateTime::currentMSecsSinceEpoch());
+    const std::int64_t now = service_ ? service_->nowMs() : QDateTime::currentMSecsSinceEpoch();
+    clockText_ = clockOf(now);
     emit clockChanged();
+    // The minutes on the cards move on with the clock.
+    if (now / 60000 != lastMinute_) {
+        lastMinute_ = now / 60000;
+        showCards();
+    }
 }
 
 void KitchenController::setKitchen(Kitchen kitchen) {
@@ -196,15 +203,23 @@ std::optional<KitchenCard> KitchenController::renderKitchenOrder(std::size_t pos
     card.timeLine = timeOf(order.createTS) + QLatin1Char(' ') +
                     (comment.toUcs4().size() >= 2 ? QStringLiteral("-") : QString()) + QLatin1Char(' ') +
                     comment;
+    if (service_ && order.createTS > 0) {
+        card.waited = int(std::max<std::int64_t>(0, (service_->nowMs() - order.createTS) / 60000));
+        card.late = order.status == 0 && card.waited >= kLateMinutes;
+    }
     for (std::size_t i = 0; i < order.items.size(); ++i) {
         const KitchenItem& item = order.items[i];
         if (!shownOnCard(item.productType)) continue;
-        const QString note = QString::fromStdString(item.note);
+        const QString note = QString::fromStdString(item.note).trimmed();
+        QStringList options;
+        for (const auto& o : item.options) options << QStringLiteral("+ ") + QString::fromStdString(o);
+        // The note stands behind its own marker, below the options: never read as a dish.
         card.items.append(QVariantMap{
             {QStringLiteral("index"), int(i)},
             {QStringLiteral("text"),
              QStringLiteral("x%1 %2").arg(item.qty).arg(QString::fromStdString(item.name))},
-            {QStringLiteral("note"), note.trimmed().isEmpty() ? QString() : QStringLiteral("- ") + note},
+            {QStringLiteral("options"), options},
+            {QStringLiteral("note"), note.isEmpty() ? QString() : QStringLiteral("» ") + note},
             {QStringLiteral("done"), item.status != 0},
         });
     }
@@ -245,7 +260,9 @@ QCoro::Task<> KitchenController::runTapOrder(int position) {
     setRefreshEnabled(false);
     const auto p = std::size_t(position);
     KitchenOrder& order = kitchen_.orders[p];
+    const KitchenOrder before = order;
     const std::int64_t now = service_->nowMs();
+    if (order.status == 0) offerUndo(before, QString::fromStdString(order.table.name));
     if (order.status == 1) {
         moveTo(finishedOrders_, activeOrders_, p);
         order.setStatus(0, now);
@@ -272,8 +289,10 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
     ++writes_;
     setRefreshEnabled(false);
     const std::int64_t now = service_->nowMs();
+    const KitchenOrder before = order;
     KitchenItem& item = order.items[std::size_t(itemIndex)];
     item.setStatus((item.status & 1) ^ 1, now);
+    if (item.status == 1) offerUndo(before, QString::fromStdString(item.name));
     if (showFinished_) {
         moveTo(finishedOrders_, activeOrders_, p);
         order.setStatus(0, now);
@@ -292,21 +311,74 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
 void KitchenController::sendNotification(std::size_t position, int itemIndex) {
     if (!service_ || position >= kitchen_.orders.size()) return;
     const KitchenOrder& order = kitchen_.orders[position];
-    // Waiters find an order by its number and its table, not by where its card stood.
-    const QString name =
-        QStringLiteral("#%1 - %2").arg(order.id).arg(QString::fromStdString(order.table.name));
+    // Waiters find an order by its number and its table, not by where its card stood, and
+    // learn which dishes to carry.
+    ReadyNotice notice{order.id, order.table.name, {}};
+    const auto dish = [](const KitchenItem& item) { return item.name + " x" + std::to_string(item.qty); };
     // Only a finish is news, and only once: a restore and a second finish of the same order
     // (or line) would send waiters to pick up food twice.
     if (itemIndex < 0) {
         if (order.status != 1 || !announced_.insert({order.id, -1}).second) return;
-        service_->postNotification(QStringLiteral("Orders %1 Finish!").arg(name),
-                                   QStringLiteral("Orders %1 is ready").arg(name));
+        for (const KitchenItem& item : order.items)
+            if (shownOnCard(item.productType))
+                notice.dishes += (notice.dishes.empty() ? "" : ", ") + dish(item);
     } else if (itemIndex < int(order.items.size())) {
         const KitchenItem& item = order.items[std::size_t(itemIndex)];
         if ((item.status & 1) == 0 || !announced_.insert({order.id, itemIndex}).second) return;
-        service_->postNotification(QString::fromStdString(item.name) + QStringLiteral(" is ready!"),
-                                   QStringLiteral("Order from %1 is ready").arg(name));
+        notice.dishes = dish(item);
+    } else {
+        return;
     }
+    const PosNotification n = notice.toNotification(service_->nowMs());
+    service_->postNotification(QString::fromStdString(n.title), QString::fromStdString(n.message));
+}
+
+QString KitchenController::undoText() const {
+    return undo_ ? undo_->what : QString();
+}
+
+void KitchenController::offerUndo(const KitchenOrder& before, QString what) {
+    undo_ = Undo{before.id, before, std::move(what)};
+    undoTimer_.start();
+    emit undoChanged();
+}
+
+void KitchenController::undoExpired() {
+    if (!undo_) return;
+    undo_.reset();
+    undoTimer_.stop();
+    emit undoChanged();
+}
+
+void KitchenController::undo() {
+    if (!undo_ || !canTap()) return;
+    detach(runUndo());
+}
+
+QCoro::Task<> KitchenController::runUndo() {
+    if (!undo_ || !service_) co_return;
+    const Undo u = *undo_;
+    undoExpired();
+    // Found by id: a poll since the tap may have moved the order in the record.
+    auto it = std::find_if(kitchen_.orders.begin(), kitchen_.orders.end(),
+                           [&](const KitchenOrder& o) { return o.id == u.orderId; });
+    if (it == kitchen_.orders.end()) co_return;
+    ++writes_;
+    setRefreshEnabled(false);
+    const std::int64_t now = service_->nowMs();
+    KitchenOrder restored = u.before;
+    // The server takes each line's and the order's state from the newer stamp.
+    restored.updateTS = now;
+    for (auto& item : restored.items) item.updateTS = now;
+    *it = std::move(restored);
+    // A finish taken back was no finish: a real one later is news again.
+    std::erase_if(announced_, [&](const auto& a) { return a.first == u.orderId; });
+    kitchenFilter();
+
+    QPointer<KitchenController> self(this);
+    co_await service_->upsertKitchen(kitchen_);
+    if (!self) co_return;
+    setRefreshEnabled(true);
 }
 
 void KitchenController::clearKitchen() {

@@ -4,6 +4,7 @@
 // with taps that finish (or reopen) whole orders and single lines. Each finish of an order or
 // a line that the server accepted is announced to the waiters once, by order id and table.
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -24,7 +25,11 @@ struct KitchenCard {
     int position = 0;  // the order's place in the kitchen record
     QString tableLine;
     QString timeLine;
-    // One map per shown line: index (in the order's items), text, note ("" for none), done.
+    // Minutes since the kitchen got the order, and whether that is past kLateMinutes.
+    int waited = 0;
+    bool late = false;
+    // One map per shown line: index (in the order's items), text, options (one text each),
+    // note ("" for none), done.
     QVariantList items;
 
     bool operator==(const KitchenCard&) const = default;
@@ -33,7 +38,14 @@ struct KitchenCard {
 class KitchenCardModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { PositionRole = Qt::UserRole + 1, TableLineRole, TimeLineRole, ItemsRole };
+    enum Role {
+        PositionRole = Qt::UserRole + 1,
+        TableLineRole,
+        TimeLineRole,
+        ItemsRole,
+        WaitedRole,
+        LateRole
+    };
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -62,8 +74,14 @@ class KitchenController : public QObject {
     Q_PROPERTY(bool canTap READ canTap NOTIFY wiringChanged)
     // Users below the kitchen level came from the settings screen and may go back.
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY wiringChanged)
+    // A finish can be taken back for kUndoMs: the undo bar shows this text meanwhile.
+    Q_PROPERTY(bool undoShown READ undoShown NOTIFY undoChanged)
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
 
 public:
+    static constexpr int kLateMinutes = 15;
+    static constexpr int kUndoMs = 6000;
+
     explicit KitchenController(QObject* parent = nullptr);
     ~KitchenController() override;
 
@@ -77,6 +95,8 @@ public:
     QString clockText() const { return clockText_; }
     bool canTap() const;
     bool canGoBack() const;
+    bool undoShown() const { return undo_.has_value(); }
+    QString undoText() const;
     const Kitchen& kitchen() const { return kitchen_; }
 
     // First load, then the poll and the clock.
@@ -86,12 +106,17 @@ public:
     Q_INVOKABLE void tapOrderItem(int cardNumber, int position, int itemIndex);
     // Back from the settings screen: an empty record until the next poll fills it.
     Q_INVOKABLE void clearKitchen();
+    // Puts the last finished order or line back as it was before the tap, and writes it.
+    Q_INVOKABLE void undo();
+    // The undo time is over (the bar's timer; tests call it).
+    Q_INVOKABLE void undoExpired();
     Q_INVOKABLE void stop();
 
     QCoro::Task<> initResource();
     QCoro::Task<> pollTick();
     QCoro::Task<> runTapOrder(int position);
     QCoro::Task<> runTapOrderItem(int cardNumber, int position, int itemIndex);
+    QCoro::Task<> runUndo();
     void clockTick();
     // Replaces the record as an accepted poll does.
     void setKitchen(Kitchen kitchen);
@@ -100,6 +125,7 @@ signals:
     void wiringChanged();
     void viewChanged();
     void clockChanged();
+    void undoChanged();
 
 private:
     void kitchenFilter();
@@ -126,7 +152,16 @@ private:
     // Finishes already announced: (order id, item index), -1 for the whole order.
     std::set<std::pair<std::int64_t, int>> announced_;
     QString clockText_;
-    QTimer poll_, clock_;
+    QTimer poll_, clock_, undoTimer_;
+    // The order as it was before the last finishing tap.
+    struct Undo {
+        std::int64_t orderId = 0;
+        KitchenOrder before;
+        QString what;
+    };
+    std::optional<Undo> undo_;
+    void offerUndo(const KitchenOrder& before, QString what);
+    std::int64_t lastMinute_ = -1;
 };
 
 }  // namespace pos

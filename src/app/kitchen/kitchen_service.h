@@ -16,6 +16,7 @@
 
 #include "app/common/singletons.h"
 #include "core/kitchen.h"
+#include "core/notification.h"
 #include "core/shop.h"
 #include "core/user.h"
 

@@ -22,6 +22,7 @@
 #include "app/backend/picture_cache.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
+#include "app/common/ready_board.h"
 #include "app/common/singletons.h"
 #include "app/ordering/ordering_services.h"
 #include "app/payment/payment_services.h"
@@ -87,6 +88,7 @@ struct AppRuntime::Parts {
     std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientKitchenService> kitchen;
+    std::unique_ptr<ReadyBoard> ready;
     std::unique_ptr<PictureCache> pictures;
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;
@@ -171,6 +173,10 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     FloorService::set(parts_->floor.get());
     parts_->kitchen = std::make_unique<ClientKitchenService>(*parts_->client);
     KitchenService::set(parts_->kitchen.get());
+    parts_->ready = std::make_unique<ReadyBoard>();
+    ReadyBoard::set(parts_->ready.get());
+    QObject::connect(&parts_->client->notifications(), &NotificationPoller::readyNotice, parts_->ready.get(),
+                     [board = parts_->ready.get()](const ReadyNotice& n) { board->add(n); });
     parts_->pictures = std::make_unique<PictureCache>(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures"));
     Client& client = *parts_->client;
@@ -184,6 +190,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->services = std::make_unique<OrderingServices>(parts_->cart.get(), parts_->catalog.get(),
                                                           parts_->sender.get(), parts_->printers.get());
     OrderingServices::set(parts_->services.get());
+    parts_->floor->setPrinters(parts_->printers.get());
     parts_->payment = std::make_unique<ClientPaymentService>(client, [shell](const QString& text, int ms) {
         shell->showScaffoldMessage(AppShell::red(), text, ms);
     });

@@ -684,10 +684,9 @@ void OrderMenuController::rebuildLines() {
         rows.reserve(qsizetype(o->items.size()));
         for (std::size_t i = 0; i < o->items.size(); ++i) {
             const CartItem& line = o->items[i];
-            QString detail = qs(line.note);
-            const QString optionName = qs(line.getOptionName());
-            if (!optionName.isEmpty())
-                detail += (detail.isEmpty() ? QString() : QStringLiteral(" ")) + optionName;
+            QString detail = qs(line.getOptionName());
+            if (!line.note.empty())
+                detail += (detail.isEmpty() ? QString() : QStringLiteral(" · ")) + qs(line.note);
             rows.push_back({{QStringLiteral("name"), qs(line.name)},
                             {QStringLiteral("detail"), detail},
                             {QStringLiteral("qty"), int(line.qty)},

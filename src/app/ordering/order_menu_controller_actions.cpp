@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include "app/ordering/order_menu_controller.h"
+#include "core/slips.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcMenu)
 
@@ -186,13 +187,20 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
     refresh();
     if (!withTicket) co_return;
     // The ticket goes out after the new state is shown: a slow printer never holds up editing.
-    const std::vector<CartItem> lines =
-        CartItemToJson::getDiffItems(merged.items, previous.items, printers->printOrderTicket(), ctx.now);
-    if (lines.empty()) co_return;
-    bool printed = false;
+    // What was taken off after it was sent goes on a ticket of its own, so the kitchen stops it.
+    const auto change = CartItemToJson::splitForKitchen(
+        CartItemToJson::getDiffItems(merged.items, previous.items, printers->printOrderTicket(), ctx.now));
+    if (change.cook.empty() && change.cancel.empty()) co_return;
+    bool printed = true;
     try {
-        printed = co_await printers->printTicket(merged, lines);
+        if (!change.cook.empty()) printed = co_await printers->printTicket(merged, change.cook);
+        if (!change.cancel.empty()) {
+            const QString title = QString::fromUtf8(kCancelTicketTitle);
+            const bool cancelled = co_await printers->printTicket(merged, change.cancel, title);
+            printed = printed && cancelled;
+        }
     } catch (const std::exception& e) {
+        printed = false;
         qCWarning(lcMenu) << "ticket:" << e.what();
     }
     if (self && !printed) message(AppShell::orange(), word("Without_print"), 1000);

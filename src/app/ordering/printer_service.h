@@ -24,8 +24,9 @@ public:
     virtual bool hasPrinter() const = 0;
     // Every line goes on the kitchen ticket (otherwise only product type 1 lines).
     virtual bool printOrderTicket() const = 0;
-    // The kitchen ticket of `lines` on every ticket printer. True when a printer took it.
-    virtual QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines) = 0;
+    // The kitchen ticket of `lines` on every ticket printer, headed by `title` when given (a
+    // cancel or a move). True when a printer took it.
+    virtual QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines, QString title = {}) = 0;
     // One receipt copy on every receipt printer. True when a printer took it.
     virtual QCoro::Task<bool> printReceipt(Order order) = 0;
 };

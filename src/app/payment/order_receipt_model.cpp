@@ -79,10 +79,8 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     int n = 0;
     for (const CartItem& item : order.items) {
         const double lineTotal = item.getTotalPrice();
-        const std::string option = item.getOptionName();
-        const QString name = QStringLiteral("%1. ").arg(++n) +
-                             qs(item.labelname.empty() ? item.name : item.labelname) +
-                             (option.empty() ? QString() : QLatin1Char(' ') + qs(option));
+        const QString name =
+            QStringLiteral("%1. ").arg(++n) + qs(item.labelname.empty() ? item.name : item.labelname);
         if (item.qty == 1) {
             rows << row("line", name, qs(numberFormat(lineTotal)));
         } else {
@@ -93,6 +91,8 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
                             .arg(qs(numberFormat(item.getTotalPricePerEach()))),
                         qs(numberFormat(lineTotal)));
         }
+        for (const auto& option : item.optionNames())
+            rows << row("note", QStringLiteral("    + ") + qs(option));
         const std::string note = slip::trim(item.note);
         if (!note.empty()) rows << row("note", QStringLiteral("    - ") + qs(note));
     }

@@ -79,9 +79,9 @@ QCoro::Task<bool> PrintDesk::printReceipt(Order order, int copies, ReceiptOption
     co_return took;
 }
 
-QCoro::Task<bool> PrintDesk::printTicket(Order order, std::vector<CartItem> lines) {
-    Build build = [&order, &lines](const PosPrinter& p, const SlipContext& ctx) {
-        return orderTicket(order, lines, p, ctx);
+QCoro::Task<bool> PrintDesk::printTicket(Order order, std::vector<CartItem> lines, std::string title) {
+    Build build = [&order, &lines, &title](const PosPrinter& p, const SlipContext& ctx) {
+        return orderTicket(order, lines, p, ctx, title);
     };
     const bool took = co_await print(PrinterRole::ticket, std::move(build), 1, "ticket");
     co_return took;

@@ -57,7 +57,7 @@ public:
     // The receipt on the receipt printers.
     QCoro::Task<bool> printReceipt(Order order, int copies = 1, ReceiptOptions options = {});
     // The kitchen ticket of `lines` on the ticket printers.
-    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines);
+    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines, std::string title = {});
     // The summary, and a QR printout, on every printer.
     QCoro::Task<bool> printSummary(SummaryInput summary);
     QCoro::Task<bool> printQr(std::string data);

@@ -97,9 +97,10 @@ PrintSends printReceipt(PrinterTransport& transport, const std::vector<PosPrinte
 }
 
 PrintSends printTicket(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
-                       const Order& order, const std::vector<CartItem>& items, const SlipContext& ctx) {
+                       const Order& order, const std::vector<CartItem>& items, const SlipContext& ctx,
+                       const std::string& title) {
     return dispatch(transport, printers, PrinterRole::ticket, 1, "ticket",
-                    [&](const PosPrinter& p) { return orderTicket(order, items, p, ctx); });
+                    [&](const PosPrinter& p) { return orderTicket(order, items, p, ctx, title); });
 }
 
 PrintSends printSummary(PrinterTransport& transport, const std::vector<PosPrinter>& printers,

@@ -54,9 +54,11 @@ PrintSends dispatch(PrinterTransport& transport, const std::vector<PosPrinter>& 
 PrintSends printReceipt(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                         const Order& order, int copies, const SlipContext& ctx,
                         const ReceiptOptions& options = {});
-// The kitchen ticket of `items` on every printer with printTicket, one copy.
+// The kitchen ticket of `items` on every printer with printTicket, one copy; `title` heads a
+// cancel or a move ticket.
 PrintSends printTicket(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
-                       const Order& order, const std::vector<CartItem>& items, const SlipContext& ctx);
+                       const Order& order, const std::vector<CartItem>& items, const SlipContext& ctx,
+                       const std::string& title = {});
 // The summary on every printer given, one copy.
 PrintSends printSummary(PrinterTransport& transport, const std::vector<PosPrinter>& printers,
                         const SummaryInput& summary, const SlipContext& ctx);

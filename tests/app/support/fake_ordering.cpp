@@ -116,8 +116,9 @@ QCoro::Task<bool> FakeSender::patchOrderKeys(Order order, std::vector<std::strin
     co_return patchResult;
 }
 
-QCoro::Task<bool> FakePrinters::printTicket(Order, std::vector<CartItem> lines) {
+QCoro::Task<bool> FakePrinters::printTicket(Order, std::vector<CartItem> lines, QString title) {
     tickets.push_back(std::move(lines));
+    ticketTitles << title;
     co_return prints;
 }
 

@@ -97,11 +97,12 @@ public:
     bool everyLine = true;
     bool prints = true;
     std::vector<std::vector<CartItem>> tickets;
+    QStringList ticketTitles;  // one per ticket, "" for a plain one
     int receipts = 0;
 
     bool hasPrinter() const override { return saved; }
     bool printOrderTicket() const override { return everyLine; }
-    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines) override;
+    QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines, QString title = {}) override;
     QCoro::Task<bool> printReceipt(Order order) override;
 };
 

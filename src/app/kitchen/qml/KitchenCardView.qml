@@ -2,6 +2,7 @@ import QtQuick
 import Qpos.Common
 import Qpos.Kitchen
 import QtQuick.Controls
+import QtQuick.Layouts
 
 // One order on the kitchen display: a header (table, time, comment) and its lines. Done
 // lines are green and struck through.
@@ -12,6 +13,8 @@ Rectangle {
     required property string tableLine
     required property string timeLine
     required property var items
+    required property int waited
+    required property bool late
     property bool finishedView: false
     signal orderTapped(int position)
     signal itemTapped(int card, int position, int item)
@@ -43,11 +46,22 @@ Rectangle {
                     font.bold: true
                     elide: Text.ElideRight
                 }
-                Label {
+                RowLayout {
                     width: parent.width
-                    text: card.timeLine
-                    font.pixelSize: Ui.base + 2
-                    elide: Text.ElideRight
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.timeLine
+                        font.pixelSize: Ui.base + 2
+                        elide: Text.ElideRight
+                    }
+                    // Minutes the order has waited, red once it is late.
+                    Label {
+                        objectName: "waited"
+                        text: card.waited + " " + Ui.tr("kds_minutes")
+                        font.pixelSize: Ui.base + 2
+                        font.bold: card.late
+                        color: card.late ? Ui.red : Ui.textDark
+                    }
                 }
             }
             TapHandler { onTapped: card.orderTapped(card.position) }
@@ -56,7 +70,9 @@ Rectangle {
         Repeater {
             model: card.items
             delegate: Item {
+                id: lineView
                 required property var modelData
+                readonly property bool done: modelData.done
                 width: content.width
                 height: lines.implicitHeight + 12
                 Column {
@@ -72,14 +88,29 @@ Rectangle {
                         font.strikeout: modelData.done
                         color: modelData.done ? Ui.green : "black"
                     }
+                    Repeater {
+                        model: modelData.options
+                        delegate: Label {
+                            required property string modelData
+                            x: 16
+                            width: lines.width - 16
+                            text: modelData
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Ui.base + 2
+                            font.strikeout: lineView.done
+                            color: lineView.done ? Ui.green : "black"
+                        }
+                    }
                     Label {
-                        width: parent.width
+                        x: 16
+                        width: parent.width - 16
                         visible: modelData.note !== ""
                         text: modelData.note
                         wrapMode: Text.Wrap
-                        font.pixelSize: Ui.base + 4
+                        font.pixelSize: Ui.base + 2
+                        font.italic: true
                         font.strikeout: modelData.done
-                        color: modelData.done ? Ui.green : "black"
+                        color: modelData.done ? Ui.green : Ui.red
                     }
                 }
                 Rectangle {

@@ -86,7 +86,7 @@ CustomScaffold {
         id: outer
         anchors.fill: parent
         contentWidth: width
-        contentHeight: cardsArea.height + (Shell.isLargeScreen ? screen.height / 2 : 16)
+        contentHeight: cardsFlow.implicitHeight + 24 + (Shell.isLargeScreen ? screen.height / 2 : 16)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
@@ -95,52 +95,55 @@ CustomScaffold {
             contentItem: Rectangle { implicitWidth: 8; radius: 4; color: Ui.scrollThumb; visible: vbar.size < 1.0 }
         }
 
-        Flickable {
-            id: cardsArea
-            width: outer.width
-            height: Shell.isLargeScreen ? Math.max(row.implicitHeight, 100) + 24 : column.implicitHeight + 24
-            contentWidth: Shell.isLargeScreen ? row.implicitWidth + 24 : width
-            contentHeight: height
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: contentWidth > width
-            ScrollBar.horizontal: ScrollBar {
-                id: hbar
-                policy: cardsArea.contentWidth > cardsArea.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-                contentItem: Rectangle { implicitHeight: 8; radius: 4; color: Ui.scrollThumb; visible: hbar.size < 1.0 }
+        // Cards side by side as far as the screen is wide, then on the next row: none is cut off
+        // at the right edge.
+        Flow {
+            id: cardsFlow
+            objectName: "kitchenCards"
+            x: Shell.isLargeScreen ? 12 : 20
+            y: 12
+            width: outer.width - 2 * x
+            spacing: 12
+            Repeater {
+                model: controller.cards
+                delegate: KitchenCardView {
+                    width: screen.cardWidth
+                    finishedView: controller.showFinished
+                    onOrderTapped: position => controller.tapOrder(position)
+                    onItemTapped: (card, position, item) => controller.tapOrderItem(card, position, item)
+                }
             }
+        }
+    }
 
-            Row {
-                id: row
-                x: 12
-                y: 12
-                visible: Shell.isLargeScreen
-                spacing: 12
-                Repeater {
-                    model: Shell.isLargeScreen ? controller.cards : null
-                    delegate: KitchenCardView {
-                        width: screen.cardWidth
-                        finishedView: controller.showFinished
-                        onOrderTapped: position => controller.tapOrder(position)
-                        onItemTapped: (card, position, item) => controller.tapOrderItem(card, position, item)
-                    }
-                }
+    // A finish taken back within a few seconds.
+    Rectangle {
+        objectName: "undoBar"
+        visible: controller.undoShown
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: 16
+        width: Math.min(parent.width - 32, 480)
+        height: 56
+        radius: 8
+        color: Ui.textDark
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            Label {
+                Layout.fillWidth: true
+                text: Ui.tr("kdsFinished") + ": " + controller.undoText
+                color: "white"
+                font.pixelSize: Ui.base + 2
+                elide: Text.ElideRight
             }
-            Column {
-                id: column
-                x: 20
-                y: 12
-                visible: !Shell.isLargeScreen
-                spacing: 12
-                Repeater {
-                    model: Shell.isLargeScreen ? null : controller.cards
-                    delegate: KitchenCardView {
-                        width: screen.cardWidth
-                        finishedView: controller.showFinished
-                        onOrderTapped: position => controller.tapOrder(position)
-                        onItemTapped: (card, position, item) => controller.tapOrderItem(card, position, item)
-                    }
-                }
+            FilledButton {
+                objectName: "undoButton"
+                text: Ui.tr("kds_undo")
+                color: Ui.orange
+                font.pixelSize: Ui.base + 2
+                onClicked: controller.undo()
             }
         }
     }

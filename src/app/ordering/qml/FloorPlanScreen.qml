@@ -66,6 +66,19 @@ CustomScaffold {
                 onClicked: languageDialog.open()
             }
             ToolButton {
+                objectName: "readyNotices"
+                icon.source: Ui.icon("bell")
+                icon.color: "white"
+                text: Ready.count > 0 ? String(Ready.count) : ""
+                font.pixelSize: Ui.base
+                font.bold: true
+                Accessible.name: Ui.tr("ready_notices")
+                onClicked: {
+                    Ready.seen()
+                    Shell.push("NotificationScreen", {})
+                }
+            }
+            ToolButton {
                 icon.source: Ui.icon("settings")
                 icon.color: "white"
                 onClicked: Shell.push(Screens.Settings, {})
@@ -187,7 +200,10 @@ CustomScaffold {
                 model: controller.tiles
                 reuseItems: true
                 delegate: TableTile {
-                    onTapped: controller.tapTable(index)
+                    onTapped: {
+                        Ready.tableOpened(label)
+                        controller.tapTable(index)
+                    }
                     onLongPressed: controller.longPressTable(index)
                 }
             }

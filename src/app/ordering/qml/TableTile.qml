@@ -10,6 +10,8 @@ Item {
     required property string label
     required property string comment
     required property bool inUse
+    // The kitchen said this table's food is ready; the mark stays until the table is opened.
+    readonly property bool ready: Ready.markedTables.indexOf(tile.label) >= 0
     signal tapped
     signal longPressed
 
@@ -23,6 +25,8 @@ Item {
         radius: 12
         clip: true
         color: tile.inUse ? Ui.tableInUse : Ui.tableFree
+        border.width: tile.ready ? 4 : 0
+        border.color: Ui.orange
         scale: tap.pressed ? 0.94 : 1
         Behavior on scale { NumberAnimation { duration: 80 } }
 
@@ -36,6 +40,17 @@ Item {
             font.pixelSize: Ui.base + 2
             font.bold: true
             elide: Text.ElideRight
+        }
+        Image {
+            objectName: "readyMark"
+            visible: tile.ready
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 4
+            width: 20
+            height: 20
+            source: Ui.icon("bell")
+            sourceSize: Qt.size(40, 40)
         }
         Rectangle {
             visible: tile.comment !== ""

@@ -44,6 +44,34 @@ ApplicationWindow {
 
     MessageBar {}
 
+    // The kitchen's "ready" notice, over every screen until the waiter taps it away or opens
+    // the table.
+    Rectangle {
+        objectName: "readyBanner"
+        visible: Ready.bannerTable !== "" || Ready.bannerDishes !== ""
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 8
+        width: Math.min(parent.width - 16, 560)
+        height: bannerText.implicitHeight + 20
+        radius: 10
+        color: Ui.orange
+        z: 100
+        Label {
+            id: bannerText
+            objectName: "readyBannerText"
+            x: 12
+            y: 10
+            width: parent.width - 24
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: Ui.base + 2
+            font.bold: true
+            text: Ui.tr("order_ready") + ": " + Ready.bannerTable + "\n" + Ready.bannerDishes
+        }
+        TapHandler { onTapped: Ready.dismissBanner() }
+    }
+
     Component {
         id: alertComponent
         AlertErrorDialog {}
