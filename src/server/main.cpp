@@ -16,6 +16,7 @@
 #include "server/backup.h"
 #include "server/db.h"
 #include "server/demo/demo.h"
+#include "server/health.h"
 #include "server/server.h"
 
 namespace {
@@ -222,7 +223,17 @@ int main(int argc, char** argv) {
                             : "qpos-server: no backup in " + backupDir + " yet");
         } else if (sqlite) {
             logLine("qpos-server: WARNING: nightly backups are off (--backup-dir)");
+        } else if (!backupDir.empty()) {
+            logLine(
+                "qpos-server: --backup-dir is for SQLite; back up PostgreSQL with pg_dump or pg_basebackup");
         }
+        pos::server::HealthSource health;
+        health.sqlite = sqlite;
+        health.backups = [k = keeper.get()]() -> std::optional<pos::server::BackupStatus> {
+            if (!k) return std::nullopt;
+            return k->status();
+        };
+        server.addPaths(pos::server::healthPath(std::move(health)));
         const std::string base = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
                                  std::to_string(server.port());
         std::fprintf(stderr, "qpos-server: back office at %s/admin/%s%s\n", base.c_str(),
