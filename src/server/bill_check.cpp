@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/sales_summary.h"
 #include "core/user.h"
 
 namespace pos::server {
@@ -57,8 +58,7 @@ void checkBill(const Order& order, const BillRules& rules) {
         for (std::size_t k = 0; k < line.options.size(); ++k)
             if (!std::isfinite(line.options[k].price))
                 refuse(at + ".options[" + std::to_string(k) + "].price", "must be a number");
-        if (line.getTotalPricePerEach() < 0)
-            refuse(at + ".options", "take more off than the dish costs");
+        if (line.getTotalPricePerEach() < 0) refuse(at + ".options", "take more off than the dish costs");
         if (rules.mayLowerPrices || !rules.catalogueItem) continue;
         if (const auto dish = rules.catalogueItem(line.id)) {
             const double wanted = cataloguePrice(line, *dish);
@@ -84,24 +84,23 @@ void checkBill(const Order& order, const BillRules& rules) {
             refuse(p.field, "is " + amount(p.sent) + " but the bill's lines make " + amount(p.computed));
 
     double received = 0;
-    bool paid = false;
     for (std::size_t i = 0; i < order.payment.size(); ++i) {
         const OrderPayment& p = order.payment[i];
         if (!std::isfinite(p.recvAmount) || p.recvAmount < 0)
             refuse("payment[" + std::to_string(i) + "].recvAmount", "must not be negative");
         received += p.recvAmount;
-        paid = paid || p.closepay == "normal";
     }
-    if (order.status != "close" || !paid) return;
+    if (!isPaidClose(order)) return;
     const double total = priced.pricing.total;
     if (total - received >= 1)
         refuse("payment.recvAmount",
                "is " + amount(received) + " in all, short of the total " + amount(total));
     // The devices write the change as the total less the last payment received (negative when
-    // the customer gave more); a close paid in several parts may count them all.
+    // the customer gave more); a close paid in several parts may count them all, and other
+    // writers give it the other sign.
     const double last = order.payment.back().recvAmount;
-    if (!std::isfinite(order.change) ||
-        (differs(order.change, total - last) && differs(order.change, total - received)))
+    const auto isChange = [&](double v) { return !differs(order.change, v) || !differs(order.change, -v); };
+    if (!std::isfinite(order.change) || (!isChange(total - last) && !isChange(total - received)))
         refuse("change", "is " + amount(order.change) + " but the total less the amount received is " +
                              amount(total - last));
 }

@@ -12,7 +12,7 @@
 //   type make them;
 // - a paid close: the amounts received cover the total (short by less than 1 baht, as the
 //   till lets a cashier take a satang-rounded amount), and the change is the total less what
-//   was received (the devices' sign).
+//   was received (the devices' sign, or the other).
 // Failures are pos::Error (answered 422) with the field's name first.
 
 #include <cstdint>

@@ -13,12 +13,30 @@ std::int64_t Ctx::num(size_t i) const {
     return v;
 }
 
+namespace {
+// A NUL ends a text in PostgreSQL's client library (the stored text was cut short there) and
+// in most readers of the log and the receipts; no text a device sends has one.
+bool hasNul(const Json& j) {
+    if (j.is_string()) return j.get_ref<const std::string&>().find('\0') != std::string::npos;
+    if (j.is_object())
+        for (const auto& [k, v] : j.items())
+            if (k.find('\0') != std::string::npos || hasNul(v)) return true;
+    if (j.is_array())
+        for (const auto& v : j)
+            if (hasNul(v)) return true;
+    return false;
+}
+}  // namespace
+
 Json Ctx::body() const {
+    Json j;
     try {
-        return jr::parse(req.body);
+        j = jr::parse(req.body);
     } catch (const Error&) {
         throw ApiError(400, "the body is not readable JSON");
     }
+    if (hasNul(j)) throw ApiError(422, "a text of the body holds a NUL character");
+    return j;
 }
 
 Json Ctx::object() const {

@@ -95,6 +95,11 @@ inline constexpr auto kLoginMaxBackOff = 5min;
 // forgotten first.
 inline constexpr std::size_t kLoginTrackedKeys = 10000;
 
+// A session unused for this long ends (the shop's "session_days" setting, 1 to 365, sets it);
+// each use renews it once half of it has passed, so a device in use is never signed out.
+inline constexpr int kSessionDays = 30;
+inline constexpr int kMaxSessionDays = 365;
+
 // --- Stored values --------------------------------------------------------------------------
 
 // Any amount of money in one record (a price, a bill, a drawer): far above what a shop takes
@@ -105,6 +110,17 @@ inline constexpr std::int64_t kMaxQty = 10'000;
 // The shop's kitchen record, which every kitchen display downloads every 3 seconds: a day of a
 // busy shop (1,000 orders of ten lines, about 2 MiB) fits twice.
 inline constexpr std::size_t kMaxKitchenBytes = 4 * 1024 * 1024;
+// Any text a device stores (a note, a name, a notification's message): a long kitchen note in
+// Thai is a few hundred bytes.
+inline constexpr std::size_t kMaxTextBytes = 4096;
+// Lines and log entries of one order: a busy table's bill has a few dozen lines, and each
+// removal of a line adds a log entry.
+inline constexpr std::size_t kMaxOrderLines = 1000;
+inline constexpr std::size_t kMaxOrderLogs = 1000;
+// Staff notifications: a shop keeps its newest this many (each device polls the newest), and
+// takes at most this many a minute (a busy shop posts one or two per order, a few a minute).
+inline constexpr std::int64_t kMaxNotificationsPerShop = 5000;
+inline constexpr double kNotificationsPerMinute = 600;
 // History pages: offsets stay far from overflow and within what a shop has.
 inline constexpr std::int64_t kMaxPage = 1'000'000;
 

@@ -31,6 +31,9 @@ struct ServerOptions {
     int threads = 128;
     // The most PostgreSQL connections this process opens; requests beyond wait for one.
     int dbConnections = 16;
+    // Every written bill is priced again and refused when it contradicts itself (bill_check.h).
+    // Off only for tests whose fixtures are synthetic bills (a total without lines).
+    bool checkBills = true;
     // One line per request; null writes to standard error.
     std::function<void(const std::string&)> log;
 };

@@ -199,6 +199,10 @@ CREATE TABLE device_numbers(
   PRIMARY KEY (shop_id, serial));
 CREATE TABLE manager_pins(user_id {int} PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE, pin_hash TEXT NOT NULL);
 )SQL",
+    // Sessions end after a period of disuse the shop sets (0: set at the session's next use).
+    R"SQL(
+ALTER TABLE sessions ADD COLUMN expires {int} NOT NULL DEFAULT 0;
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

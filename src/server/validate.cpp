@@ -34,7 +34,11 @@ public:
     }
 
     void text(const char* key) const {
-        if (const Json* v = get(key); v && !v->is_string()) bad(key, "must be a text");
+        const Json* v = get(key);
+        if (!v) return;
+        if (!v->is_string()) bad(key, "must be a text");
+        if (v->get_ref<const std::string&>().size() > L::kMaxTextBytes)
+            bad(key, "is longer than " + std::to_string(L::kMaxTextBytes) + " bytes");
     }
     void boolean(const char* key) const {
         if (const Json* v = get(key); v && !v->is_boolean()) bad(key, "must be true or false");
@@ -64,10 +68,11 @@ public:
     }
     // Calls `each` with the fields of every element, which must be objects.
     template <class F>
-    void list(const char* key, F each) const {
+    void list(const char* key, F each, std::size_t most = SIZE_MAX) const {
         const Json* v = get(key);
         if (!v) return;
         if (!v->is_array()) bad(key, "must be a list");
+        if (v->size() > most) bad(key, "holds more than " + std::to_string(most) + " entries");
         for (size_t i = 0; i < v->size(); ++i) {
             const std::string at = name(key) + "[" + std::to_string(i) + "]";
             if (!(*v)[i].is_object()) throw ApiError(422, at + " must be an object");
@@ -125,14 +130,17 @@ void checkOrderBody(const Json& body) {
     f.text("areaName");
     f.text("notebill");
     if (const Json* t = f.object("table")) checkTable(Fields(*t, "table."));
-    f.list("logs", [](const Fields& log) {
-        const Json* staff = log.object("staff");
-        if (!staff) log.bad("staff", "is required");
-        checkUser(Fields(*staff, log.name("staff.")));
-        log.text("note");
-        log.integer("timeStamp", 0);
-    });
-    f.list("items", checkLine);
+    f.list(
+        "logs",
+        [](const Fields& log) {
+            const Json* staff = log.object("staff");
+            if (!staff) log.bad("staff", "is required");
+            checkUser(Fields(*staff, log.name("staff.")));
+            log.text("note");
+            log.integer("timeStamp", 0);
+        },
+        L::kMaxOrderLogs);
+    f.list("items", checkLine, L::kMaxOrderLines);
     if (const Json* p = f.object("pricing")) {
         const Fields pricing(*p, "pricing.");
         for (const char* k : {"subTotal", "total", "vat", "services_charge"}) pricing.amount(k);

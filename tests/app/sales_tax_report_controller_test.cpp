@@ -39,14 +39,20 @@ void sellTwoBills(const std::string& apiBase) {
         {"authorization", "Bearer " + jr::parse(login->body)["apiToken"].get<std::string>()},
         {"Device-Serial", "till-1"}};
     std::int64_t first = 0;
-    for (double total : {107.0, 53.5}) {
+    // Two dishes off the menu, taken away (no service charge), priced as the till prices them.
+    for (double total : {107.0, 53.0}) {
         Json o = {
             {"areaName", "Indoor"},
             {"table", {{"id", 2}, {"areaId", 1}, {"name", "A1"}, {"status", 1}, {"comment", ""}}},
-            {"items", Json::array()},
+            {"items", Json::array({{{"id", 990001}, {"name", "Test dish"}, {"price", total}, {"qty", 1}}})},
+            {"delivery_method", 2},
             {"pricing",
-             {{"subTotal", total}, {"total", total}, {"vat", total * 7 / 107}, {"services_charge", 0}}},
+             {{"subTotal", total},
+              {"total", total},
+              {"vat", total / 107 * 100 * 0.07},
+              {"services_charge", 0}}},
             {"payment", Json::array({{{"method", "cash"}, {"recvAmount", total}, {"closepay", "normal"}}})},
+            {"change", 0},
             {"status", 1}};
         auto made = http.Post("/api/v3/1/order", h, o.dump(), "application/json");
         ASSERT_TRUE(made && made->status == 201) << (made ? made->body : "no answer");
@@ -118,9 +124,9 @@ TEST_F(SalesTaxReportControllerTest, TheMonthFromTheServerExportedAndPrinted) {
     EXPECT_EQ(full[QStringLiteral("buyer")], QStringLiteral("บริษัท ลูกค้า จำกัด (0994000165510 Branch 00001)"));
     EXPECT_EQ(full[QStringLiteral("total")], QStringLiteral("107.00"));
     EXPECT_EQ(controller.count(), 2);
-    EXPECT_EQ(controller.sumTotal(), QStringLiteral("160.50"));
-    EXPECT_EQ(controller.sumVat(), QStringLiteral("10.50"));
-    EXPECT_EQ(controller.sumBeforeVat(), QStringLiteral("150.00"));
+    EXPECT_EQ(controller.sumTotal(), QStringLiteral("160.00"));
+    EXPECT_EQ(controller.sumVat(), QStringLiteral("10.47"));
+    EXPECT_EQ(controller.sumBeforeVat(), QStringLiteral("149.53"));
 
     // The export goes to the documents folder by default, or to the file typed in.
     EXPECT_TRUE(controller.exportPath().endsWith(
@@ -134,7 +140,7 @@ TEST_F(SalesTaxReportControllerTest, TheMonthFromTheServerExportedAndPrinted) {
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), 5);  // header, three invoices, sums
-    EXPECT_TRUE(text.contains(QStringLiteral(",150.00,10.50,160.50,counted: 2\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(",149.53,10.47,160.00,counted: 2\r\n"))) << text.toStdString();
     controller.setExportPath(QStringLiteral("/proc/no-such-folder/tax.csv"));
     EXPECT_FALSE(controller.exportCsv());
 
@@ -155,7 +161,7 @@ TEST_F(SalesTaxReportControllerTest, TheMonthFromTheServerExportedAndPrinted) {
     const QString slip = printer.text(1);
     EXPECT_TRUE(slip.contains(QStringLiteral("รายงานภาษีขาย"))) << slip.toStdString();
     EXPECT_TRUE(slip.contains(QStringLiteral("F1-000001"))) << slip.toStdString();
-    EXPECT_TRUE(slip.contains(QStringLiteral("160.50"))) << slip.toStdString();
+    EXPECT_TRUE(slip.contains(QStringLiteral("160.00"))) << slip.toStdString();
 
     // The month before has no invoice.
     controller.previousMonth();

@@ -46,19 +46,32 @@ struct InvoiceCallsTest : ::testing::Test {
         const Area area = s.globalAreas().at(0);
         const ShopTable table = s.globaltables().at(area.id).at(0);
         Order o = Order::init(c->store().nextLocalOrderId(), table, area.name);
-        o.pricing.subTotal = o.pricing.total = 107;
-        o.pricing.vat = 7;
+        // One 107-baht dish (not on the menu), priced as the till prices it; taken away, so
+        // the close carries 107 with 7 of VAT and no service charge.
+        CartItem dish;
+        dish.id = 990001;
+        dish.name = "Test dish";
+        dish.price = 107;
+        dish.qty = 1;
+        dish.status = kLineChange;
+        o.items = {dish};
+        const ShopSetting setting = s.currentShop().value().setting;
+        o.updateTotal(setting);
         Order saved = run(upsertOrders(*c, o));
         EXPECT_GT(saved.id, 0);
+        saved.delivery_method = kTakeAway;
+        saved.updateTotal(setting);
+        EXPECT_DOUBLE_EQ(saved.pricing.total, 107);
         OrderPayment paid;
         paid.method = "cash";
         paid.recvAmount = 107;
         paid.closepay = "normal";
         saved.payment = {paid};
+        saved.change = 0;
         saved.status = "close";
         s.setCurrentOrder(saved);
-        const std::vector<std::string> keys{"payment", "change", "status",
-                                            "logs",    "table",  "delivery_method"};
+        const std::vector<std::string> keys{"payment", "change",          "status", "logs",
+                                            "table",   "delivery_method", "pricing"};
         EXPECT_TRUE(run(patchOrderKeys(*c, saved, keys)));
         return *s.currentOrder();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <regex>
 #include <thread>
 
@@ -78,6 +79,26 @@ TEST_F(AuthTest, SpellingsOfOneEMailAreOneAccount) {
     for (int i = 0; i < 50 && status != 429; ++i) status = login(i % 2 ? kelvin : kKitchen, "wrong").status;
     EXPECT_EQ(status, 429);
     EXPECT_EQ(login(kelvin, demoPassword(kKitchen)).status, 429) << "another spelling past the back-off";
+}
+
+// A session ends after the shop's period of disuse (here 2 days) and is renewed, silently,
+// while it is used.
+TEST_F(AuthTest, SessionsEndAfterTheShopsPeriodOfDisuse) {
+    sql("UPDATE shops SET doc = json_set(doc, '$.setting.session_days', 2) WHERE id = 1",
+        "UPDATE shops SET doc = jsonb_set(doc::jsonb, '{setting,session_days}', '2')::text WHERE id = 1");
+    const std::string t = token(kCashier);
+    const std::int64_t now = std::time(nullptr);
+    const std::int64_t given = sqlInt("SELECT MAX(expires) FROM sessions");
+    EXPECT_NEAR(double(given - now), 2 * 86400, 60);
+    // Used with less than half of its period left: renewed.
+    sql("UPDATE sessions SET expires = " + std::to_string(now + 3600));
+    EXPECT_EQ(get("/api/v3/1/shop", t).status, 200);
+    EXPECT_NEAR(double(sqlInt("SELECT MAX(expires) FROM sessions") - now), 2 * 86400, 60);
+    EXPECT_EQ(get("/api/v3/user/" + t).status, 200);
+    // Unused past its end: gone, for requests and for a sign-in by token.
+    sql("UPDATE sessions SET expires = " + std::to_string(now - 1));
+    EXPECT_EQ(get("/api/v3/1/shop", t).status, 403);
+    EXPECT_NE(get("/api/v3/user/" + t).status, 200);
 }
 
 TEST_F(AuthTest, TokenLoginAndLogoutRevokes) {

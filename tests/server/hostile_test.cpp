@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "core/order.h"
+#include "server/limits.h"
 #include "support/attack.h"
 #include "support/server_fixture.h"
 #include "support/server_process.h"
@@ -283,6 +285,140 @@ TEST_F(HostileTest, GuessingFromManyAddressesLocksNobodyOut) {
     expectServed(till, 10, 1);
     attack.stop();
     EXPECT_GE(attack.counts.limited, 50) << "the guessing was never held back";
+}
+
+// A waiter's token writes what a device computes, and nothing that contradicts it: a 1,000-baht
+// meal as a 1-baht sale, paid with nothing received, VAT larger than possible, an option that
+// takes more off than the dish costs, a dish below the catalogue's price. None of those bills is
+// stored, and the kitchen display's token writes no bill at all.
+TEST_F(HostileTest, ContradictingBillsAreRefusedAndNoneIsStored) {
+    const std::string staff = token(kStaff);
+    const Json shop = get("/api/v3/1/shop", staff).json();
+    const ShopSetting setting = ShopSetting::fromJson(shop.value("setting", Json::object()));
+    const Json dishes = get("/api/v3/1/items/categoryId/1", staff).json();
+    ASSERT_TRUE(dishes.is_array() && !dishes.empty()) << dishes.dump();
+    const CategoryItem dish = CategoryItem::fromJson(dishes[0]);
+    ASSERT_GT(dish.price, 0);
+
+    // Ten of the dish, as the till prices it.
+    Order bill = Order::fromJson(newOrderJson(2, 1));
+    CartItem line = CartItem::fromCatItem(dish, "", 1765000000000);
+    line.qty = 10;
+    line.status = kLineChange;
+    bill.items = {line};
+    bill.updateTotal(setting);
+    const auto write = [&](const Order& o, const std::string& tok = {}) {
+        Json j = o.toJson();
+        j.erase("id");
+        return post("/api/v3/1/order", j.dump(), tok.empty() ? staff : tok);
+    };
+    const Answer made = write(bill);
+    ASSERT_EQ(made.status, 201) << made.body;
+    const std::int64_t id = made.json()["id"];
+
+    const auto closing = [&](double received) {
+        Order o = bill;
+        o.status = "close";
+        o.payment = {OrderPayment{"cash", 3, "Cash", "", true, received, "normal"}};
+        o.change = o.pricing.total - received;
+        return o;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Order&)> change;
+        const char* field;
+    } cases[] = {
+        {"a 1-baht cash sale",
+         [](Order& o) {
+             o.pricing.total = 1;
+             o.payment[0].recvAmount = 1;
+             o.change = 0;
+         },
+         "pricing.total"},
+        {"paid with 0 received",
+         [](Order& o) {
+             o.payment[0].recvAmount = 0;
+             o.change = o.pricing.total;
+         },
+         "payment.recvAmount"},
+        {"VAT 990", [](Order& o) { o.pricing.vat = 990; }, "pricing.vat"},
+        {"an option of -1,100",
+         [](Order& o) {
+             o.items[0].options.push_back(CartOption{99, "discount", -1100 - o.items[0].price, true});
+         },
+         "items[0].options"},
+        {"below the catalogue",
+         [&](Order& o) {
+             o.items[0].price = 1;
+             o.updateTotal(setting);
+             o.payment[0].recvAmount = o.pricing.total;
+             o.change = 0;
+         },
+         "items[0].price"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Order o = closing(bill.pricing.total);
+        c.change(o);
+        Json j = o.toJson();
+        j.erase("id");
+        const Answer closed = patch("/api/v3/1/order/" + std::to_string(id), j.dump(), staff);
+        EXPECT_EQ(closed.status, 422) << closed.body;
+        EXPECT_EQ(closed.json().value("error", "").rfind(std::string(c.field) + " ", 0), 0u) << closed.body;
+        const Answer created = write(o);
+        EXPECT_EQ(created.status, 422) << created.body;
+    }
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders WHERE status = 1"), 0) << "a contradicting bill was stored";
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices"), 0) << "a contradicting bill took a number";
+
+    EXPECT_EQ(write(bill, token(kKitchen)).status, 401);
+    // The right close passes.
+    Json j = closing(bill.pricing.total + 100).toJson();
+    j.erase("id");
+    EXPECT_EQ(patch("/api/v3/1/order/" + std::to_string(id), j.dump(), staff).status, 200);
+    Till till(port_);
+    expectServed(till, 1);
+}
+
+// A waiter's token posting staff notifications as fast and as large as it can, from 8 threads:
+// the large ones are refused, the shop's rate is held, the shop keeps a bounded number, and a
+// poll answers a bounded page, while the till works.
+TEST_F(HostileTest, NotificationFloodsAreBounded) {
+    const std::string staff = token(kStaff);
+    const std::string huge =
+        rawRequest("POST", "/api/v3/1/notis",
+                   "Authorization: Bearer " + staff + "\r\nContent-Type: application/json\r\n",
+                   Json{{"type", 1},
+                        {"reciverId", 0},
+                        {"message", std::string(900 * 1024, 'x')},
+                        {"title", "t"},
+                        {"status", 0},
+                        {"timeStamp", 0}}
+                       .dump());
+    const std::string small =
+        rawRequest("POST", "/api/v3/1/notis",
+                   "Authorization: Bearer " + staff + "\r\nContent-Type: application/json\r\n",
+                   Json{{"type", 1},
+                        {"reciverId", 0},
+                        {"message", std::string(4000, 'x')},
+                        {"title", "t"},
+                        {"status", 0},
+                        {"timeStamp", 0}}
+                       .dump());
+    Attacker attack(port_);
+    attack.flood(8, 4, huge);
+    attack.flood(8, 4, small);
+    for (int i = 0; i < 600 && attack.counts.limited < 20; ++i) std::this_thread::sleep_for(50ms);
+    Till till(port_);
+    expectServed(till, 3);
+    attack.stop();
+    EXPECT_GT(attack.counts.limited, 0) << "the shop's rate was never held";
+    EXPECT_LE(sqlInt("SELECT COUNT(*) FROM notifications WHERE shop_id = 1"),
+              limits::kMaxNotificationsPerShop);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM notifications WHERE length(message) > 4096"), 0);
+    const Answer poll = get("/api/v3/1/notis/type/1/ts/0", staff);
+    EXPECT_EQ(poll.status, 200);
+    EXPECT_LT(poll.body.size(), 1024u * 1024) << "one poll's answer";
 }
 
 // A second server started on the port this one serves does not start (with SO_REUSEPORT the

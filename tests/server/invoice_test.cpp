@@ -135,6 +135,7 @@ TEST_F(InvoiceNumberTest, OnlyAPaidCloseTakesANumber) {
 
 // 200 closes at once on two devices, half through each of two qpos-server processes sharing
 // the database: two series 1..100, every number once.
+// Server processes, which check every bill: the bills have no lines, so they are paid 0.
 class ConcurrentInvoiceTest : public ServerTest {
 protected:
     bool inProcessServer() const override { return false; }
@@ -149,8 +150,7 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
     constexpr int kBills = 200;
     std::vector<std::int64_t> ids;
     for (int i = 0; i < kBills; ++i) {
-        Answer made = call(a.port(), "POST", "/api/v3/1/order",
-                           priced(newOrder(2 + i % 8, 1), 100, 6.54).dump(), staff);
+        Answer made = call(a.port(), "POST", "/api/v3/1/order", newOrder(2 + i % 8, 1).dump(), staff);
         ASSERT_EQ(made.status, 201) << made.body;
         ids.push_back(made.json()["id"]);
     }
@@ -163,7 +163,7 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
                 const int port = i % 2 ? a.port() : b.port();
                 const std::string serial = (i / 2) % 2 ? "till-1" : "till-2";
                 Answer r = call(port, "PATCH", "/api/v3/1/order/" + std::to_string(ids[size_t(i)]),
-                                paidClose(100).dump(), cashier, device(serial));
+                                paidClose(0).dump(), cashier, device(serial));
                 numbers[size_t(i)] = r.status == 200 ? r.json().value("invoice_no", "") : r.body;
             }
         });
@@ -199,11 +199,10 @@ TEST_F(ConcurrentInvoiceTest, TrainingAndLiveSeriesAreApart) {
         const std::string staff = login(srv->port(), kStaff);
         const std::string cashier = login(srv->port(), kCashier);
         for (int i = 0; i < 2; ++i) {
-            Answer made =
-                call(srv->port(), "POST", "/api/v3/1/order", priced(newOrder(2, 1), 100, 6.54).dump(), staff);
+            Answer made = call(srv->port(), "POST", "/api/v3/1/order", newOrder(2, 1).dump(), staff);
             ASSERT_EQ(made.status, 201) << made.body;
             Answer closed = call(srv->port(), "PATCH", "/api/v3/1/order/" + made.json()["id"].dump(),
-                                 paidClose(100).dump(), cashier, device("tablet-A"));
+                                 paidClose(0).dump(), cashier, device("tablet-A"));
             ASSERT_EQ(closed.status, 200) << closed.body;
             const std::string want =
                 std::string(srv == &training ? "T" : "") + "1-00000" + std::to_string(i + 1);

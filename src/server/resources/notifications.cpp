@@ -26,12 +26,36 @@ Json notificationRow(Stmt& s) {
 
 }  // namespace
 
+bool Notifications::takePost(std::int64_t shopId) {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    std::lock_guard<std::mutex> g(postsMutex_);
+    auto [it, fresh] = posts_.try_emplace(shopId, Bucket{limits::kNotificationsPerMinute, now});
+    Bucket& b = it->second;
+    if (!fresh) {
+        const double minutes = duration<double>(now - b.updated).count() / 60;
+        b.tokens =
+            std::min(limits::kNotificationsPerMinute, b.tokens + minutes * limits::kNotificationsPerMinute);
+        b.updated = now;
+    }
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+}
+
 void Notifications::postNotification(Ctx& c) {
     PosNotification n;
     try {
         n = PosNotification::fromJson(c.object());
     } catch (const Error& e) {
         throw ApiError(422, std::string("the notification cannot be read: ") + e.what());
+    }
+    if (n.message.size() > limits::kMaxTextBytes || n.title.size() > limits::kMaxTextBytes)
+        throw ApiError(422, "a notification's message and title are at most " +
+                                std::to_string(limits::kMaxTextBytes) + " bytes");
+    if (!takePost(c.shopId)) {
+        c.res.set_header("Retry-After", "1");
+        throw ApiError(429, "too many notifications from this shop; try again in a moment");
     }
     WriteTxn t(db);
     // Server time, strictly increasing per shop: pollers ask for "newer than the last one
@@ -52,6 +76,13 @@ void Notifications::postNotification(Ctx& c) {
         .args(c.shopId, n.type, n.reciverId, n.message, n.title, n.status, n.timeStamp)
         .run();
     n.id = t->lastId();
+    // The shop keeps its newest ones.
+    t->prepare(
+         "DELETE FROM notifications WHERE shop_id = ? AND ts < (SELECT ts FROM notifications WHERE shop_id = "
+         "? "
+         "ORDER BY ts DESC LIMIT 1 OFFSET ?)")
+        .args(c.shopId, c.shopId, limits::kMaxNotificationsPerShop)
+        .run();
     t.commit();
     c.json(n.toJson(), 201);
 }

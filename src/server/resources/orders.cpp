@@ -5,6 +5,8 @@
 
 #include "core/order.h"
 #include "core/user.h"
+#include "server/bill_check.h"
+#include "server/resources/catalogue.h"
 #include "server/resources/invoice_numbers.h"
 #include "server/validate.h"
 
@@ -54,6 +56,38 @@ Json orderDoc(std::int64_t id, const Json& sent, const Order& read) {
         doc[k] = (v && std::string_view(k) != "status") ? *v : defaults[k];
     }
     return doc;
+}
+
+// Keys whose values the server prices again (bill_check.h).
+const char* const kPricedKeys[] = {"items",  "pricing", "coupon",         "payment",
+                                   "change", "status",  "delivery_method"};
+
+// The bill as the server prices it: 422 naming the field where the device's contradicts it.
+void checkPricing(Connection& conn, const Ctx& c, const Order& o, const ServerOptions& opts) {
+    if (!opts.checkBills) return;
+    BillRules r;
+    r.shop = ShopSetting::fromJson(shopDoc(conn, c.shopId).value("setting", Json::object()));
+    r.mayLowerPrices = mayLowerPrices(c.me().level, r.shop);
+    r.catalogueItem = [&](std::int64_t itemId) -> std::optional<CategoryItem> {
+        auto s = conn.prepare("SELECT doc FROM items WHERE shop_id = ? AND id = ?");
+        s.args(c.shopId, itemId);
+        if (!s.step()) return std::nullopt;
+        try {
+            return CategoryItem::fromJson(jr::parse(s.text(0)));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    try {
+        checkBill(o, r);
+    } catch (const Error& e) {
+        throw ApiError(422, e.what());
+    }
+}
+
+// The kitchen display reads bills and marks dishes done; it writes no bill.
+void requireBillWriter(const Ctx& c) {
+    if (c.me().level > kStaff) throw ApiError(401, "the kitchen display does not write bills");
 }
 
 // The kitchen's finished mark stays on a line that comes back with the same id and time.
@@ -129,6 +163,7 @@ void Orders::getOrder(Ctx& c) {
 }
 
 void Orders::postOrder(Ctx& c) {
+    requireBillWriter(c);
     Json sent = c.object();
     checkOrderBody(sent);
     Order o = readOrder(sent);
@@ -143,6 +178,7 @@ void Orders::postOrder(Ctx& c) {
         s.args(c.shopId, key);
         if (s.step()) return c.raw(s.text(0), 200);
     }
+    checkPricing(t.conn(), c, o, opts);
     const bool closed = o.status == "close";
     const std::int64_t now = nowS();
     // PostgreSQL answers the new id with the insert; SQLite has it at hand afterwards.
@@ -174,6 +210,7 @@ void Orders::postOrder(Ctx& c) {
 }
 
 void Orders::patchOrder(Ctx& c) {
+    requireBillWriter(c);
     Json sent = c.object();
     checkOrderBody(sent);
     const std::int64_t id = c.num(2);
@@ -193,6 +230,12 @@ void Orders::patchOrder(Ctx& c) {
         if (const Json* v = jr::field(sent, k)) merged[k] = *v;
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
     Order o = readOrder(merged);
+    // A change of the table or the note alone leaves the money as it was stored.
+    for (const char* k : kPricedKeys)
+        if (jr::field(sent, k)) {
+            checkPricing(t.conn(), c, o, opts);
+            break;
+        }
     Json doc = orderDoc(id, merged, o);
     // The bill keeps its invoice number for good, whatever changes after.
     if (const Json* n = jr::field(stored, "invoice_no")) doc["invoice_no"] = *n;

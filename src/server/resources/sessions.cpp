@@ -1,10 +1,12 @@
 #include "server/resources/sessions.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/user.h"
 #include "server/auth.h"
 #include "server/http_front.h"
+#include "server/limits.h"
 
 namespace pos::server {
 
@@ -17,6 +19,28 @@ const std::string& dummyHash() {
 }
 
 }  // namespace
+
+// Seconds a session of the shop lasts unused.
+static std::int64_t sessionSeconds(Connection& conn, std::int64_t shopId) {
+    auto s = conn.prepare("SELECT doc FROM shops WHERE id = ?");
+    s.args(shopId);
+    std::int64_t days = limits::kSessionDays;
+    if (s.step()) {
+        try {
+            const Json setting = jr::parse(s.text(0)).value("setting", Json::object());
+            const Json* d = jr::field(setting, "session_days");
+            if (d && d->is_number_integer()) days = d->get<std::int64_t>();
+        } catch (const std::exception&) {
+        }
+    }
+    return std::clamp<std::int64_t>(days, 1, limits::kMaxSessionDays) * 24 * 3600;
+}
+
+static std::int64_t shopOfUser(Connection& conn, std::int64_t userId) {
+    auto s = conn.prepare("SELECT shop_id FROM users WHERE id = ?");
+    s.args(userId);
+    return s.step() ? s.i64(0) : 0;
+}
 
 bool hasSession(Connection& conn, std::int64_t userId) {
     auto s = conn.prepare("SELECT 1 FROM sessions WHERE user_id = ? LIMIT 1");
@@ -48,10 +72,12 @@ std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     const std::string hash = tokenHash(header.substr(bearer.size()));
     auto conn = db.read();
     auto s = conn->prepare(
-        "SELECT u.id, u.shop_id, u.name, u.role FROM sessions s JOIN users u ON u.id = s.user_id "
+        "SELECT u.id, u.shop_id, u.name, u.role, s.expires FROM sessions s JOIN users u ON u.id = s.user_id "
         "WHERE s.token_hash = ?");
     s.args(Blob{hash});
     if (!s.step()) return std::nullopt;
+    const std::int64_t expires = s.i64(4), now = nowS();
+    if (expires != 0 && expires <= now) return std::nullopt;
     AuthUser u;
     u.id = s.i64(0);
     u.shopId = s.i64(1);
@@ -59,15 +85,38 @@ std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     u.role = s.text(3);
     u.level = User::levelOf(u.role);
     u.tokenHash = hash;
+    // In use: renewed, silently, once half of its period has passed.
+    const std::int64_t period = periodOf(*conn, u.shopId);
+    if (expires - now < period / 2) {
+        WriteTxn t(db);
+        t->prepare("UPDATE sessions SET expires = ? WHERE token_hash = ?")
+            .args(now + period, Blob{hash})
+            .run();
+        t.commit();
+    }
     return u;
 }
 
 std::string Sessions::newSession(Connection& conn, std::int64_t userId) {
     std::string token = newToken();
-    conn.prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
-        .args(Blob{tokenHash(token)}, userId, nowS())
+    conn.prepare("INSERT INTO sessions(token_hash, user_id, created, expires) VALUES(?, ?, ?, ?)")
+        .args(Blob{tokenHash(token)}, userId, nowS(), nowS() + periodOf(conn, shopOfUser(conn, userId)))
         .run();
     return token;
+}
+
+std::int64_t Sessions::periodOf(Connection& conn, std::int64_t shopId) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> g(periodsMutex_);
+        auto it = periods_.find(shopId);
+        if (it != periods_.end() && now - it->second.read < std::chrono::minutes(1))
+            return it->second.seconds;
+    }
+    const std::int64_t seconds = sessionSeconds(conn, shopId);
+    std::lock_guard<std::mutex> g(periodsMutex_);
+    periods_[shopId] = Period{seconds, now};
+    return seconds;
 }
 
 Json Sessions::userJson(Connection& conn, std::int64_t userId, const std::string& token) {
@@ -146,8 +195,9 @@ void Sessions::tokenLogin(Ctx& c) {
     {
         // A session token: nothing to write.
         auto conn = db.read();
-        auto s = conn->prepare("SELECT user_id FROM sessions WHERE token_hash = ?");
-        s.args(Blob{hash});
+        auto s = conn->prepare(
+            "SELECT user_id FROM sessions WHERE token_hash = ? AND (expires = 0 OR expires > ?)");
+        s.args(Blob{hash}, nowS());
         if (s.step()) {
             const std::int64_t userId = s.i64(0);
             return c.json(userJson(*conn, userId, c.seg.at(1)));

@@ -3,7 +3,11 @@
 // Users and sessions: log-in by password or by a session token / one-time staff code, log-out,
 // signing another user out, and the published client build ("appInfo").
 
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "server/login_guard.h"
 #include "server/resources/resource.h"
@@ -29,7 +33,17 @@ private:
     std::string newSession(Connection& conn, std::int64_t userId);
     Json userJson(Connection& conn, std::int64_t userId, const std::string& token);
 
+    // The shop's session period, read again after a minute (a request must not read the shop
+    // every time it checks its session).
+    std::int64_t periodOf(Connection& conn, std::int64_t shopId);
+
     LoginGuard loginGuard_;
+    struct Period {
+        std::int64_t seconds;
+        std::chrono::steady_clock::time_point read;
+    };
+    std::mutex periodsMutex_;
+    std::unordered_map<std::int64_t, Period> periods_;
 };
 
 // True while the user has a session (the "status" of a user entry).

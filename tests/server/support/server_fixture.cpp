@@ -105,6 +105,9 @@ void ServerTest::SetUp() {
     ServerOptions o;
     o.dbPath = dbTarget_;
     o.threads = 16;
+    // The fixtures write synthetic bills (totals without lines); the bill checks have their own
+    // tests, and the client's, the app's and the hostile suites run with them.
+    o.checkBills = false;
     o.log = [this](const std::string& line) {
         std::lock_guard<std::mutex> g(logMutex_);
         log_.push_back(line);
