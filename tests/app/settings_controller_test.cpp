@@ -238,6 +238,14 @@ TEST_F(SettingsTest, ClearDataOptionsAndTheSecondQuestionForQueuedOrders) {
               tr("all_cache_desc1") + " 2.5 " + tr("all_cache_desc3"));
     EXPECT_EQ(dialog.allCacheDescription(312.456),
               tr("all_cache_desc1") + " 312.46 " + tr("all_cache_desc2"));
+    // It says whose data goes: each mode has its own on the device.
+    EXPECT_EQ(dialog.modeNotice(), tr("clear_mode_live"));
+    settings.mode = AppMode::develop;
+    dialog.open();
+    EXPECT_EQ(dialog.modeNotice(), tr("clear_mode_training"));
+    EXPECT_NE(tr("clear_mode_training"), tr("clear_mode_live"));
+    settings.mode = AppMode::live;
+    dialog.open();
 
     // "all_cache" takes the two preference groups along, both ways.
     dialog.toggle(1);

@@ -24,6 +24,12 @@ bool ClearDataController::canClear() const {
     return checked_.contains(true);
 }
 
+QString ClearDataController::modeNotice() const {
+    if (!service_ || !shell_) return {};
+    return shell_->tr(service_->appMode() == AppMode::live ? QStringLiteral("clear_mode_live")
+                                                           : QStringLiteral("clear_mode_training"));
+}
+
 bool ClearDataController::checked(const QString& key) const {
     const qsizetype i = kKeys.indexOf(key);
     return i >= 0 && checked_[i];

@@ -3,7 +3,8 @@
 // The clear-data dialog: five options (none checked at first), the size of what "all_cache"
 // would remove, and the clearing itself. Orders waiting for upload, and the orders the server
 // refused, are sales: removing them ("closed_order") first says how many there are and asks a
-// second time; every other option keeps them.
+// second time; every other option keeps them. Each mode has its own orders on the device: the
+// dialog says which mode's data it clears (the device's settings are shared by both).
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -26,6 +27,8 @@ class ClearDataController : public QObject {
     Q_PROPERTY(bool canClear READ canClear NOTIFY changed)
     // The second question before queued or refused orders go; "" when none would.
     Q_PROPERTY(QString lossWarning READ lossWarning NOTIFY changed)
+    // Whose data goes: the live or the training mode's, as the device runs now.
+    Q_PROPERTY(QString modeNotice READ modeNotice NOTIFY changed)
 
 public:
     explicit ClearDataController(QObject* parent = nullptr);
@@ -33,6 +36,7 @@ public:
     QAbstractItemModel* options() { return &options_; }
     bool canClear() const;
     QString lossWarning() const { return lossWarning_; }
+    QString modeNotice() const;
     bool checked(const QString& key) const;
 
     // The dialog opens: every option off, the size computed now.

@@ -59,6 +59,14 @@ Dialog {
     }
     contentItem: ColumnLayout {
         spacing: Ui.spacing
+        Label {
+            objectName: "clearModeNotice"
+            visible: controller.lossWarning === "" && text !== ""
+            Layout.fillWidth: true
+            text: controller.modeNotice
+            wrapMode: Text.WordWrap
+            font.pixelSize: Ui.base - 2
+        }
         ListView {
             id: list
             visible: controller.lossWarning === ""
