@@ -10,10 +10,6 @@ Q_LOGGING_CATEGORY(lcKitchen, "qpos.kitchen")
 namespace pos {
 
 namespace {
-void detach(QCoro::Task<>&& task) {
-    [](QCoro::Task<> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task));
-}
-
 // The wall clock of the app bar: 24-hour, as the cards' times are.
 QString clockOf(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
@@ -76,10 +72,10 @@ void KitchenCardModel::setCard(int row, KitchenCard card) {
     emit dataChanged(index(row), index(row));
 }
 
-KitchenController::KitchenController(QObject* parent) : QObject(parent) {
+KitchenController::KitchenController(QObject* parent) : ScreenController(parent) {
     poll_.setInterval(3000);
     clock_.setInterval(1000);
-    connect(&poll_, &QTimer::timeout, this, [this] { detach(pollTick()); });
+    connect(&poll_, &QTimer::timeout, this, [this] { run(pollTick(), "the kitchen poll"); });
     connect(&clock_, &QTimer::timeout, this, &KitchenController::clockTick);
     undoTimer_.setSingleShot(true);
     undoTimer_.setInterval(kUndoMs);
@@ -110,14 +106,14 @@ void KitchenController::start() {
     started_ = true;
     clockText_ = clockOf(service_->nowMs());
     emit clockChanged();
-    detach(initResource());
+    run(initResource(), "loading the kitchen");
 }
 
 QCoro::Task<> KitchenController::initResource() {
-    QPointer<KitchenController> self(this);
+    const Life life = this->life();
     try {
         Kitchen k = co_await service_->fetchKitchen();
-        if (!self) co_return;
+        if (!life) co_return;
         setKitchen(std::move(k));
         poll_.start();
         clock_.start();
@@ -133,11 +129,11 @@ QCoro::Task<> KitchenController::pollTick() {
         co_return;
     }
     if (!refreshEnabled_ || !service_) co_return;
-    QPointer<KitchenController> self(this);
+    const Life life = this->life();
     const int writes = writes_;
     try {
         Kitchen k = co_await service_->fetchKitchen();
-        if (!self || !running_ || !refreshEnabled_ || writes != writes_) co_return;
+        if (!life || !running_ || !refreshEnabled_ || writes != writes_) co_return;
         setKitchen(std::move(k));
     } catch (const std::exception& e) {
         qCDebug(lcKitchen) << e.what();
@@ -246,12 +242,12 @@ void KitchenController::moveTo(std::vector<std::size_t>& from, std::vector<std::
 
 void KitchenController::tapOrder(int position) {
     if (!canTap()) return;
-    detach(runTapOrder(position));
+    run(runTapOrder(position), "finishing the order");
 }
 
 void KitchenController::tapOrderItem(int cardNumber, int position, int itemIndex) {
     if (!canTap()) return;
-    detach(runTapOrderItem(cardNumber, position, itemIndex));
+    run(runTapOrderItem(cardNumber, position, itemIndex), "finishing the line");
 }
 
 QCoro::Task<> KitchenController::runTapOrder(int position) {
@@ -274,9 +270,9 @@ QCoro::Task<> KitchenController::runTapOrder(int position) {
         showCards();
     }
 
-    QPointer<KitchenController> self(this);
+    const Life life = this->life();
     const bool accepted = co_await service_->upsertKitchen(kitchen_);
-    if (!self) co_return;
+    if (!life) co_return;
     if (accepted) sendNotification(p);
     setRefreshEnabled(true);
 }
@@ -301,9 +297,9 @@ QCoro::Task<> KitchenController::runTapOrderItem(int cardNumber, int position, i
         cards_.setCard(cardNumber, std::move(*card));
     }
 
-    QPointer<KitchenController> self(this);
+    const Life life = this->life();
     const bool accepted = co_await service_->upsertKitchen(kitchen_);
-    if (!self) co_return;
+    if (!life) co_return;
     if (accepted) sendNotification(p, itemIndex);
     setRefreshEnabled(true);
 }
@@ -352,7 +348,7 @@ void KitchenController::undoExpired() {
 
 void KitchenController::undo() {
     if (!undo_ || !canTap()) return;
-    detach(runUndo());
+    run(runUndo(), "undoing the last tap");
 }
 
 QCoro::Task<> KitchenController::runUndo() {
@@ -375,9 +371,9 @@ QCoro::Task<> KitchenController::runUndo() {
     std::erase_if(announced_, [&](const auto& a) { return a.first == u.orderId; });
     kitchenFilter();
 
-    QPointer<KitchenController> self(this);
+    const Life life = this->life();
     co_await service_->upsertKitchen(kitchen_);
-    if (!self) co_return;
+    if (!life) co_return;
     setRefreshEnabled(true);
 }
 
@@ -387,6 +383,7 @@ void KitchenController::clearKitchen() {
 }
 
 void KitchenController::stop() {
+    ScreenController::stop();
     running_ = false;
     poll_.stop();
     clock_.stop();

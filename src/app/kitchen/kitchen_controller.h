@@ -17,6 +17,7 @@
 #include <QVariantList>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/kitchen/kitchen_service.h"
 
 namespace pos {
@@ -60,7 +61,7 @@ private:
     std::vector<KitchenCard> cards_;
 };
 
-class KitchenController : public QObject {
+class KitchenController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::KitchenService* service MEMBER service_ NOTIFY wiringChanged)
@@ -100,7 +101,7 @@ public:
     const Kitchen& kitchen() const { return kitchen_; }
 
     // First load, then the poll and the clock.
-    Q_INVOKABLE void start();
+    void start() override;
     Q_INVOKABLE void toggleView();
     Q_INVOKABLE void tapOrder(int position);
     Q_INVOKABLE void tapOrderItem(int cardNumber, int position, int itemIndex);
@@ -110,7 +111,7 @@ public:
     Q_INVOKABLE void undo();
     // The undo time is over (the bar's timer; tests call it).
     Q_INVOKABLE void undoExpired();
-    Q_INVOKABLE void stop();
+    void stop() override;
 
     QCoro::Task<> initResource();
     QCoro::Task<> pollTick();

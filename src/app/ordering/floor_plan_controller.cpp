@@ -14,15 +14,11 @@ namespace pos {
 namespace {
 const QString kSelArea = QStringLiteral("selArea");
 
-// Keeps a started task alive; its failures are logged inside it.
-void detach(QCoro::Task<>&& task) {
-    [](QCoro::Task<> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task));
-}
 }  // namespace
 
-FloorPlanController::FloorPlanController(QObject* parent) : QObject(parent) {
+FloorPlanController::FloorPlanController(QObject* parent) : ScreenController(parent) {
     poll_.setInterval(3000);
-    connect(&poll_, &QTimer::timeout, this, [this] { detach(pollTick()); });
+    connect(&poll_, &QTimer::timeout, this, [this] { run(pollTick(), "the floor plan poll"); });
 }
 
 FloorPlanController::~FloorPlanController() {
@@ -151,16 +147,14 @@ void FloorPlanController::selectArea(int index) {
 
 void FloorPlanController::lockTaps() {
     setFlags(true, true, loaded_);
-    QPointer<FloorPlanController> self(this);
-    QTimer::singleShot(busyMs_, this, [self] {
-        if (self) self->setFlags(false, self->fetching_, self->loaded_);
-    });
+    // Not called once the controller is gone (the timer's context).
+    QTimer::singleShot(busyMs_, this, [this] { setFlags(false, fetching_, loaded_); });
 }
 
 void FloorPlanController::tapTable(int index) {
     if (busy_ || !wired() || index < 0 || index >= int(shown_.size())) return;
     lockTaps();
-    detach(openTable(shown_[std::size_t(index)]));
+    run(openTable(shown_[std::size_t(index)]), "opening the table");
 }
 
 void FloorPlanController::longPressTable(int index) {
@@ -171,7 +165,7 @@ void FloorPlanController::longPressTable(int index) {
 void FloorPlanController::tapQuickBill() {
     if (busy_ || !wired()) return;
     lockTaps();
-    detach(openTable(quickBillTable()));
+    run(openTable(quickBillTable()), "opening the quick bill");
 }
 
 void FloorPlanController::longPressQuickBill() {
@@ -205,7 +199,7 @@ QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
 }
 
 QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
-    QPointer<FloorPlanController> self(this);
+    const Life life = this->life();
     Backend* backend = backend_;
     FloorService* service = service_;
     AppShell* shell = shell_;
@@ -221,7 +215,7 @@ QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
         } catch (const std::exception& e) {
             qCDebug(lcFloor) << e.what();
         }
-        if (!self) co_return;
+        if (!life) co_return;
         if (moved)
             openMenu();
         else
@@ -232,7 +226,7 @@ QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
 }
 
 QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
-    QPointer<FloorPlanController> self(this);
+    const Life life = this->life();
     Backend* backend = backend_;
     FloorService* service = service_;
     const auto user = backend->currentUser();
@@ -246,10 +240,10 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
         reached = false;
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << e.what();
-        if (self) setFlags(busy_, false, loaded_);
+        if (life) setFlags(busy_, false, loaded_);
         co_return;
     }
-    if (!self) co_return;
+    if (!life) co_return;
     // Without the server the table's orders are the copies this device kept; an empty answer
     // would otherwise open an occupied table as a new bill.
     if (!reached) server = service->storedTableOrders(table.id);
@@ -264,7 +258,7 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
             }
             try {
                 const Order remote = co_await service->fetchOrder(local.id);
-                if (!self) co_return;
+                if (!life) co_return;
                 if (remote.status == "close")
                     service->deleteUnsavedOrder(table.id, local.id);
                 else
@@ -276,7 +270,7 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << "#1999" << e.what();
     }
-    if (!self) co_return;
+    if (!life) co_return;
 
     if (!reached && (!server.empty() || !kept.empty()) && shell_)
         shell_->showScaffoldMessage(AppShell::orange(),
@@ -341,11 +335,11 @@ void FloorPlanController::cancelChoice() {
 
 void FloorPlanController::reload() {
     if (!wired() || !shell_) return;
-    detach(runReload());
+    run(runReload(), "reloading the tables");
 }
 
 QCoro::Task<> FloorPlanController::runReload() {
-    QPointer<FloorPlanController> self(this);
+    const Life life = this->life();
     Backend* backend = backend_;
     FloorService* service = service_;
     AppShell* shell = shell_;
@@ -353,17 +347,17 @@ QCoro::Task<> FloorPlanController::runReload() {
     setFlags(busy_, true, loaded_);
     try {
         if (co_await backend->checkNewVersion()) {
-            if (!self) co_return;
+            if (!life) co_return;
             shell->routePushAndRemoveUntil(Screens::Update);
             qCDebug(lcFloor) << "Go to update screen";
             co_return;
         }
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << "storeVersion: Error" << e.what();
-        if (self) shell->routePushAndRemoveUntil(Screens::Login);
+        if (life) shell->routePushAndRemoveUntil(Screens::Login);
         co_return;
     }
-    if (!self) co_return;
+    if (!life) co_return;
     if (areas_.empty()) areas_ = service->areas();
     if (areas_.empty()) {
         setFlags(busy_, false, true);
@@ -372,7 +366,7 @@ QCoro::Task<> FloorPlanController::runReload() {
     try {
         const std::int64_t id = areaId();
         std::vector<ShopTable> tables = co_await service->fetchTables(id);
-        if (!self) co_return;
+        if (!life) co_return;
         service->setTables(id, tables);
         shown_ = std::move(tables);
         listShown_ = true;
@@ -382,13 +376,13 @@ QCoro::Task<> FloorPlanController::runReload() {
         setFlags(busy_, false, loaded_);
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << e.what();
-        if (self) setFlags(busy_, false, true);
+        if (life) setFlags(busy_, false, true);
     }
 }
 
 QCoro::Task<> FloorPlanController::pollTick() {
     if (stopped_ || !wired() || !shell_) co_return;
-    QPointer<FloorPlanController> self(this);
+    const Life life = this->life();
     Backend* backend = backend_;
     FloorService* service = service_;
     AppShell* shell = shell_;
@@ -424,7 +418,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     try {
         const std::int64_t id = areaId();
         std::vector<ShopTable> updated = co_await service->fetchTableStatus(shown_, id);
-        if (!self) co_return;
+        if (!life) co_return;
         lastServerPollMs_ = service->nowMs();
         // An area change while the answer was on its way makes it stale.
         if (id == areaId() && !stopped_) {
@@ -435,7 +429,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     } catch (const std::exception& e) {
         qCDebug(lcFloor) << e.what();
     }
-    if (!self) co_return;
+    if (!life) co_return;
     polling_ = false;
     updateBanner();
 }
@@ -443,6 +437,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
 void FloorPlanController::stop() {
     if (stopped_) return;
     stopped_ = true;
+    ScreenController::stop();
     poll_.stop();
     busy_ = false;
     if (backend_) backend_->resetConnectionWatch();

@@ -17,13 +17,14 @@
 #include <QTimer>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/ordering/floor_service.h"
 #include "app/ordering/table_tile_model.h"
 
 namespace pos {
 
-class FloorPlanController : public QObject {
+class FloorPlanController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
@@ -65,7 +66,7 @@ public:
     QString tablesAsOf() const;
 
     // The start sequence; starts the poll.
-    Q_INVOKABLE void start();
+    void start() override;
     Q_INVOKABLE void selectArea(int index);
     Q_INVOKABLE void tapTable(int index);
     Q_INVOKABLE void longPressTable(int index);
@@ -81,7 +82,7 @@ public:
     // Answer to newBillConfirmRequested: true starts the new bill, false leaves the table.
     Q_INVOKABLE void confirmNewBill(bool start);
     // The screen is going away: the poll stops and the connection watch starts afresh.
-    Q_INVOKABLE void stop();
+    void stop() override;
 
     // The steps behind the taps, awaitable for tests.
     QCoro::Task<> openTable(ShopTable table);

@@ -38,7 +38,7 @@ void addOrRaise(Order& o, CartItem line, bool newLine, bool savedLinesToo, const
 }  // namespace
 
 OrderMenuController::OrderMenuController(QObject* parent)
-    : QObject(parent),
+    : ScreenController(parent),
       categoryCards_({QStringLiteral("label"), QStringLiteral("kind"), QStringLiteral("type"),
                       QStringLiteral("picture"), QStringLiteral("badge"), QStringLiteral("couponMark"),
                       QStringLiteral("itemId")}),
@@ -60,18 +60,7 @@ OrderMenuController::OrderMenuController(QObject* parent)
 }
 
 OrderMenuController::~OrderMenuController() {
-    *alive_ = false;
     stop();
-}
-
-void OrderMenuController::detach(QCoro::Task<>&& task, const char* what) {
-    [](QCoro::Task<> t, const char* name) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qCWarning(lcMenu) << name << "failed:" << e.what();
-        }
-    }(std::move(task), what);
 }
 
 std::optional<Order> OrderMenuController::order() const {
@@ -103,12 +92,6 @@ void OrderMenuController::setBusy(bool on) {
     emit changed();
 }
 
-bool OrderMenuController::tapLocked() {
-    if (lastLock_.isValid() && lastLock_.elapsed() < tapLockMs_) return true;
-    lastLock_.start();
-    return false;
-}
-
 bool OrderMenuController::edit(const CartService::Edit& op) {
     if (!cart_ || !cart_->currentOrder()) return false;
     try {
@@ -125,12 +108,13 @@ bool OrderMenuController::edit(const CartService::Edit& op) {
 void OrderMenuController::start() {
     if (started_ || !cart_ || !catalog_) return;
     started_ = true;
-    detach(open(), "opening the order");
+    run(open(), "opening the order");
 }
 
 void OrderMenuController::stop() {
     if (stopped_) return;
     stopped_ = true;
+    ScreenController::stop();
     if (cart_) cart_->clearImageCache();
     grouped_.clear();
     pending_.clear();
@@ -141,7 +125,7 @@ QCoro::Task<> OrderMenuController::open() {
     started_ = true;
     const auto current = order();
     if (!current) {
-        state_ = 2;
+        setState(Failed);
         emit changed();
         co_return;
     }
@@ -168,7 +152,7 @@ QCoro::Task<> OrderMenuController::runReloadCategories() {
     }
     if (!self) co_return;
     if (failed) {
-        state_ = 2;
+        setState(Failed);
         emit changed();
         co_return;
     }
@@ -176,16 +160,16 @@ QCoro::Task<> OrderMenuController::runReloadCategories() {
     for (const char* type : {"Dishes", "Products"})
         for (const Category& c : loaded)
             if (c.type == type) categories_.push_back(c);
-    state_ = 1;
+    setState(Ready);
     recomputeGrouped();
     runCanSaveRule();
     refresh();
 }
 
 void OrderMenuController::retry() {
-    state_ = 0;
+    setState(Loading);
     emit changed();
-    detach(runReloadCategories(), "loading the categories");
+    run(runReloadCategories(), "loading the categories");
 }
 
 // Categories and cards --------------------------------------------------------------------
@@ -205,7 +189,7 @@ QString OrderMenuController::categoryName() const {
 
 void OrderMenuController::chooseCategory(int index) {
     if (index < 0 || index >= int(categories_.size())) return;
-    detach(runChooseCategory(index), "loading the items");
+    run(runChooseCategory(index), "loading the items");
 }
 
 QCoro::Task<> OrderMenuController::runChooseCategory(int index) {
@@ -602,7 +586,7 @@ void OrderMenuController::cartStep(int index, bool isAdd) {
     if (!o || index < 0 || index >= int(o->items.size())) return;
     const CartItem line = o->items[std::size_t(index)];
     const bool saved = line.status == kLineUpdate;
-    if (saved && tapLocked()) return;
+    if (saved && !lockFor(tapLockMs_)) return;
     selected_ = index;
     selectedCopy_ = line;
     std::optional<CartItem> reference;

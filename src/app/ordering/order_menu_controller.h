@@ -35,6 +35,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/ordering/cart_service.h"
 #include "app/ordering/catalog_service.h"
@@ -43,7 +44,7 @@
 
 namespace pos {
 
-class OrderMenuController : public QObject {
+class OrderMenuController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     // Session values and the connection watch.
@@ -54,8 +55,7 @@ class OrderMenuController : public QObject {
     Q_PROPERTY(pos::OrderSender* sender MEMBER sender_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::PrinterService* printers MEMBER printers_ NOTIFY wiringChanged)
 
-    // 0 loading, 1 ready, 2 failed (the categories could not be loaded).
-    Q_PROPERTY(int state READ state NOTIFY changed)
+    // state (ScreenController): Failed when the categories could not be loaded.
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // 0 category grid, 1 items of the chosen category, 2 the item sheet of the chosen line.
     Q_PROPERTY(int menuMode READ menuMode NOTIFY changed)
@@ -89,7 +89,6 @@ public:
     explicit OrderMenuController(QObject* parent = nullptr);
     ~OrderMenuController() override;
 
-    int state() const { return state_; }
     QString title() const;
     int menuMode() const { return menuMode_; }
     QString categoryName() const;
@@ -125,8 +124,8 @@ public:
     std::optional<Order> order() const;
 
     // Opening: reference copy, connection timer, merge of the working copy, categories.
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
+    void start() override;
+    void stop() override;
     Q_INVOKABLE void retry();
 
     // Menu side.
@@ -205,7 +204,6 @@ private:
     void recomputeGrouped();
     void runCanSaveRule();
     void setBusy(bool on);
-    bool tapLocked();
     QString word(const char* key) const;
     QString money(double value) const;
     QString optionLabel(const ItemOption& option) const;
@@ -221,7 +219,6 @@ private:
     void afterLineRemoved();
     void clearAndMaybeSave();
     QCoro::Task<> upload(Order previous, bool withTicket);
-    void detach(QCoro::Task<>&& task, const char* what);
 
     QPointer<Backend> backend_;
     QPointer<AppShell> shell_;
@@ -244,7 +241,6 @@ private:
     RowModel categoryCards_;
     RowModel cards_;
     RowModel lines_;
-    int state_ = 0;
     int menuMode_ = 0;
     int categoryIndex_ = -1;
     std::int64_t categoryId_ = -1;
@@ -266,12 +262,10 @@ private:
     bool swipeReady_ = true;
     QString comment_;
     int tapLockMs_ = 500;
-    QElapsedTimer lastLock_;
     QElapsedTimer lastReasonDialog_;
     QTimer watch_;
     int nextDialog_ = 1;
     std::map<int, std::pair<Answer, std::function<void()>>> pending_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos

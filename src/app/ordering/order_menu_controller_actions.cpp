@@ -40,7 +40,7 @@ void OrderMenuController::askReason(const QString& titleKey, std::function<void(
     QPointer<OrderMenuController> self(this);
     CatalogService* catalog = catalog_;
     if (!catalog) return;
-    detach(
+    run(
         [](QPointer<OrderMenuController> self, CatalogService* catalog, QString titleKey,
            std::function<void(QString)> then) -> QCoro::Task<> {
             QStringList reasons;
@@ -86,7 +86,7 @@ void OrderMenuController::dismiss(int id) {
 void OrderMenuController::save() {
     // One save at a time: a tap while one runs is refused, never queued behind it.
     if (saving_ || !order()) return;
-    detach(runSave(), "saving the order");
+    run(runSave(), "saving the order");
 }
 
 QCoro::Task<> OrderMenuController::runSave() {
@@ -118,7 +118,7 @@ QCoro::Task<> OrderMenuController::runSave() {
         QStringLiteral("noPrinter"), {{QStringLiteral("buttonKey"), QStringLiteral("order_without_ticket")}},
         [this, previous](const QVariant& v) {
             if (v.toBool()) {
-                detach(upload(previous, false), "saving the order");
+                run(upload(previous, false), "saving the order");
                 return;
             }
             saving_ = false;
@@ -210,7 +210,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
 
 void OrderMenuController::reload() {
     if (busy_) return;
-    detach(runReload(false), "reloading the order");
+    run(runReload(false), "reloading the order");
 }
 
 QCoro::Task<> OrderMenuController::runReload(bool undo) {
@@ -250,7 +250,7 @@ void OrderMenuController::undo() {
     runCanSaveRule();
     menuMode_ = 0;
     refresh();
-    detach(runReload(true), "undo");
+    run(runReload(true), "undo");
 }
 
 void OrderMenuController::clear() {
@@ -272,9 +272,9 @@ void OrderMenuController::clearAndMaybeSave() {
 // Coupon -------------------------------------------------------------------------------
 
 void OrderMenuController::chooseCoupon() {
-    if (tapLocked() || !catalog_) return;
+    if (!lockFor(tapLockMs_) || !catalog_) return;
     QPointer<OrderMenuController> self(this);
-    detach(
+    run(
         [](QPointer<OrderMenuController> self, CatalogService* catalog) -> QCoro::Task<> {
             std::vector<Coupon> coupons;
             try {
@@ -293,15 +293,15 @@ void OrderMenuController::chooseCoupon() {
                             [self, coupons](const QVariant& key) {
                                 const std::size_t i = std::size_t(key.toString().toInt());
                                 if (self && i < coupons.size())
-                                    self->detach(self->runSetCoupon(coupons[i]), "setting the coupon");
+                                    self->run(self->runSetCoupon(coupons[i]), "setting the coupon");
                             });
         }(self, catalog_),
         "choosing a coupon");
 }
 
 void OrderMenuController::removeCoupon() {
-    if (tapLocked()) return;
-    detach(runSetCoupon(std::nullopt), "removing the coupon");
+    if (!lockFor(tapLockMs_)) return;
+    run(runSetCoupon(std::nullopt), "removing the coupon");
 }
 
 QCoro::Task<> OrderMenuController::runSetCoupon(std::optional<Coupon> coupon) {
@@ -333,7 +333,7 @@ QCoro::Task<> OrderMenuController::runSetCoupon(std::optional<Coupon> coupon) {
 // More, staff and comments ---------------------------------------------------------------
 
 void OrderMenuController::more() {
-    if (tapLocked()) return;
+    if (!lockFor(tapLockMs_)) return;
     QStringList labels, keys;
     if (!(shell_ && shell_->isLargeScreen())) {
         keys << QStringLiteral("1");
@@ -356,7 +356,7 @@ void OrderMenuController::more() {
                     const auto ord = order();
                     if (!ord) return;
                     const bool quickBill = ord->table.id == 1;
-                    detach(runSaveComment(text.toString(), true, !quickBill), "saving the receipt note");
+                    run(runSaveComment(text.toString(), true, !quickBill), "saving the receipt note");
                 });
         } else if (key == QLatin1String("6")) {
             ask(QStringLiteral("confirm"), {{QStringLiteral("key"), QStringLiteral("clearMsg")}},
@@ -373,7 +373,7 @@ void OrderMenuController::chooseStaff() {
     if (busy_ || !catalog_) return;
     QPointer<OrderMenuController> self(this);
     setBusy(true);
-    detach(
+    run(
         [](QPointer<OrderMenuController> self, CatalogService* catalog) -> QCoro::Task<> {
             std::vector<User> users;
             try {
@@ -399,7 +399,7 @@ void OrderMenuController::chooseStaff() {
 }
 
 void OrderMenuController::saveComment(const QString& text) {
-    detach(runSaveComment(text, false, false), "saving the comment");
+    run(runSaveComment(text, false, false), "saving the comment");
 }
 
 QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNote, bool quiet) {
@@ -433,7 +433,7 @@ QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNo
 // Screen ---------------------------------------------------------------------------------
 
 void OrderMenuController::checkBill() {
-    if (tapLocked() || !order()) return;
+    if (!lockFor(tapLockMs_) || !order()) return;
     if (cart_) cart_->clearImageCache();
     if (shell_) shell_->push(Screens::Payment);
 }
@@ -456,7 +456,7 @@ void OrderMenuController::print() {
         ask(QStringLiteral("printerError"), {}, [](const QVariant&) {});
         return;
     }
-    detach(
+    run(
         [](QPointer<OrderMenuController> self, PrinterService* printers, Order grouped) -> QCoro::Task<> {
             const bool ok = co_await printers->printReceipt(std::move(grouped));
             if (self && !ok) self->message(AppShell::red(), QStringLiteral("Printer Error"), 2000);

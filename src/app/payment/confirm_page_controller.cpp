@@ -6,21 +6,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcPayment)
 
 namespace pos {
 
-ConfirmPageController::~ConfirmPageController() {
-    *alive_ = false;
-}
-
 void ConfirmPageController::confirm() {
     if (busy_) return;
-    [](ConfirmPageController* self) -> QCoro::Task<> {
-        auto alive = self->alive_;
-        try {
-            co_await self->printAndLeave();
-        } catch (const std::exception& e) {
-            qCWarning(lcPayment) << "printing the customer receipt failed:" << e.what();
-            if (*alive) self->leave();
-        }
-    }(this);
+    run(confirmAndLeave(), "the customer receipt");
+}
+
+QCoro::Task<> ConfirmPageController::confirmAndLeave() {
+    const Life life = this->life();
+    try {
+        co_await printAndLeave();
+    } catch (const std::exception& e) {
+        qCWarning(lcPayment) << "printing the customer receipt failed:" << e.what();
+        if (life) leave();
+    }
 }
 
 void ConfirmPageController::cancel() {
@@ -30,13 +28,13 @@ void ConfirmPageController::cancel() {
 
 QCoro::Task<> ConfirmPageController::printAndLeave() {
     if (busy_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     busy_ = true;
     emit changed();
     const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
     // A printer that fails says so itself; the bill is closed already, so the page goes on.
     if (order && service_) co_await service_->printReceipt(*order, 1);
-    if (!*alive) co_return;
+    if (!life) co_return;
     leave();
 }
 

@@ -9,12 +9,13 @@
 #include <QPointer>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/payment/payment_services.h"
 
 namespace pos {
 
-class ConfirmPageController : public QObject {
+class ConfirmPageController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)
@@ -24,8 +25,7 @@ class ConfirmPageController : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
-    using QObject::QObject;
-    ~ConfirmPageController() override;
+    using ScreenController::ScreenController;
 
     bool busy() const { return busy_; }
 
@@ -35,6 +35,8 @@ public:
     Q_INVOKABLE void cancel();
 
     QCoro::Task<> printAndLeave();
+    // printAndLeave(), and the floor plan even when the print failed.
+    QCoro::Task<> confirmAndLeave();
 
 signals:
     void changed();
@@ -46,7 +48,6 @@ private:
     QPointer<AppShell> shell_;
     QPointer<PaymentService> service_;
     bool busy_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos
