@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <QTcpServer>
 
+#include <memory>
+#include <optional>
+
 #include "app/common/app_localizations.h"
 #include "app/printers/printer_setting_controller.h"
 #include "client/printing/printer_scan.h"
@@ -40,15 +43,44 @@ public:
     }
 };
 
+// The two virtual printers and the silent listener on one port of 127.0.0.2, .3 and .4 (the scan
+// tries one port on every host). The port is free when it is chosen, but its probe sockets close
+// before the listeners bind it, and a test running beside this one (on a busy machine, many do)
+// can take it in between: then every listener goes and a fresh port is tried.
+struct ScanHosts {
+    int port = 0;
+    std::unique_ptr<QTcpServer> silent;  // accepts (the kernel does) and never answers
+    std::unique_ptr<LoopbackPrinter> kitchen;
+    std::unique_ptr<LoopbackPrinter> bar;
+};
+
+std::optional<ScanHosts> listenOnOnePort() {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ScanHosts h;
+        h.port = freeLoopbackPort({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+        if (h.port <= 0) continue;
+        h.silent = std::make_unique<QTcpServer>();
+        if (!h.silent->listen(QHostAddress(QStringLiteral("127.0.0.4")), quint16(h.port))) continue;
+        h.kitchen = std::make_unique<LoopbackPrinter>(QStringLiteral("127.0.0.2"), h.port,
+                                                      QStringLiteral("Kitchen VP"));
+        if (!h.kitchen->ready()) continue;
+        h.bar = std::make_unique<LoopbackPrinter>(QStringLiteral("127.0.0.3"), h.port,
+                                                  QStringLiteral("Bar VP-80"));
+        if (!h.bar->ready()) continue;
+        return h;
+    }
+    return std::nullopt;
+}
+
 TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
-    const int port = freeLoopbackPort({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+    std::optional<ScanHosts> hosts = listenOnOnePort();
+    ASSERT_TRUE(hosts);
+    const int port = hosts->port;
     ASSERT_GT(port, 0);
-    LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"), port, QStringLiteral("Kitchen VP"));
-    LoopbackPrinter bar(QStringLiteral("127.0.0.3"), port, QStringLiteral("Bar VP-80"));
+    LoopbackPrinter& kitchen = *hosts->kitchen;
+    LoopbackPrinter& bar = *hosts->bar;
     ASSERT_TRUE(kitchen.ready());
     ASSERT_TRUE(bar.ready());
-    QTcpServer silent;  // accepts (the kernel does) and never answers
-    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.4")), quint16(port)));
 
     LoopbackScan service;
     PosPrinter gone;
