@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "core/order.h"
+#include "core/shop.h"
 #include "support/server_fixture.h"
 #include "support/server_process.h"
 
@@ -133,6 +135,9 @@ TEST_F(SharedDbTest, KitchenTapsThroughBothServersAllStay) {
     const std::string kdsA = login(a_->port(), kKitchen);
     const std::string kdsB = login(b_->port(), kKitchen);
     constexpr int kOrders = 16;
+    const Answer shop = call(a_->port(), "GET", "/api/v3/1/shop", "", staff);
+    ASSERT_EQ(shop.status, 200) << shop.body;
+    const ShopSetting setting = ShopSetting::fromJson(shop.json().value("setting", Json::object()));
     std::vector<Json> entries;
     for (int i = 0; i < kOrders; ++i) {
         Json o = ServerTest::newOrder(2 + i % 18, 1);
@@ -152,6 +157,10 @@ TEST_F(SharedDbTest, KitchenTapsThroughBothServersAllStay) {
                                    {"status", "create"},
                                    {"createTS", ts},
                                    {"updateTS", ts}}});
+        // Priced as the till prices it: the server refuses a bill whose pricing contradicts its lines.
+        Order priced = Order::fromJson(o);
+        priced.updateTotal(setting);
+        o["pricing"] = priced.toJson()["pricing"];
         Answer made = call(a_->port(), "POST", "/api/v3/1/order", o.dump(), staff);
         ASSERT_EQ(made.status, 201) << made.body;
         const std::int64_t id = made.json()["id"];
