@@ -167,9 +167,11 @@ TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
     Order order = newOrder(w, 2);
     CartItem& dish = order.items.at(0);
     dish.productType = 3;
-    dish.options = {CartOption{1, "Fried egg", 10, true}, CartOption{2, "Rice", 10, true},
-                    CartOption{3, "Extra chilli", 5, false}};
+    // Ids past the demo menu's own options, so the server's catalogue check keeps their prices.
+    dish.options = {CartOption{901, "Fried egg", 10, true}, CartOption{902, "Rice", 10, true},
+                    CartOption{903, "Extra chilli", 5, false}};
     dish.note = "not spicy";
+    order.updateTotal(w->session().shopSetting());
     Order saved = run(upsertOrders(*w, order));
     ASSERT_GT(saved.id, 0);
     settle();
@@ -184,6 +186,7 @@ TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
     order = saved;
     order.logs.push_back(OrderLog{*w->session().currentUser(), "Customer changed their mind", w.now});
     order.items.pop_back();
+    order.updateTotal(w->session().shopSetting());
     run(upsertOrders(*w, order));
     run(upsertOrders(*w, order));  // and saved once more with nothing new
     const Order onServer = run(fetchOrder(*w, saved.id));
