@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "core/json_read.h"
+#include "core/order.h"
 #include "server/db.h"
 #include "server/demo/demo.h"
 #include "server/server.h"
@@ -81,13 +82,23 @@ Json order(int table, int area, int n) {
                  {"name", "แกงเขียวหวานไก่"},
                  {"labelname", "Green curry"},
                  {"price", 120.0},
-                 {"qty", 1 + n % 3},
+                 {"qty", 1},  // closed as paid 132 (the total of one)
                  {"chkcoupon", 1},
                  {"options", Json::array()},
                  {"status", "create"},
                  {"kdsFinisted", 0},
                  {"createTS", 1765000000000 + n},
                  {"updateTS", 1765000000000 + n}};
+    // Priced as the till prices it in the demo shop (VAT 7 % included, 10 % service charge).
+    pos::ShopSetting demo;
+    demo.vat = 7;
+    demo.vat_exclude = 0;
+    demo.services_charge = 10;
+    demo.services_charge_enable = 1;
+    pos::Order priced;
+    priced.items = {pos::CartItem::fromJson(line)};
+    priced.delivery_method = pos::kDineIn;
+    priced.updateTotal(demo);
     return {{"areaName", "Indoor"},
             {"table",
              {{"id", table},
@@ -97,7 +108,7 @@ Json order(int table, int area, int n) {
               {"comment", ""}}},
             {"logs", Json::array()},
             {"items", Json::array({line})},
-            {"pricing", {{"subTotal", 120.0}, {"total", 132.0}, {"vat", 8.6}, {"services_charge", 11.2}}},
+            {"pricing", priced.pricing.toJson()},
             {"coupon", {{"name", ""}, {"code", ""}, {"value", 0}, {"distype", 0}}},
             {"payment", Json::array({{{"method", ""}, {"recvAmount", 0}, {"closepay", "normal"}}})},
             {"change", 0},
@@ -138,8 +149,8 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
                 if (!seeding.ready()) return state.SkipWithError("the seeding server did not start");
             }
             const auto t0 = Clock::now();
-            pos::server::test::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1), 1,
-                                       bills, nowSeconds());
+            pos::server::test::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1),
+                                              1, bills, nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
         }
         for (int i = 0; i < 2; ++i) {
@@ -165,7 +176,7 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
             }
             const auto t0 = Clock::now();
             pos::server::test::addClosedBills(*pos::server::openDatabase(o.dbPath, o.durable), 1, bills,
-                                       nowSeconds());
+                                              nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
         }
         server = std::make_unique<pos::server::PosServer>(o);
