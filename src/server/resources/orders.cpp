@@ -62,29 +62,6 @@ Json orderDoc(std::int64_t id, const Json& sent, const Order& read) {
 const char* const kPricedKeys[] = {"items",  "pricing", "coupon",         "payment",
                                    "change", "status",  "delivery_method"};
 
-// The bill as the server prices it: 422 naming the field where the device's contradicts it.
-void checkPricing(Connection& conn, const Ctx& c, const Order& o, const ServerOptions& opts) {
-    if (!opts.checkBills) return;
-    BillRules r;
-    r.shop = ShopSetting::fromJson(shopDoc(conn, c.shopId).value("setting", Json::object()));
-    r.mayLowerPrices = mayLowerPrices(c.me().level, r.shop);
-    r.catalogueItem = [&](std::int64_t itemId) -> std::optional<CategoryItem> {
-        auto s = conn.prepare("SELECT doc FROM items WHERE shop_id = ? AND id = ?");
-        s.args(c.shopId, itemId);
-        if (!s.step()) return std::nullopt;
-        try {
-            return CategoryItem::fromJson(jr::parse(s.text(0)));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    };
-    try {
-        checkBill(o, r);
-    } catch (const Error& e) {
-        throw ApiError(422, e.what());
-    }
-}
-
 // The kitchen display reads bills and marks dishes done; it writes no bill.
 void requireBillWriter(const Ctx& c) {
     if (c.me().level > kStaff) throw ApiError(401, "the kitchen display does not write bills");
@@ -162,6 +139,43 @@ void Orders::getOrder(Ctx& c) {
     c.raw(s.text(0));
 }
 
+ShopSetting Orders::settingsOf(Connection& conn, std::int64_t shopId) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> g(settingsMutex_);
+        auto it = settings_.find(shopId);
+        if (it != settings_.end() && now - it->second.read < std::chrono::seconds(5))
+            return it->second.setting;
+    }
+    const ShopSetting setting = ShopSetting::fromJson(shopDoc(conn, shopId).value("setting", Json::object()));
+    std::lock_guard<std::mutex> g(settingsMutex_);
+    settings_[shopId] = Settings{setting, now};
+    return setting;
+}
+
+// The bill as the server prices it: 422 naming the field where the device's contradicts it.
+void Orders::checkPricing(Connection& conn, const Ctx& c, const Order& o) {
+    if (!opts.checkBills) return;
+    BillRules r;
+    r.shop = settingsOf(conn, c.shopId);
+    r.mayLowerPrices = mayLowerPrices(c.me().level, r.shop);
+    r.catalogueItem = [&](std::int64_t itemId) -> std::optional<CategoryItem> {
+        auto s = conn.prepare("SELECT doc FROM items WHERE shop_id = ? AND id = ?");
+        s.args(c.shopId, itemId);
+        if (!s.step()) return std::nullopt;
+        try {
+            return CategoryItem::fromJson(jr::parse(s.text(0)));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    try {
+        checkBill(o, r);
+    } catch (const Error& e) {
+        throw ApiError(422, e.what());
+    }
+}
+
 void Orders::postOrder(Ctx& c) {
     requireBillWriter(c);
     Json sent = c.object();
@@ -178,7 +192,7 @@ void Orders::postOrder(Ctx& c) {
         s.args(c.shopId, key);
         if (s.step()) return c.raw(s.text(0), 200);
     }
-    checkPricing(t.conn(), c, o, opts);
+    checkPricing(t.conn(), c, o);
     const bool closed = o.status == "close";
     const std::int64_t now = nowS();
     // PostgreSQL answers the new id with the insert; SQLite has it at hand afterwards.
@@ -233,7 +247,7 @@ void Orders::patchOrder(Ctx& c) {
     // A change of the table or the note alone leaves the money as it was stored.
     for (const char* k : kPricedKeys)
         if (jr::field(sent, k)) {
-            checkPricing(t.conn(), c, o, opts);
+            checkPricing(t.conn(), c, o);
             break;
         }
     Json doc = orderDoc(id, merged, o);

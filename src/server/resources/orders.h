@@ -3,6 +3,13 @@
 // Orders: a table's orders, one order, creation with an idempotency key, partial updates (a
 // closed bill changes only at manager level, into its log), and the PromptPay payment check.
 
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/order.h"
+#include "core/shop.h"
 #include "server/resources/resource.h"
 
 namespace pos::server {
@@ -16,6 +23,19 @@ public:
     void postOrder(Ctx& c);
     void patchOrder(Ctx& c);
     void paymentCheck(Ctx& c);
+
+private:
+    void checkPricing(Connection& conn, const Ctx& c, const Order& o);
+    // The shop's settings for pricing, read again after a few seconds (every write prices its
+    // bill; the settings change rarely).
+    ShopSetting settingsOf(Connection& conn, std::int64_t shopId);
+
+    struct Settings {
+        ShopSetting setting;
+        std::chrono::steady_clock::time_point read;
+    };
+    std::mutex settingsMutex_;
+    std::unordered_map<std::int64_t, Settings> settings_;
 };
 
 }  // namespace pos::server
