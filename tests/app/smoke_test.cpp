@@ -24,6 +24,7 @@
 #include "app/payment/payment_controller.h"
 #include "app/printers/printer_setup_service.h"
 #include "app/settings/settings_service.h"
+#include "app/shell/login_controller.h"
 #include "support/fake_backend.h"
 #include "support/fake_floor.h"
 #include "support/fake_kitchen.h"
@@ -210,6 +211,30 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             }
             shell.routePushAndRemoveUntil(Screens::Login);
             shoot(QStringLiteral("03-login-") + label);
+            if (!small) {
+                // The login screen makes its cash shift dialog when it first opens it (the
+                // navigator keeps one of its own).
+                const auto saveButtons = [&] {
+                    return window->findChildren<QQuickItem*>(QStringLiteral("shiftSave")).size();
+                };
+                const auto before = saveButtons();
+                auto* login = window->findChild<LoginController*>();
+                ASSERT_TRUE(login);
+                emit login->cashShiftRequired();
+                QQuickItem* save = nullptr;
+                ASSERT_TRUE(spinUntil([&] {
+                    for (auto* b : window->findChildren<QQuickItem*>(QStringLiteral("shiftSave")))
+                        if (b->isVisible()) save = b;
+                    return save != nullptr;
+                }));
+                EXPECT_EQ(saveButtons(), before + 1);
+                const QPointF at = save->mapToScene(QPointF(0, 0));
+                EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(at))
+                    << at.x() << "," << at.y();
+                shoot(QStringLiteral("03-login-cash-shift"));
+                QTest::keyClick(window, Qt::Key_Escape);
+                EXPECT_TRUE(spinUntil([&] { return !save->isVisible(); }));
+            }
             shell.routePushAndRemoveUntil(Screens::Update);
             shoot(QStringLiteral("04-update-") + label);
             shell.push(Screens::StaffScan);

@@ -9,6 +9,8 @@ import Qpos.Common
 CustomScaffold {
     id: screen
     readonly property bool keyboardShown: Qt.inputMethod.visible
+    // For the dialogs made on demand, whose own "controller" would hide the screen's.
+    readonly property alias loginController: controller
 
     LoginController {
         id: controller
@@ -169,12 +171,18 @@ CustomScaffold {
         onClicked: controller.toggleMode()
     }
 
-    LanguageDialog {
+    DialogOnDemand {
         id: languageDialog
-        onSaved: controller.languageChanged()
+        host: screen
+        dialog: Component {
+            LanguageDialog { onSaved: screen.loginController.languageChanged() }
+        }
     }
-    ShiftManageDialog {
+    DialogOnDemand {
         id: cashShift
-        onFinished: opened => controller.cashShiftDialogClosed(opened)
+        host: screen
+        dialog: Component {
+            ShiftManageDialog { onFinished: opened => screen.loginController.cashShiftDialogClosed(opened) }
+        }
     }
 }

@@ -7,6 +7,8 @@ import Qpos.Common
 
 CustomScaffold {
     id: screen
+    // For the dialog made on demand, whose own "controller" would hide the screen's.
+    readonly property alias splashController: controller
     SplashController {
         id: controller
         backend: Backend
@@ -44,8 +46,11 @@ CustomScaffold {
         }
     }
 
-    ShiftManageDialog {
+    DialogOnDemand {
         id: cashShift
-        onFinished: opened => controller.cashShiftDialogClosed(opened)
+        host: screen
+        dialog: Component {
+            ShiftManageDialog { onFinished: opened => screen.splashController.cashShiftDialogClosed(opened) }
+        }
     }
 }
