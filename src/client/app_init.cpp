@@ -182,4 +182,23 @@ QCoro::Task<bool> appInit(Client& c, QString apiToken, QString email, QString pa
     co_return s.currentUser().has_value() && s.currentShop().has_value() && !s.globalAreas().empty();
 }
 
+QCoro::Task<bool> reloadCatalogueIfChanged(Client& c) {
+    Session& s = c.session();
+    if (!s.currentShop() || !s.currentUser()) co_return false;
+    const std::int64_t shopId = s.currentShop()->id;
+    const std::int64_t seen = s.currentShop()->catalogStamp;
+    std::optional<Shop> shop = co_await fetchShop(c, shopId);
+    if (!shop || shop->id != shopId || shop->catalogStamp == seen) co_return false;
+    qCInfo(lcSession) << "the shop's catalogue changed; loading it again";
+    std::vector<Category> categories = co_await fetchCategories(c, false, true);
+    for (const auto& cat : categories) {
+        std::vector<CategoryItem> items = co_await fetchCategoryItems(c, cat.id, false, true);
+        s.setCategoryItems(std::to_string(cat.id), std::move(items));
+    }
+    s.setShopCategories(categories);
+    // Last: a failed load above leaves the old stamp, so the next tick tries again.
+    s.setCurrentShop(std::move(shop));
+    co_return true;
+}
+
 }  // namespace pos

@@ -37,4 +37,10 @@ QCoro::Task<int> getStoreVersion(Client& c);
 QCoro::Task<bool> checkNewVersion(Client& c);
 QString getDeviceSerialNumber();
 
+// The catalogue watch (run by the connectivity tick): reads the shop from the server and, when
+// its catalogue stamp moved since the shop was loaded (the back office changed the menu, the
+// floor or the settings), takes the new shop and loads the categories and their items again from
+// the server. True when it reloaded; offline, or with the same stamp, nothing changes.
+QCoro::Task<bool> reloadCatalogueIfChanged(Client& c);
+
 }  // namespace pos

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "client/app_init.h"
 #include "client/client.h"
 #include "client/log.h"
 #include "client/order_queue.h"
@@ -28,6 +29,12 @@ public:
 signals:
     void done(bool online);
 };
+
+// The catalogue watch as a task of its own: its answer (reloaded or not) matters to nobody.
+QCoro::Task<void> watchCatalogue(Client& c) {
+    co_await reloadCatalogueIfChanged(c);
+}
+
 }  // namespace
 
 QCoro::Task<bool> checkInternetConnection(QString host) {
@@ -98,6 +105,9 @@ QCoro::Task<void> ConnectivityTick::tick() {
     if (online) {
         s.setApiTimeoutSeconds(10);
         if (s.currentUser()) client_.startDetached(uploadQueue(client_), "queue upload");
+        // Every fifth tick the shop is read again: a catalogue changed in the back office
+        // reaches the till within a quarter of a minute.
+        if (s.currentUser() && ticks_ % 5 == 0) client_.startDetached(watchCatalogue(client_), "catalogue check");
     } else {
         s.setApiTimeoutSeconds(0);
     }

@@ -137,9 +137,9 @@ QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<Sho
     co_return tables;
 }
 
-QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache) {
+QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache, bool forceFetch) {
     Answer a = co_await c.api().fetchApi(shopPath(c, "/categories"),
-                                         FetchOptions("categories").force(forceCache).prefer());
+                                         FetchOptions("categories").force(forceCache).prefer().fetch(forceFetch));
     if (!a.accepted()) throw Error("Failed to load categories");
     auto list = readArray<Category>(a, &Category::fromJson);
     c.api().writeBack(a, "categories");
@@ -147,10 +147,11 @@ QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache) {
 }
 
 QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId,
-                                                          bool forceCache) {
+                                                          bool forceCache, bool forceFetch) {
     const std::string query = std::to_string(categoryId);
-    Answer a = co_await c.api().fetchApi(shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
-                                         FetchOptions("categoryItems").force(forceCache).prefer().at(query));
+    Answer a = co_await c.api().fetchApi(
+        shopPath(c, "/items/categoryId/" + QString::number(categoryId)),
+        FetchOptions("categoryItems").force(forceCache).prefer().fetch(forceFetch).at(query));
     if (!a.accepted()) co_return std::vector<CategoryItem>{};
     // Read on a worker: a large menu (thousands of items) would hold the floor plan back, and
     // nothing on it needs the items. The worker gets copies of what the read needs.

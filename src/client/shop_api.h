@@ -36,11 +36,12 @@ QCoro::Task<std::vector<ShopTable>> fetchTables(Client& c, std::int64_t areaId, 
 QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<ShopTable> tables,
                                                       std::int64_t areaId, bool forceCache = false,
                                                       bool* fromServer = nullptr);
-// Fails "Failed to load categories" when refused.
-QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache = false);
+// Fails "Failed to load categories" when refused. `forceFetch` asks the server even with a
+// stored copy (the catalogue changed).
+QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache = false, bool forceFetch = false);
 // Empty when refused.
 QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId,
-                                                          bool forceCache = false);
+                                                          bool forceCache = false, bool forceFetch = false);
 
 // True when this device keeps a working copy of an order at the table.
 bool hasOrderInCache(Client& c, const ShopTable& table);

@@ -64,6 +64,7 @@ CategoryItem CategoryItem::fromJson(const Json& j, const ReadContext& ctx) {
     c.chkcoupon = jr::integer(j, "chkcoupon", 0);
     c.productType = jr::integer(j, "productType", 0);
     c.options = jr::listStrict<ItemOption>(j, "options", ItemOption::fromJson, true);
+    c.soldOutUntil = jr::integer(j, "soldOutUntil", 0);
     return c;
 }
 
@@ -81,6 +82,8 @@ Json CategoryItem::toJson() const {
     Json opts = Json::array();
     for (const auto& o : options) opts.push_back(o.toJson());
     j["options"] = std::move(opts);
+    // Written only when set, so items without it keep their stored form.
+    if (soldOutUntil) j["soldOutUntil"] = soldOutUntil;
     return j;
 }
 

@@ -63,6 +63,10 @@ struct CategoryItem {
     std::int64_t chkcoupon = 0;
     std::int64_t productType = 0;
     std::vector<ItemOption> options;
+    // Seconds since the epoch until which the shop marked the item sold out (0: on sale).
+    std::int64_t soldOutUntil = 0;
+
+    bool soldOut(std::int64_t nowSeconds) const { return soldOutUntil > nowSeconds; }
 
     static CategoryItem fromJson(const Json& j, const ReadContext& ctx = {});
     Json toJson() const;

@@ -73,6 +73,7 @@ Shop Shop::read(const Json& j) {
     s.legalName = jr::text(j, "legal_name");
     s.legalAddress = jr::text(j, "legal_address");
     s.branch = jr::text(j, "branch");
+    s.catalogStamp = jr::integer(j, "catalogStamp", 0);
     s.setting = ShopSetting::read(jr::required(j, "setting"));
     return s;
 }
@@ -119,6 +120,7 @@ Json Shop::toJson() const {
     if (!legalName.empty()) j["legal_name"] = legalName;
     if (!legalAddress.empty()) j["legal_address"] = legalAddress;
     if (!branch.empty()) j["branch"] = branch;
+    if (catalogStamp) j["catalogStamp"] = catalogStamp;
     j["setting"] = setting.toJson();
     return j;
 }

@@ -47,6 +47,9 @@ struct Shop {
     std::string legalName;
     std::string legalAddress;
     std::string branch;
+    // Moves on with every change of the catalogue in the back office; a till that sees it move
+    // loads its menu again.
+    std::int64_t catalogStamp = 0;
     ShopSetting setting;
 
     // Strict read: fails with pos::Error when anything cannot be read.
