@@ -389,7 +389,7 @@ def run(s, server, work):
     s.open("/admin/item?id=" + first_item)
     s.shot("th-item-edit")
     s.post("/admin/csv", {"file": bad}, "import")
-    check("แถว" in s.error() or "row 3" in s.error(), "the CSV refusal in Thai")
+    check("แถว 3 คอลัมน์ price" in s.error(), "the CSV refusal in Thai (%s)" % s.error())
     s.shot("th-csv-refused")
     s.d.delete_all_cookies()
     s.open("/admin/lang?to=th&back=/admin/login")
@@ -407,8 +407,10 @@ def run(s, server, work):
     check(shop_doc["setting"]["static_qr_data"].startswith("000201"), "the PromptPay QR is made from the id")
     check(isinstance(shop_doc.get("catalogStamp"), int), "the shop carries its catalogue stamp")
     areas = json.loads(api(base, "GET", "%d/areas" % shop, token=token)[1])
-    counts = [len(json.loads(api(base, "GET", "%d/tables/%d" % (shop, a["id"]), token=token)[1])) for a in areas]
+    floor = [json.loads(api(base, "GET", "%d/tables/%d" % (shop, a["id"]), token=token)[1]) for a in areas]
+    counts = [len(t) for t in floor]
     check(counts == [4, 6], "tables per area after the move (%s)" % counts)
+    check(floor[1][-1]["name"] == "T1 หน้าต่าง", "a moved table goes to the end of its new area")
     categories = json.loads(api(base, "GET", "%d/categories" % shop, token=token)[1])
     check([c["name"] for c in categories] == [c[0] for c in cats], "categories in order")
     menu = {}

@@ -38,6 +38,21 @@ std::string csvPage(AdminSite&, Req& r) {
     return b;
 }
 
+namespace {
+
+// "row 3, column price: ..." in the page's language (the column keeps its name in the file).
+std::string rowMessage(const Req& r, std::string e) {
+    if (r.lang != Lang::th) return e;
+    auto swap = [&](const std::string& from, const std::string& to) {
+        for (auto at = e.find(from); at != std::string::npos; at = e.find(from, at + to.size())) e.replace(at, from.size(), to);
+    };
+    if (e.rfind("row ", 0) == 0) e.replace(0, 4, "แถว ");
+    swap(", column ", " คอลัมน์ ");
+    return e;
+}
+
+}  // namespace
+
 void csvPost(AdminSite& site, Req& r) {
     const std::string text = r.in("file");
     if (text.empty()) throw FormError(r.t("Choose a CSV file."));
@@ -45,7 +60,7 @@ void csvPost(AdminSite& site, Req& r) {
     const auto rows = readMenuCsv(text, errors);
     if (!errors.empty()) {
         std::string msg = r.t("Nothing was changed. Mend these rows and send the file again:");
-        for (size_t i = 0; i < errors.size() && i < 50; ++i) msg += "\n" + errors[i];
+        for (size_t i = 0; i < errors.size() && i < 50; ++i) msg += "\n" + rowMessage(r, errors[i]);
         if (errors.size() > 50) msg += "\n…";
         throw FormError(msg);
     }
@@ -60,7 +75,7 @@ void csvPost(AdminSite& site, Req& r) {
             errors.push_back("row " + std::to_string(row.row) + ", column picture: no picture of this menu has this name");
     if (!errors.empty()) {
         std::string msg = r.t("Nothing was changed. Mend these rows and send the file again:");
-        for (const auto& e : errors) msg += "\n" + e;
+        for (const auto& e : errors) msg += "\n" + rowMessage(r, e);
         throw FormError(msg);
     }
     std::map<std::string, std::int64_t> catIds;

@@ -179,6 +179,14 @@ void floorPost(AdminSite& site, Req& r) {
             if (s.step()) throw FormError(r.t("This table has an open bill; move it once the bill is closed."));
         }
         w.prepare("UPDATE shop_tables SET name = ?, area_id = ? WHERE id = ?").args(name, area, id).run();
+        if (before["areaId"] != area) {
+            // Moved: it goes to the end of its new area.
+            auto s = w.prepare(
+                "SELECT COALESCE(MAX(position), -1) + 1 FROM shop_tables WHERE shop_id = ? AND area_id = ? AND id <> ?");
+            s.args(shop, area, id);
+            const std::int64_t pos = s.step() ? s.i64(0) : 0;
+            w.prepare("UPDATE shop_tables SET position = ? WHERE id = ?").args(pos, id).run();
+        }
         audit(w, r.me(), "table changed", before, Json{{"id", id}, {"areaId", area}, {"name", name}});
     } else if (op == "table_up" || op == "table_down") {
         const std::int64_t id = ownedId(w, r, "id", "SELECT 1 FROM shop_tables WHERE id = ? AND shop_id = ?");

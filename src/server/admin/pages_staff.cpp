@@ -88,7 +88,7 @@ std::string staffPage(AdminSite& site, Req& r) {
         if (below || self)
             b += formOpen("/admin/staff", r.csrf, false, "row-form") + hidden("id", uid) +
                  "<input type=\"password\" name=\"password\" minlength=\"8\" aria-label=\"" + esc(r.t("New password")) +
-                 "\" autocomplete=\"new-password\">" + submit(r.t("Set password"), "password", "plain") + "</form>";
+                 "\" placeholder=\"" + esc(r.t("New password")) + "\" autocomplete=\"new-password\">" + submit(r.t("Set password"), "password", "plain") + "</form>";
         if ((below || self) && level <= kManager)
             b += formOpen("/admin/staff", r.csrf, false, "row-form") + hidden("id", uid) +
                  "<input type=\"password\" name=\"pin\" inputmode=\"numeric\" maxlength=\"8\" aria-label=\"" +
