@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSignalSpy>
 
 #include "app/common/app_localizations.h"
@@ -219,6 +220,27 @@ TEST_F(OrderMenuTest, CancellingTheSpicyQuestionAddsNothing) {
     ctl.dismiss(last().id);
     EXPECT_TRUE(items().empty());
     EXPECT_EQ(cart.writes, 0);
+}
+
+TEST_F(OrderMenuTest, AnItemSoldOutTodayShowsSoAndCannotBeAdded) {
+    catalog.items[1][0].soldOutUntil = QDateTime::currentSecsSinceEpoch() + 3600;  // Pad Thai
+    catalog.items[1][1].soldOutUntil = QDateTime::currentSecsSinceEpoch() - 60;    // yesterday's
+    openNew();
+    runTask(ctl.runChooseCategory(0));
+    auto card = [&](std::int64_t id) {
+        for (const auto& row : ctl.cardRows().rows())
+            if (row.value("itemId").toLongLong() == id) return row;
+        return QVariantMap{};
+    };
+    EXPECT_TRUE(card(padThai.id).value("soldOut").toBool());
+    EXPECT_EQ(card(padThai.id).value("badge").toString(), "Sold out");
+    EXPECT_FALSE(card(greenCurry.id).value("soldOut").toBool());
+    add(padThai);
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(spies.lastMessage(), "Sold out today: it cannot be ordered.");
+    add(greenCurry);
+    answerLast(QStringLiteral("0"));
+    EXPECT_EQ(items().size(), 1u);
 }
 
 TEST_F(OrderMenuTest, TapRaisesTheUnsavedLineLongPressAddsANewOne) {

@@ -43,6 +43,24 @@ protected:
     ShellSpies spies;
 };
 
+TEST_F(SettingsTest, OwnersAndManagersOpenTheWebBackOffice) {
+    settings.backOffice = QStringLiteral("http://127.0.0.1:8080/admin/");
+    for (int level : {kOwner, kManager, kCashier, kStaff}) {
+        SCOPED_TRACE(level);
+        settings.user = makeUser(level);
+        SettingsController hub;
+        wireTo(hub);
+        hub.start();
+        QSignalSpy urls(&hub, &SettingsController::openUrlRequested);
+        hub.tap(QStringLiteral("web_back_office"));
+        EXPECT_EQ(hub.shownKeys().contains("web_back_office"), level <= kManager);
+        ASSERT_EQ(urls.size(), level <= kManager ? 1 : 0);
+        if (level <= kManager) {
+            EXPECT_EQ(urls.first().at(0).toString(), settings.backOffice);
+        }
+    }
+}
+
 TEST_F(SettingsTest, HubShowsTheButtonsOfEachLevel) {
     struct Case {
         const char* name;

@@ -119,6 +119,12 @@ void ClientSettingsService::setPreference(const QString& key, const QString& val
 QString ClientSettingsService::menuAddress() const {
     return QString::fromStdString(c_.config().menuBase) + QString::number(c_.session().shopId());
 }
+QString ClientSettingsService::backOfficeAddress() const {
+    const QString api = c_.session().apiHost();
+    const qsizetype at = api.indexOf(QStringLiteral("/api/"));
+    if (at <= 0) return {};
+    return api.left(at) + QStringLiteral("/admin/");
+}
 QString ClientSettingsService::logoAddress() const {
     const auto& shop = c_.session().currentShop();
     if (!shop || shop->logo.empty()) return {};

@@ -36,6 +36,7 @@ public:
     QString preference(const QString& key) const override;
     void setPreference(const QString& key, const QString& value) override;
     QString menuAddress() const override;
+    QString backOfficeAddress() const override;
     QString logoAddress() const override;
     SupportContact supportContact() const override;
     QCoro::Task<std::vector<User>> fetchUsers() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include "app/common/connection_watch.h"
@@ -41,7 +42,7 @@ OrderMenuController::OrderMenuController(QObject* parent)
     : ScreenController(parent),
       categoryCards_({QStringLiteral("label"), QStringLiteral("kind"), QStringLiteral("type"),
                       QStringLiteral("picture"), QStringLiteral("badge"), QStringLiteral("couponMark"),
-                      QStringLiteral("itemId")}),
+                      QStringLiteral("itemId"), QStringLiteral("soldOut")}),
       cards_(categoryCards_.roles()),
       lines_({QStringLiteral("name"), QStringLiteral("detail"), QStringLiteral("qty"),
               QStringLiteral("price"), QStringLiteral("saved"), QStringLiteral("noCoupon"),
@@ -277,19 +278,23 @@ void OrderMenuController::rebuildCards() {
                             {QStringLiteral("picture"), QString()},
                             {QStringLiteral("badge"), QString()},
                             {QStringLiteral("couponMark"), 0},
-                            {QStringLiteral("itemId"), qlonglong(c.id)}});
+                            {QStringLiteral("itemId"), qlonglong(c.id)},
+                            {QStringLiteral("soldOut"), false}});
         } else {
             const CategoryItem& it = card.item;
+            const bool soldOut = it.soldOut(QDateTime::currentSecsSinceEpoch());
             const QString badge =
-                it.price > 0 ? (shop ? qs(shop->currency) : QString()) + qs(numberFormat2Digit(it.price))
-                             : QString();
+                soldOut      ? word("sold_out")
+                : it.price > 0 ? (shop ? qs(shop->currency) : QString()) + qs(numberFormat2Digit(it.price))
+                               : QString();
             rows.push_back({{QStringLiteral("label"), qs(it.name)},
                             {QStringLiteral("kind"), QStringLiteral("item")},
                             {QStringLiteral("type"), QStringLiteral("Items")},
                             {QStringLiteral("picture"), qs(it.imageUrl)},
                             {QStringLiteral("badge"), badge},
                             {QStringLiteral("couponMark"), int(it.chkcoupon)},
-                            {QStringLiteral("itemId"), qlonglong(it.id)}});
+                            {QStringLiteral("itemId"), qlonglong(it.id)},
+                            {QStringLiteral("soldOut"), soldOut}});
         }
     }
     // The other grid keeps its rows, so going back to it is free.
@@ -312,6 +317,11 @@ void OrderMenuController::tapCard(int row, int mode) {
 
 void OrderMenuController::addItem(const CategoryItem& item, int mode) {
     if (!order()) return;
+    // The shop marked it sold out for today in the back office.
+    if (item.soldOut(QDateTime::currentSecsSinceEpoch())) {
+        message(AppShell::red(), word("sold_out_cannot_add"), 2000);
+        return;
+    }
     const bool hasOptions = !item.options.empty();
     if (item.productType == 2 || item.productType == 3) {
         if (catalog_ && catalog_->showSpicy()) {

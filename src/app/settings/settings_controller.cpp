@@ -129,6 +129,10 @@ void SettingsController::build() {
     if (level < kKds)
         otherRows << row(QStringLiteral("kitchen"), QStringLiteral("kitchen"), QStringLiteral("table"),
                          QStringLiteral("green"));
+    // Owners and managers keep the shop's menu, floor and staff in the server's web back office.
+    if (level <= kManager && service_ && !service_->backOfficeAddress().isEmpty())
+        otherRows << row(QStringLiteral("web_back_office"), QStringLiteral("web_back_office"), QStringLiteral("table"),
+                         QStringLiteral("primary"));
     otherRows << row(QStringLiteral("contact_us"), QStringLiteral("contact_us"), QStringLiteral("person"),
                      QStringLiteral("blue"));
 
@@ -167,6 +171,7 @@ void SettingsController::tap(const QString& key) {
         return;
     }
     if (key == QLatin1String("language")) return emit dialogRequested(QStringLiteral("language"), {});
+    if (key == QLatin1String("web_back_office")) return emit openUrlRequested(service_->backOfficeAddress());
     if (key == QLatin1String("contact_us")) return emit dialogRequested(QStringLiteral("contact"), {});
     if (key == QLatin1String("clear_cache_data")) {
         setLoading(true);

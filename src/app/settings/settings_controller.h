@@ -84,6 +84,8 @@ signals:
     // The view opens a back-office screen or dialog: "CashShift" (for closing when the
     // shift is open), "Transaction", "Report", "History", "Notifications".
     void backOfficeRequested(const QString& screen, bool closing);
+    // The view opens the address in the device's browser (the server's web back office).
+    void openUrlRequested(const QString& url);
 
 private:
     void build();

@@ -89,6 +89,9 @@ public:
 
     // The shop's public menu address: the menu base address + the shop id.
     virtual QString menuAddress() const = 0;
+    // The web back office of the server this device works with ("/admin/" in place of the
+    // interface's folder), or "" when the server address does not say.
+    virtual QString backOfficeAddress() const { return {}; }
     // The shop logo's address (uploads base + logo + "_large.jpg"); "" without a logo.
     virtual QString logoAddress() const = 0;
     virtual SupportContact supportContact() const = 0;

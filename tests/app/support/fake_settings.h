@@ -81,6 +81,8 @@ public:
         return QStringLiteral("http://127.0.0.1:8080/menu/") + QString::number(shop ? shop->id : -1);
     }
     QString logoAddress() const override { return {}; }
+    QString backOfficeAddress() const override { return backOffice; }
+    QString backOffice;
     SupportContact supportContact() const override {
         return {QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("support@quorvel.example"),
                 QStringLiteral("Bangkok 10110")};

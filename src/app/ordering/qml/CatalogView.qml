@@ -41,6 +41,7 @@ Item {
                 required property string badge
                 required property int couponMark
                 required property var itemId
+                required property bool soldOut
                 objectName: "card_" + label
                 width: grid.cellWidth
                 height: grid.cellHeight
@@ -53,6 +54,7 @@ Item {
                     border.color: Ui.divider
                     border.width: cell.kind === "item" ? 1 : 0
                     clip: true
+                    opacity: cell.soldOut ? 0.55 : 1
 
                     Label {
                         visible: cell.kind === "category"
@@ -113,7 +115,7 @@ Item {
                             implicitWidth: badgeText.implicitWidth + 12
                             implicitHeight: badgeText.implicitHeight + 4
                             radius: height / 2
-                            color: cell.couponMark === 1 ? Ui.couponBadge : Ui.noCoupon
+                            color: cell.soldOut ? "#b91c1c" : cell.couponMark === 1 ? Ui.couponBadge : Ui.noCoupon
                             Label {
                                 id: badgeText
                                 anchors.centerIn: parent

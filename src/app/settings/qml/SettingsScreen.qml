@@ -20,6 +20,7 @@ CustomScaffold {
         largeScreen: Ui.large_screen
         onDialogRequested: (kind, args) => page.openDialog(kind, args)
         onBackOfficeRequested: screen => backOffice.open(screen)
+        onOpenUrlRequested: url => Qt.openUrlExternally(url)
     }
     Component.onCompleted: controller.start()
     StackView.onActivated: controller.refresh()
