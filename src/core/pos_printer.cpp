@@ -85,9 +85,14 @@ std::string PosPrinters::toPrefText(const std::vector<PosPrinter>& list) {
     return arr.dump();
 }
 
-bool PosPrinters::editKeyByIp(std::vector<PosPrinter>& list, const std::string& ip, const std::string& key,
-                              int value) {
-    const int i = getIndexByIp(list, ip);
+bool PrinterAddress::samePrinter(const PrinterAddress& other) const {
+    if (type != other.type || ip != other.ip) return false;
+    return type != kPrinterNetwork || port == other.port;
+}
+
+bool PosPrinters::editKey(std::vector<PosPrinter>& list, const PrinterAddress& at, const std::string& key,
+                          int value) {
+    const int i = indexOf(list, at);
     if (i < 0) return false;
     PosPrinter& p = list[std::size_t(i)];
     if (key == "port")
@@ -107,14 +112,14 @@ bool PosPrinters::editKeyByIp(std::vector<PosPrinter>& list, const std::string& 
     return true;
 }
 
-int PosPrinters::getIndexByIp(const std::vector<PosPrinter>& list, const std::string& ip) {
+int PosPrinters::indexOf(const std::vector<PosPrinter>& list, const PrinterAddress& at) {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].ip == ip) return int(i);
+        if (list[i].address().samePrinter(at)) return int(i);
     return -1;
 }
 
-bool PosPrinters::containsIp(const std::vector<PosPrinter>& list, const std::string& ip) {
-    return getIndexByIp(list, ip) >= 0;
+bool PosPrinters::contains(const std::vector<PosPrinter>& list, const PrinterAddress& at) {
+    return indexOf(list, at) >= 0;
 }
 
 int PosPrinters::getIndexByName(const std::vector<PosPrinter>& list) {

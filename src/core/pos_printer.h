@@ -15,6 +15,18 @@ inline constexpr const char* kVantorUsbPrinter = "Vantor USB Printer";
 
 enum PrinterType : int { kPrinterNetwork = 0, kPrinterBluetooth = 1, kPrinterUsb = 2 };
 
+// What a printer is known by in the saved list. A print server serves one printer per port, so
+// a network printer is its address and port; a Bluetooth printer is its device address, a USB
+// printer the native channel's id or the spooler's printer name (kept in `ip`), whatever port
+// the record carries.
+struct PrinterAddress {
+    int type = kPrinterNetwork;
+    std::string ip;
+    int port = 9100;
+
+    bool samePrinter(const PrinterAddress& other) const;
+};
+
 struct PosPrinter {
     std::string name;
     std::string ip;  // network address, Bluetooth address, or the native channel's USB id
@@ -43,6 +55,7 @@ struct PosPrinter {
     Json toJson() const;
     // "name | ip:port", for logs.
     std::string toString() const;
+    PrinterAddress address() const { return {type, ip, port}; }
 
     PaperSize paper() const { return paperSize == 2 ? PaperSize::mm80 : PaperSize::mm58; }
     bool isVantorUsb() const { return name == kVantorUsbPrinter; }
@@ -60,11 +73,13 @@ struct PosPrinters {
     static std::string toPrefText(const std::vector<PosPrinter>& list);
 
     // Sets the integer field `key` (port, status, type, codeTable, posFont, charLen) of the first
-    // printer with that ip. False, and nothing changed, for another key or an unknown ip.
-    static bool editKeyByIp(std::vector<PosPrinter>& list, const std::string& ip, const std::string& key,
-                            int value);
-    static int getIndexByIp(const std::vector<PosPrinter>& list, const std::string& ip);
-    static bool containsIp(const std::vector<PosPrinter>& list, const std::string& ip);
+    // printer at that address. False, and nothing changed, for another key or an unknown address.
+    static bool editKey(std::vector<PosPrinter>& list, const PrinterAddress& at, const std::string& key,
+                        int value);
+    // The first printer at that address (a list saved with two records of one printer keeps
+    // acting on the first, as it always did); -1 when none.
+    static int indexOf(const std::vector<PosPrinter>& list, const PrinterAddress& at);
+    static bool contains(const std::vector<PosPrinter>& list, const PrinterAddress& at);
     static int getIndexByName(const std::vector<PosPrinter>& list);  // the Vantor USB printer
     static bool containsName(const std::vector<PosPrinter>& list);
     static void allStatus(std::vector<PosPrinter>& list, int value);

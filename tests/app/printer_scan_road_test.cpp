@@ -1,14 +1,20 @@
 // The network printer scan against real listeners on loopback addresses: two virtual printers
 // that answer the name request, and a listener that accepts and stays silent. The printer
-// settings view model scans "127.0.0" through the client's scanner.
+// settings view model scans "127.0.0" through the client's scanner. Then two virtual printers
+// on one address with a port each, as a print server with two ports serves them.
 #include <gtest/gtest.h>
+
 #include <QTcpServer>
+#include <algorithm>
+#include <cstring>
+#include <tuple>
 
 #include <memory>
 #include <optional>
 
 #include "app/common/app_localizations.h"
 #include "app/printers/printer_setting_controller.h"
+#include "client/printing/printer_dispatch.h"
 #include "client/printing/printer_scan.h"
 #include "support/fake_printer_setup.h"
 #include "support/loopback_printer.h"
@@ -102,7 +108,7 @@ TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
 
     EXPECT_EQ(vm.tried(), 255);
     const auto& shown = vm.shownPrinters();
-    const auto at = [&](const char* ip) { return PosPrinters::getIndexByIp(shown, ip); };
+    const auto at = [&](const char* ip) { return PosPrinters::indexOf(shown, {kPrinterNetwork, ip, port}); };
     ASSERT_GE(at("127.0.0.2"), 0);
     ASSERT_GE(at("127.0.0.3"), 0);
     EXPECT_EQ(shown[std::size_t(at("127.0.0.2"))].name, "Kitchen VP");
@@ -115,6 +121,96 @@ TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
     // The name requests made no print jobs.
     EXPECT_FALSE(kitchen.hasJob(1));
     EXPECT_FALSE(bar.hasJob(1));
+}
+
+// Till on one port and bar on the next of one address: each is its own record for the roles,
+// the line width, the scan, the documents sent by role and the delete.
+TEST(PrinterScanRoad, TwoPrintersOnOneAddressAreKeptEditedFoundAndDeletedApart) {
+    const QString host = QStringLiteral("127.0.0.1");
+    const int tillPort = freeLoopbackPort({host});
+    ASSERT_GT(tillPort, 0);
+    LoopbackPrinter till(host, tillPort, QStringLiteral("Till VP"));
+    ASSERT_TRUE(till.ready());
+    const int barPort = freeLoopbackPort({host});  // not the till's: that one is taken
+    ASSERT_GT(barPort, 0);
+    LoopbackPrinter bar(host, barPort, QStringLiteral("Bar VP"));
+    ASSERT_TRUE(bar.ready());
+    const PrinterAddress tillAt{kPrinterNetwork, "127.0.0.1", tillPort};
+    const PrinterAddress barAt{kPrinterNetwork, "127.0.0.1", barPort};
+
+    LoopbackScan service;
+    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
+    AppShell shell(&loc);
+    PrinterSettingController vm;
+    vm.setProperty("shell", QVariant::fromValue(&shell));
+    vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));
+    vm.setProperty("busyMs", 0);
+    vm.chooseType(1);
+    vm.addPrinter(QStringLiteral("Till"), host, tillPort);
+    vm.addPrinter(QStringLiteral("Bar"), host, barPort);
+    ASSERT_EQ(service.saved.size(), 2u);
+    const auto saved = [&](const PrinterAddress& at) -> const PosPrinter& {
+        const int i = PosPrinters::indexOf(service.saved, at);
+        EXPECT_GE(i, 0) << at.port;
+        return service.saved.at(std::size_t(std::max(i, 0)));
+    };
+    const auto selectBar = [&] {
+        vm.select(PosPrinters::indexOf(vm.shownPrinters(), barAt));
+        ASSERT_EQ(vm.current().value(QStringLiteral("name")).toString(), QStringLiteral("Bar"));
+    };
+
+    // The bar takes tickets only and a narrower line; the till keeps receipt and drawer.
+    selectBar();
+    vm.setRole(QStringLiteral("receipt"), false);
+    vm.setRole(QStringLiteral("cash_drawer"), false);
+    vm.setRole(QStringLiteral("ticket"), true);
+    vm.setCharLen(32);
+    EXPECT_TRUE(saved(tillAt).printReceipt && saved(tillAt).openDrawer);
+    EXPECT_FALSE(saved(tillAt).printTicket);
+    EXPECT_EQ(saved(tillAt).charLen, 48);
+    EXPECT_TRUE(saved(barAt).printTicket);
+    EXPECT_FALSE(saved(barAt).printReceipt || saved(barAt).openDrawer);
+    EXPECT_EQ(saved(barAt).charLen, 32);
+    // Adding the bar again selects it rather than saving a second record of it.
+    vm.clearSelection();
+    vm.addPrinter(QStringLiteral("Bar again"), host, barPort);
+    EXPECT_EQ(service.saved.size(), 2u);
+    EXPECT_EQ(vm.shownPrinters().size(), 2u);
+    EXPECT_EQ(vm.current().value(QStringLiteral("name")).toString(), QStringLiteral("Bar"));
+
+    // A scan on the bar's port credits the bar; the till was not asked on its port.
+    vm.setProperty("scanAddress", host);
+    vm.setPortText(QString::number(barPort));
+    runTask(vm.runScan());
+    EXPECT_EQ(saved(barAt).status, 1);
+    EXPECT_EQ(vm.shownPrinters()[std::size_t(PosPrinters::indexOf(vm.shownPrinters(), barAt))].status, 1);
+    EXPECT_EQ(vm.shownPrinters()[std::size_t(PosPrinters::indexOf(vm.shownPrinters(), tillAt))].status, 0);
+    EXPECT_EQ(vm.shownPrinters().size(), 2u);
+
+    // Documents follow the roles: the receipt reaches the till, the ticket the bar.
+    PrinterTransport transport(nullptr, nullptr, nullptr);
+    const auto job = [](const char* text) {
+        return [text](const PosPrinter&) { return Bytes(text, text + std::strlen(text)); };
+    };
+    for (auto [role, at, printer] :
+         {std::tuple{PrinterRole::receipt, tillAt, &till}, std::tuple{PrinterRole::ticket, barAt, &bar}}) {
+        PrintSends sends = dispatch(transport, service.saved, role, 1, "job", job("road test\n"));
+        ASSERT_EQ(sends.size(), 1u) << at.port;
+        EXPECT_EQ(runTask(std::move(sends[0])), std::vector<bool>{true}) << at.port;
+        EXPECT_TRUE(spinUntil([p = printer] { return p->hasJob(1); })) << at.port;
+    }
+
+    // The bar's main switch off and its delete leave the till as it was.
+    selectBar();
+    vm.setMainSwitch(false);
+    EXPECT_TRUE(saved(tillAt).printReceipt && saved(tillAt).openDrawer && saved(tillAt).connect);
+    selectBar();
+    vm.deleteSelected();
+    ASSERT_EQ(service.saved.size(), 1u);
+    EXPECT_TRUE(service.saved[0].address().samePrinter(tillAt));
+    EXPECT_TRUE(service.saved[0].printReceipt && service.saved[0].openDrawer);
+    ASSERT_EQ(vm.shownPrinters().size(), 1u);
+    EXPECT_EQ(vm.shownPrinters()[0].port, tillPort);
 }
 
 TEST(PrinterScanRoad, NameReplyAndSilentHost) {

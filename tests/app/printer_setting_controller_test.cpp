@@ -2,6 +2,8 @@
 // paper size and line width, the other settings, adding, deleting, and the scans' marking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/printers/printer_setting_controller.h"
@@ -18,6 +20,12 @@ PosPrinter printer(const std::string& name, const std::string& ip, int type = kP
     p.ip = ip;
     p.type = type;
     return p;
+}
+
+// The fixtures give every printer its own ip, so the ip finds it whatever its type and port.
+int withIp(const std::vector<PosPrinter>& list, const std::string& ip) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const PosPrinter& p) { return p.ip == ip; });
+    return it == list.end() ? -1 : int(it - list.begin());
 }
 
 PosPrinter withRoles(PosPrinter p, bool ticket, bool receipt, bool drawer) {
@@ -41,18 +49,18 @@ protected:
     void open(int view, const std::string& ip = {}) {
         vm.chooseType(view);
         if (ip.empty()) return;
-        const int i = PosPrinters::getIndexByIp(vm.shownPrinters(), ip);
+        const int i = withIp(vm.shownPrinters(), ip);
         ASSERT_GE(i, 0) << ip;
         vm.select(i);
         spinUntil([this] { return !vm.busy(); }, 200);
     }
     void scan() { runTask(vm.runScan()); }
     const PosPrinter* saved(const std::string& ip) const {
-        const int i = PosPrinters::getIndexByIp(service.saved, ip);
+        const int i = withIp(service.saved, ip);
         return i < 0 ? nullptr : &service.saved[std::size_t(i)];
     }
     const PosPrinter& shown(const std::string& ip) const {
-        return vm.shownPrinters()[std::size_t(PosPrinters::getIndexByIp(vm.shownPrinters(), ip))];
+        return vm.shownPrinters()[std::size_t(withIp(vm.shownPrinters(), ip))];
     }
 
     AppLocalizations loc;
@@ -253,9 +261,11 @@ TEST_F(PrinterSettingTest, DeleteRemovesOnlyTheSelectedPrinter) {
 }
 
 TEST_F(PrinterSettingTest, NetworkScanMarksSavedPrintersAndAddsNewOnes) {
+    // Saved on the port the scan tries (a printer on another port is not asked).
     service.saved = {withRoles(printer("Kitchen", "192.0.2.10"), true, false, false),
                      withRoles(printer("Gone", "192.0.2.11"), false, true, false),
                      printer("Till", "Till", kPrinterUsb)};
+    service.saved[0].port = service.saved[1].port = 9101;
     service.network = {{QStringLiteral("192.0.2.10"), QStringLiteral("TM-T82")},
                        {QStringLiteral("192.0.2.12"), QStringLiteral("XP-80C")}};
     open(1);
@@ -303,7 +313,7 @@ TEST_F(PrinterSettingTest, UsbAndBluetoothScans) {
     EXPECT_EQ(shown("Office").status, 1);
     EXPECT_EQ(shown("usb:1-1.4").name, kVantorUsbPrinter);
     EXPECT_EQ(shown("Thermal_80").type, kPrinterUsb);
-    vm.select(PosPrinters::getIndexByIp(vm.shownPrinters(), "usb:1-1.4"));
+    vm.select(withIp(vm.shownPrinters(), "usb:1-1.4"));
     EXPECT_TRUE(vm.current().value(QStringLiteral("vantor")).toBool());
     EXPECT_TRUE(vm.current().value(QStringLiteral("canTest")).toBool());
 

@@ -209,16 +209,20 @@ TEST(PrinterDispatch, SavedListAndSessionCopy) {
     test::TestClient client;
     PrefStore& prefs = client->prefs();
     EXPECT_TRUE(loadPrinterFromPref(prefs).empty());  // nothing saved yet
+    // Two printers on one address, one port each.
     std::vector<PosPrinter> list = {networkPrinter(9100), networkPrinter(9101)};
-    list[1].ip = "10.0.0.8";
     list[1].paperSize = 1;
     saveToPref(prefs, list);
     EXPECT_EQ(loadPrinterFromPref(prefs), list);
     setSessionPrinters(client->session(), list);
-    EXPECT_TRUE(editKeyByIp(client->session(), prefs, "10.0.0.8", "charLen", 32));
-    EXPECT_FALSE(editKeyByIp(client->session(), prefs, "10.0.0.8", "name", 1));
-    EXPECT_EQ(sessionPrinters(client->session())[1].charLen, 32);
-    EXPECT_EQ(loadPrinterFromPref(prefs)[1].charLen, 32);
+    EXPECT_TRUE(editKey(client->session(), prefs, list[1].address(), "charLen", 32));
+    EXPECT_FALSE(editKey(client->session(), prefs, list[1].address(), "name", 1));
+    EXPECT_FALSE(editKey(client->session(), prefs, {kPrinterNetwork, list[1].ip, 9102}, "charLen", 1));
+    for (const auto& now : {sessionPrinters(client->session()), loadPrinterFromPref(prefs)}) {
+        ASSERT_EQ(now.size(), 2u);
+        EXPECT_EQ(now[1].charLen, 32);
+        EXPECT_EQ(now[0].charLen, 48);
+    }
     // A broken saved list keeps the printers before the fault.
     prefs.saveToPref(QStringLiteral("printer"), QStringLiteral(R"([{"ip":"a"},{"port":"x"}])"));
     ASSERT_EQ(loadPrinterFromPref(prefs).size(), 1u);

@@ -64,6 +64,67 @@ TEST(PosPrinter, SavedListStopsAtTheFirstBadEntry) {
     EXPECT_EQ(PosPrinters::fromPrefText(PosPrinters::toPrefText(two)), two);
 }
 
+TEST(PosPrinter, AddressNamesOnePrinter) {
+    struct Case {
+        const char* name;
+        PrinterAddress a, b;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"network, same address and port",
+         {kPrinterNetwork, "127.0.0.1", 29100},
+         {kPrinterNetwork, "127.0.0.1", 29100},
+         true},
+        {"network, two ports of one print server",
+         {kPrinterNetwork, "127.0.0.1", 29100},
+         {kPrinterNetwork, "127.0.0.1", 29101},
+         false},
+        {"network, two addresses",
+         {kPrinterNetwork, "127.0.0.1", 9100},
+         {kPrinterNetwork, "127.0.0.2", 9100},
+         false},
+        {"Bluetooth: the device address, whatever port",
+         {kPrinterBluetooth, "00:11:22:33:44:55", 0},
+         {kPrinterBluetooth, "00:11:22:33:44:55", 9100},
+         true},
+        {"Bluetooth, two devices",
+         {kPrinterBluetooth, "00:11:22:33:44:55", 0},
+         {kPrinterBluetooth, "00:11:22:33:44:56", 0},
+         false},
+        {"native USB id, whatever port",
+         {kPrinterUsb, "usb:1-1.4", 9100},
+         {kPrinterUsb, "usb:1-1.4", 9200},
+         true},
+        {"spooler printers by name", {kPrinterUsb, "POS-80", 9100}, {kPrinterUsb, "POS-58", 9100}, false},
+        {"one text under two types", {kPrinterNetwork, "POS-80", 9100}, {kPrinterUsb, "POS-80", 9100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a.samePrinter(c.b), c.same);
+        EXPECT_EQ(c.b.samePrinter(c.a), c.same);
+    }
+    PosPrinter p;
+    p.ip = "127.0.0.1";
+    p.port = 29101;
+    p.type = kPrinterNetwork;
+    EXPECT_TRUE(p.address().samePrinter({kPrinterNetwork, "127.0.0.1", 29101}));
+}
+
+TEST(PosPrinter, ASavedListWithTwoPortsOfOneAddressReadsAsTwoPrintersAndIsWrittenAsBefore) {
+    const std::string saved =
+        R"([{"name":"Till","ip":"127.0.0.1","port":29100,"status":1,"printReceipt":true,"printTicket":false,)"
+        R"("openDrawer":true,"connect":true,"type":0,"paperSize":2,"codeTable":26,"posFont":0,"charLen":48},)"
+        R"({"name":"Bar","ip":"127.0.0.1","port":29101,"status":1,"printReceipt":false,"printTicket":true,)"
+        R"("openDrawer":false,"connect":true,"type":0,"paperSize":1,"codeTable":26,"posFont":0,"charLen":32}])";
+    std::string error;
+    const auto list = PosPrinters::fromPrefText(saved, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(PosPrinters::indexOf(list, {kPrinterNetwork, "127.0.0.1", 29100}), 0);
+    EXPECT_EQ(PosPrinters::indexOf(list, {kPrinterNetwork, "127.0.0.1", 29101}), 1);
+    EXPECT_EQ(PosPrinters::toPrefText(list), saved);
+}
+
 TEST(PosPrinter, ListOperations) {
     std::vector<PosPrinter> list(4);
     list[0].ip = "10.0.0.1";
@@ -74,21 +135,30 @@ TEST(PosPrinter, ListOperations) {
     list[3].type = kPrinterUsb;
     list[1].status = 1;
 
-    EXPECT_TRUE(PosPrinters::editKeyByIp(list, "10.0.0.2", "port", 9200));
+    const PrinterAddress second{kPrinterNetwork, "10.0.0.2", 9100};
+    EXPECT_TRUE(PosPrinters::editKey(list, second, "codeTable", 20));
+    EXPECT_EQ(list[1].codeTable, 20);
+    EXPECT_EQ(list[2].codeTable, 26);  // a list saved with one printer twice: only the first
+    EXPECT_FALSE(PosPrinters::editKey(list, second, "name", 1));
+    EXPECT_FALSE(PosPrinters::editKey(list, {kPrinterNetwork, "10.0.0.9", 9100}, "port", 1));
+    EXPECT_TRUE(PosPrinters::editKey(list, second, "port", 9200));
     EXPECT_EQ(list[1].port, 9200);
-    EXPECT_EQ(list[2].port, 9100);  // only the first match
-    EXPECT_FALSE(PosPrinters::editKeyByIp(list, "10.0.0.2", "name", 1));
-    EXPECT_FALSE(PosPrinters::editKeyByIp(list, "10.0.0.9", "port", 1));
-    for (const char* key : {"status", "type", "codeTable", "posFont", "charLen"}) {
+    EXPECT_EQ(PosPrinters::indexOf(list, second), 2);  // the port is part of the address
+    const PrinterAddress first = list[0].address();
+    for (const char* key : {"status", "codeTable", "posFont", "charLen"}) {
         SCOPED_TRACE(key);
-        EXPECT_TRUE(PosPrinters::editKeyByIp(list, "10.0.0.1", key, 7));
+        EXPECT_TRUE(PosPrinters::editKey(list, first, key, 7));
     }
     EXPECT_EQ(list[0].codeTable, 7);
     EXPECT_EQ(list[0].charLen, 7);
+    EXPECT_TRUE(PosPrinters::editKey(list, first, "type", kPrinterBluetooth));
+    EXPECT_EQ(list[0].type, kPrinterBluetooth);
+    list[0].type = kPrinterNetwork;
 
-    EXPECT_EQ(PosPrinters::getIndexByIp(list, "10.0.0.2"), 1);
-    EXPECT_EQ(PosPrinters::getIndexByIp(list, "nope"), -1);
-    EXPECT_TRUE(PosPrinters::containsIp(list, "usb-1"));
+    EXPECT_EQ(PosPrinters::indexOf(list, {kPrinterNetwork, "10.0.0.2", 9200}), 1);
+    EXPECT_EQ(PosPrinters::indexOf(list, {kPrinterNetwork, "nope", 9100}), -1);
+    EXPECT_TRUE(PosPrinters::contains(list, {kPrinterUsb, "usb-1", 0}));
+    EXPECT_FALSE(PosPrinters::contains(list, {kPrinterNetwork, "usb-1", 9100}));
     EXPECT_EQ(PosPrinters::getIndexByName(list), 3);
     EXPECT_TRUE(PosPrinters::containsName(list));
     EXPECT_FALSE(PosPrinters::containsName({}));

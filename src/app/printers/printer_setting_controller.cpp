@@ -73,7 +73,7 @@ void PrinterSettingController::editBoth(F edit) {
     if (!p) return;
     edit(*p);
     std::vector<PosPrinter> list = saved();
-    const int i = PosPrinters::getIndexByIp(list, p->ip);
+    const int i = PosPrinters::indexOf(list, p->address());
     if (i >= 0) {
         edit(list[std::size_t(i)]);
         save(list);
@@ -247,11 +247,19 @@ void PrinterSettingController::scan() {
     detach(runScan(), "scan");
 }
 
-void PrinterSettingController::markFound(const QString& ip) {
-    const int i = PosPrinters::getIndexByIp(shown_, ip.toStdString());
+void PrinterSettingController::markFound(const PrinterAddress& at) {
+    const int i = PosPrinters::indexOf(shown_, at);
     if (i >= 0) shown_[std::size_t(i)].status = 1;
     std::vector<PosPrinter> list = saved();
-    if (PosPrinters::editKeyByIp(list, ip.toStdString(), "status", 1)) save(list);
+    if (PosPrinters::editKey(list, at, "status", 1)) save(list);
+}
+
+void PrinterSettingController::credit(const PosPrinter& found) {
+    const PrinterAddress at = found.address();
+    if (PosPrinters::contains(saved(), at))
+        markFound(at);
+    else if (!PosPrinters::contains(shown_, at))
+        shown_.push_back(found);
 }
 
 void PrinterSettingController::endScan() {
@@ -310,10 +318,8 @@ QCoro::Task<void> PrinterSettingController::scanNetwork() {
     // Named first: GCC 12 destroys temporaries in a co_await call's arguments twice.
     std::function<void(QString, QString)> found = [this, alive, port](QString ip, QString name) {
         if (!*alive) return;
-        if (PosPrinters::containsIp(saved(), ip.toStdString()))
-            markFound(ip);
-        else if (!PosPrinters::containsIp(shown_, ip.toStdString()))
-            shown_.push_back(foundPrinter(name, ip, port, kPrinterNetwork));
+        // Only `port` was tried: another printer on the same address is not credited.
+        credit(foundPrinter(name, ip, port, kPrinterNetwork));
         emit changed();
     };
     std::function<void(int)> tried = [this, alive](int count) {
@@ -333,7 +339,7 @@ QCoro::Task<void> PrinterSettingController::scanUsb() {
             const std::vector<PosPrinter> list = saved();
             const int i = PosPrinters::getIndexByName(list);
             if (i >= 0) {
-                markFound(q(list[std::size_t(i)].ip));
+                markFound(list[std::size_t(i)].address());
             } else if (!PosPrinters::containsName(shown_)) {
                 shown_.push_back(
                     foundPrinter(QString::fromLatin1(kVantorUsbPrinter), id, scanPort_, kPrinterUsb));
@@ -342,13 +348,9 @@ QCoro::Task<void> PrinterSettingController::scanUsb() {
     } catch (const std::exception& e) {
         qCInfo(lcPrinterSetting) << "connectUsb:" << e.what();
     }
-    // Spooler printers are known by name, which is also their key in the saved list.
-    for (const QString& name : service_->spoolerPrinters()) {
-        if (PosPrinters::containsIp(saved(), name.toStdString()))
-            markFound(name);
-        else if (!PosPrinters::containsIp(shown_, name.toStdString()))
-            shown_.push_back(foundPrinter(name, name, scanPort_, kPrinterUsb));
-    }
+    // Spooler printers are known by name, which is also their address in the saved list.
+    for (const QString& name : service_->spoolerPrinters())
+        credit(foundPrinter(name, name, scanPort_, kPrinterUsb));
     emit changed();
 }
 
@@ -363,14 +365,10 @@ QCoro::Task<void> PrinterSettingController::scanBluetooth() {
     }
     if (!*alive) co_return;
     for (const auto& d : devices) {
-        if (PosPrinters::containsIp(saved(), d.address.toStdString())) {
-            markFound(d.address);
-        } else if (!PosPrinters::containsIp(shown_, d.address.toStdString())) {
-            PosPrinter p = foundPrinter(d.name, d.address, 0, kPrinterBluetooth);
-            p.paperSize = 1;
-            p.charLen = charLen().at(paperWidthDots(PaperSize::mm58));
-            shown_.push_back(p);
-        }
+        PosPrinter p = foundPrinter(d.name, d.address, 0, kPrinterBluetooth);
+        p.paperSize = 1;
+        p.charLen = charLen().at(paperWidthDots(PaperSize::mm58));
+        credit(p);
     }
     emit changed();
 }
@@ -383,7 +381,7 @@ void PrinterSettingController::setMainSwitch(bool on) {
     p->connect = on;
     p->allBool(on);
     std::vector<PosPrinter> list = saved();
-    const int i = PosPrinters::getIndexByIp(list, p->ip);
+    const int i = PosPrinters::indexOf(list, p->address());
     if (i >= 0) {
         list[std::size_t(i)].connect = on;
         list[std::size_t(i)].allBool(on);
@@ -407,7 +405,7 @@ void PrinterSettingController::setRole(const QString& role, bool on) {
         return;
     flag(*p) = on;
     std::vector<PosPrinter> list = saved();
-    const int i = PosPrinters::getIndexByIp(list, p->ip);
+    const int i = PosPrinters::indexOf(list, p->address());
     if (on) {
         if (i < 0)
             list.push_back(*p);
@@ -534,8 +532,7 @@ void PrinterSettingController::addPrinter(const QString& name, const QString& ip
         message(AppShell::red(), QStringLiteral("error"), 2000);
         return;
     }
-    // The ip is a printer's key in the saved list: a USB printer added by its name is keyed
-    // by that name, so two of them stay two.
+    // A USB printer added by its name has that name as its address, so two of them stay two.
     if (p.ip.empty()) p.ip = p.name;
     p.status = -1;
     p.printReceipt = true;
@@ -543,10 +540,26 @@ void PrinterSettingController::addPrinter(const QString& name, const QString& ip
     p.openDrawer = true;
     p.connect = true;
     std::vector<PosPrinter> list = saved();
+    listShown_ = true;
+    if (const int known = PosPrinters::indexOf(list, p.address()); known >= 0) {
+        // Already saved: a second record there could never be edited or deleted (the first one
+        // answers for the address), so the saved one is selected instead.
+        int i = PosPrinters::indexOf(shown_, p.address());
+        if (i < 0) {
+            shown_.push_back(list[std::size_t(known)]);
+            i = int(shown_.size()) - 1;
+        }
+        selected_ = i;
+        emit changed();
+        return;
+    }
     list.push_back(p);
     save(list);
-    shown_.push_back(p);
-    listShown_ = true;
+    // A printer the scan listed takes the new record's place in the list shown.
+    if (const int i = PosPrinters::indexOf(shown_, p.address()); i >= 0)
+        shown_[std::size_t(i)] = p;
+    else
+        shown_.push_back(p);
     emit changed();
 }
 
@@ -554,7 +567,7 @@ void PrinterSettingController::deleteSelected() {
     PosPrinter* p = sel();
     if (!p) return;
     std::vector<PosPrinter> list = saved();
-    const int i = PosPrinters::getIndexByIp(list, p->ip);
+    const int i = PosPrinters::indexOf(list, p->address());
     if (i >= 0) list.erase(list.begin() + i);
     save(list);
     reloadShown();

@@ -5,10 +5,11 @@
 //
 // The list shown holds copies of the saved printers of the view's type plus found printers not
 // saved yet. A change to a shown printer is made on the copy and, when the printer is saved
-// (same ip), on the saved record, and the saved list is written after each change. A found
-// printer enters the saved list when its main switch or one of its roles is turned on, or when
-// it is added by hand. Turning a role off leaves the printer saved unless no saved printer has
-// any role left; then it is removed.
+// (same PrinterAddress: two printers on one address with two ports are two records), on the
+// saved record, and the saved list is written after each change. A found printer enters the
+// saved list when its main switch or one of its roles is turned on, or when it is added by
+// hand (an address already saved is selected, not added twice). Turning a role off leaves the
+// printer saved unless no saved printer has any role left; then it is removed.
 
 #include <memory>
 #include <vector>
@@ -145,7 +146,10 @@ private:
     bool lock();
     void message(const QColor& color, const QString& key, int ms, const QString& suffix = {});
     QString word(const char* key) const;
-    void markFound(const QString& ip);
+    void markFound(const PrinterAddress& at);
+    // A printer a scan found: marks the saved printer at its address found, or lists it when
+    // neither saved nor listed yet.
+    void credit(const PosPrinter& found);
     void endScan();
     void detach(QCoro::Task<void>&& task, const char* what);
     QCoro::Task<void> scanNetwork();

@@ -50,10 +50,10 @@ void saveToPref(PrefStore& prefs, const std::vector<PosPrinter>& printers) {
     prefs.saveToPref(QStringLiteral("printer"), QString::fromStdString(PosPrinters::toPrefText(printers)));
 }
 
-bool editKeyByIp(Session& session, PrefStore& prefs, const std::string& ip, const std::string& key,
-                 int value) {
+bool editKey(Session& session, PrefStore& prefs, const PrinterAddress& at, const std::string& key,
+             int value) {
     std::vector<PosPrinter> list = sessionPrinters(session);
-    if (!PosPrinters::editKeyByIp(list, ip, key, value)) return false;
+    if (!PosPrinters::editKey(list, at, key, value)) return false;
     setSessionPrinters(session, list);
     saveToPref(prefs, list);
     return true;

@@ -31,9 +31,8 @@ void setSessionPrinters(Session& session, const std::vector<PosPrinter>& printer
 // The saved list under "printer" (none saved: empty).
 std::vector<PosPrinter> loadPrinterFromPref(const PrefStore& prefs);
 void saveToPref(PrefStore& prefs, const std::vector<PosPrinter>& printers);
-// Sets an integer field of the first printer of globalPrinter with that ip and saves the list.
-bool editKeyByIp(Session& session, PrefStore& prefs, const std::string& ip, const std::string& key,
-                 int value);
+// Sets an integer field of the first printer of globalPrinter at that address and saves the list.
+bool editKey(Session& session, PrefStore& prefs, const PrinterAddress& at, const std::string& key, int value);
 
 using PrintSends = std::vector<QCoro::Task<std::vector<bool>>>;
 
