@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+
 #include <algorithm>
 #include <cstring>
-#include <tuple>
-
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "app/common/app_localizations.h"
 #include "app/printers/printer_setting_controller.h"
@@ -78,6 +78,18 @@ std::optional<ScanHosts> listenOnOnePort() {
     return std::nullopt;
 }
 
+// A virtual printer on a fresh port of `host`, on another one when something took the port
+// chosen before the printer bound it (as above). Null when none could be had.
+std::unique_ptr<LoopbackPrinter> listenOnFreshPort(const QString& host, const QString& name, int& port) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        port = freeLoopbackPort({host});
+        if (port <= 0) continue;
+        auto printer = std::make_unique<LoopbackPrinter>(host, port, name);
+        if (printer->ready()) return printer;
+    }
+    return nullptr;
+}
+
 TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
     std::optional<ScanHosts> hosts = listenOnOnePort();
     ASSERT_TRUE(hosts);
@@ -127,14 +139,13 @@ TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
 // the line width, the scan, the documents sent by role and the delete.
 TEST(PrinterScanRoad, TwoPrintersOnOneAddressAreKeptEditedFoundAndDeletedApart) {
     const QString host = QStringLiteral("127.0.0.1");
-    const int tillPort = freeLoopbackPort({host});
-    ASSERT_GT(tillPort, 0);
-    LoopbackPrinter till(host, tillPort, QStringLiteral("Till VP"));
-    ASSERT_TRUE(till.ready());
-    const int barPort = freeLoopbackPort({host});  // not the till's: that one is taken
-    ASSERT_GT(barPort, 0);
-    LoopbackPrinter bar(host, barPort, QStringLiteral("Bar VP"));
-    ASSERT_TRUE(bar.ready());
+    int tillPort = 0, barPort = 0;
+    const auto tillVp = listenOnFreshPort(host, QStringLiteral("Till VP"), tillPort);
+    ASSERT_TRUE(tillVp);
+    const auto barVp = listenOnFreshPort(host, QStringLiteral("Bar VP"), barPort);  // not the till's: taken
+    ASSERT_TRUE(barVp);
+    LoopbackPrinter& till = *tillVp;
+    LoopbackPrinter& bar = *barVp;
     const PrinterAddress tillAt{kPrinterNetwork, "127.0.0.1", tillPort};
     const PrinterAddress barAt{kPrinterNetwork, "127.0.0.1", barPort};
 
