@@ -49,6 +49,19 @@ public:
     }
 };
 
+// The settings screen's view model in the network view, over the loopback scan.
+struct NetworkView {
+    NetworkView() {
+        vm.setProperty("shell", QVariant::fromValue(&shell));
+        vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));
+        vm.setProperty("busyMs", 0);
+    }
+    LoopbackScan service;
+    AppLocalizations loc{QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang")};
+    AppShell shell{&loc};
+    PrinterSettingController vm;
+};
+
 // The two virtual printers and the silent listener on one port of 127.0.0.2, .3 and .4 (the scan
 // tries one port on every host). The port is free when it is chosen, but its probe sockets close
 // before the listeners bind it, and a test running beside this one (on a busy machine, many do)
@@ -100,19 +113,15 @@ TEST(PrinterScanRoad, FindsTheVirtualPrintersByNameAndNotTheSilentListener) {
     ASSERT_TRUE(kitchen.ready());
     ASSERT_TRUE(bar.ready());
 
-    LoopbackScan service;
+    NetworkView screen;
+    LoopbackScan& service = screen.service;
+    PrinterSettingController& vm = screen.vm;
     PosPrinter gone;
     gone.name = "Old kitchen";
     gone.ip = "127.0.0.9";
     gone.port = port;
     gone.printTicket = true;
     service.saved = {gone};
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
-    AppShell shell(&loc);
-    PrinterSettingController vm;
-    vm.setProperty("shell", QVariant::fromValue(&shell));
-    vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));
-    vm.setProperty("busyMs", 0);
     vm.chooseType(1);
     vm.setProperty("scanAddress", QStringLiteral("127.0.0.1"));
     vm.setPortText(QString::number(port));
@@ -149,13 +158,9 @@ TEST(PrinterScanRoad, TwoPrintersOnOneAddressAreKeptEditedFoundAndDeletedApart) 
     const PrinterAddress tillAt{kPrinterNetwork, "127.0.0.1", tillPort};
     const PrinterAddress barAt{kPrinterNetwork, "127.0.0.1", barPort};
 
-    LoopbackScan service;
-    AppLocalizations loc(QStringLiteral(QPOS_APP_SOURCE_DIR "/common/assets/lang"));
-    AppShell shell(&loc);
-    PrinterSettingController vm;
-    vm.setProperty("shell", QVariant::fromValue(&shell));
-    vm.setProperty("service", QVariant::fromValue(static_cast<PrinterSetupService*>(&service)));
-    vm.setProperty("busyMs", 0);
+    NetworkView screen;
+    LoopbackScan& service = screen.service;
+    PrinterSettingController& vm = screen.vm;
     vm.chooseType(1);
     vm.addPrinter(QStringLiteral("Till"), host, tillPort);
     vm.addPrinter(QStringLiteral("Bar"), host, barPort);
