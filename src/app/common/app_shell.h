@@ -1,8 +1,9 @@
 #pragma once
 
 // The application-wide shell: screen scale values, root navigation, the message bar and the
-// error alerts. View models ask it for these things; Main.qml carries them out. It keeps no
-// screen of its own, so every request can be checked in a test with a signal spy.
+// error alerts. View models ask it for these things; the shell's Main.qml and AppNavigator
+// (src/app/shell) carry them out. It lives at the bottom (common) so every family can ask, and
+// keeps no screen of its own, so every request can be checked in a test with a signal spy.
 
 #include <functional>
 

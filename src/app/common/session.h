@@ -1,10 +1,12 @@
 #pragma once
 
 // The session as the screens see it: who is signed in for which shop, the current order, the
-// mode, the connection watch, the preferences, start-up and sign-in. What a family of screens
-// needs beyond that is a service of its own (floor_service.h, kitchen_service.h, ...). The
-// application builds one implementation over libposclient in main(); view-model tests use
-// their own. Screens never talk to the network, the store or the session values any other way.
+// mode, the connection watch, the preferences, start-up and sign-in (the class keeps its older
+// name, Backend, and reaches QML as the singleton "Backend"). What a family of screens needs
+// beyond that is a service interface in the family's folder (ordering/floor_service.h,
+// kitchen/kitchen_service.h, ...). backend/ implements each over libposclient (this one in
+// backend/client_session.h) and main/ builds them; view-model tests use their own. Screens
+// never talk to the network, the store or the session values any other way.
 
 #include <cstdint>
 #include <optional>
