@@ -25,9 +25,27 @@ QCoro::Task<void> postNotification(Client& c, const PosNotification& notificatio
         throw Error("Failed to post notification " + std::to_string(a->status));
 }
 
+namespace {
+// True when the server answered (taken or refused); false without an answer.
+QCoro::Task<bool> postAnswered(Client& c, PosNotification n) {
+    if (!c.session().currentUser()) co_return true;
+    auto a = co_await c.api().request(
+        "POST", c.api().url(shopPath(c, "/notis/")), QByteArray::fromStdString(n.toPostJson().dump()),
+        apiPostHeader(*c.session().currentUser()), c.session().apiTimeoutSeconds());
+    if (!a) co_return false;
+    if (a->status != 200 && a->status != 201) qCInfo(lcApi) << "notification refused:" << a->status;
+    co_return true;
+}
+}  // namespace
+
 void startPostNotification(Client& c, PosNotification n) {
     c.notifications().rememberOwn(n);
-    c.startDetached(postNotification(c, std::move(n)), "notification post");
+    c.startDetached(
+        [](Client& cl, PosNotification p) -> QCoro::Task<void> {
+            const bool answered = co_await postAnswered(cl, p);
+            if (!answered) cl.notifications().keepUnsent(p);
+        }(c, std::move(n)),
+        "notification post");
 }
 
 QCoro::Task<std::vector<PosNotification>> fetchNotificationsPage(Client& c, int page) {
@@ -80,10 +98,25 @@ QCoro::Task<void> NotificationPoller::pollOnce() {
     const std::int64_t ts = s.lastNotification() ? s.lastNotification()->timeStamp : 0;
     auto list = co_await fetchNotificationsTypeTS(client_, pollType_, ts);
     setGlobalNotis(list);
+    // Online again: what was posted while the server could not be reached goes now, in order,
+    // stamped now so that the other devices' polls (newer than what they saw) find it.
+    if (!s.online() || unsent_.empty()) co_return;
+    std::vector<PosNotification> waiting;
+    waiting.swap(unsent_);
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        waiting[i].timeStamp = client_.nowMs();
+        const bool answered = co_await postAnswered(client_, waiting[i]);
+        if (!answered) {
+            unsent_.insert(unsent_.begin(), waiting.begin() + std::ptrdiff_t(i), waiting.end());
+            break;
+        }
+    }
 }
 
 void NotificationPoller::rememberOwn(const PosNotification& n) {
-    own_.insert({n.timeStamp, n.title});
+    // A device posts a few a minute; posts that never came back are not kept for ever.
+    if (own_.size() >= 64) own_.erase(own_.begin());
+    own_.insert({n.title, n.message});
 }
 
 void NotificationPoller::setGlobalNotis(const std::vector<PosNotification>& list) {
@@ -92,10 +125,13 @@ void NotificationPoller::setGlobalNotis(const std::vector<PosNotification>& list
     client_.session().setLastNotification(last);
     client_.prefs().saveToPref("notifications", QString::fromStdString(last.toJson().dump()));
     std::vector<const PosNotification*> news;
-    for (const auto& n : list)
-        if (!own_.erase({n.timeStamp, n.title})) news.push_back(&n);
-    // Posts older than what the poll has seen come back no more.
-    std::erase_if(own_, [&](const auto& o) { return o.first < last.timeStamp; });
+    for (const auto& n : list) {
+        const auto mine = own_.find({n.title, n.message});
+        if (mine != own_.end())
+            own_.erase(mine);
+        else
+            news.push_back(&n);
+    }
     if (news.empty()) return;
     ++alerts_;
     playAlert();

@@ -27,7 +27,9 @@ class Client;
 // POST {shopId}/notis/ with time-out apiTimeoutSeconds. Fails with "Failed to post
 // notification " + status, or when there is no answer; nothing is queued or retried.
 QCoro::Task<void> postNotification(Client& c, const PosNotification& notification);
-// Starts a post nobody waits for; its failure is only logged.
+// Starts a post nobody waits for. One that gets no answer (offline, the server down) waits on
+// this device and goes with the next poll that reaches the server, once; a refusal is only
+// logged.
 void startPostNotification(Client& c, PosNotification notification);
 // A page of the list screen; stores the page under "notifications".
 QCoro::Task<std::vector<PosNotification>> fetchNotificationsPage(Client& c, int page);
@@ -53,6 +55,9 @@ public:
     void setGlobalNotis(const std::vector<PosNotification>& list);
     // A post of this device, left out when the poll brings it back.
     void rememberOwn(const PosNotification& n);
+    // A post that got no answer, sent again by the next poll.
+    void keepUnsent(const PosNotification& n) { unsent_.push_back(n); }
+    std::size_t unsentCount() const { return unsent_.size(); }
     QCoro::Task<void> pollOnce();
     std::int64_t pollType() const { return pollType_; }
     // Replaces the alert sound (tests, or a build without audio).
@@ -72,8 +77,10 @@ private:
     int alerts_ = 0;
     QSoundEffect* sound_ = nullptr;
     std::function<void()> playSound_;
-    // (time stamp, title) of this device's posts; a handful per minute, cleared as they pass.
-    std::set<std::pair<std::int64_t, std::string>> own_;
+    // (title, message) of this device's posts not seen back yet (the server stamps the time);
+    // each leaves when the poll brings it back.
+    std::multiset<std::pair<std::string, std::string>> own_;
+    std::vector<PosNotification> unsent_;
 };
 
 }  // namespace pos

@@ -152,6 +152,49 @@ TEST_F(KitchenTest, TogglingALineInTheActiveViewRedrawsOnlyItsCard) {
     EXPECT_EQ(service.notifications[0].second, QStringLiteral("Rice x2"));
 }
 
+// A finish taken back within the undo time puts the order and its lines back as they were.
+TEST_F(KitchenTest, UndoOfAFinishedOrderAndOfALine) {
+    runTask(kitchen.initResource());
+    runTask(kitchen.runTapOrderItem(1, 5, 0));  // Larb done first
+    kitchen.undoExpired();
+    EXPECT_FALSE(kitchen.undoShown());
+    runTask(kitchen.runTapOrder(5));
+    ASSERT_TRUE(kitchen.undoShown());
+    EXPECT_EQ(kitchen.undoText(), QStringLiteral("T1"));
+    EXPECT_EQ(cardPositions(), std::vector<int>{0});
+    service.clockMs += 2000;
+    runTask(kitchen.runUndo());
+    EXPECT_FALSE(kitchen.undoShown());
+    const KitchenOrder& o = kitchen.kitchen().orders[5];
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.items[0].status, 1);  // done before the finish: stays done
+    EXPECT_EQ(o.items[1].status, 0);
+    EXPECT_EQ(o.updateTS, service.clockMs);
+    ASSERT_EQ(service.upserts.size(), 3u);
+    EXPECT_EQ(service.upserts.back().orders[5].status, 0);
+    EXPECT_EQ(cardPositions(), (std::vector<int>{0, 5}));
+
+    // A line: the undo brings it back to cook. Past the undo time nothing is left to take back.
+    runTask(kitchen.runTapOrderItem(1, 5, 1));
+    EXPECT_EQ(kitchen.undoText(), QStringLiteral("Rice"));
+    runTask(kitchen.runUndo());
+    EXPECT_EQ(kitchen.kitchen().orders[5].items[1].status, 0);
+    runTask(kitchen.runTapOrderItem(1, 5, 1));
+    kitchen.undoExpired();
+    runTask(kitchen.runUndo());
+    EXPECT_EQ(kitchen.kitchen().orders[5].items[1].status, 1);
+}
+
+// Minutes since the kitchen got the order, late past the threshold.
+TEST_F(KitchenTest, MinutesWaited) {
+    runTask(kitchen.initResource());
+    EXPECT_EQ(kitchen.cardList()[0].waited, 0);
+    service.clockMs += qint64(KitchenController::kLateMinutes) * 60000 + 30000;
+    kitchen.clockTick();
+    EXPECT_EQ(kitchen.cardList()[0].waited, KitchenController::kLateMinutes);
+    EXPECT_TRUE(kitchen.cardList()[0].late);
+}
+
 TEST_F(KitchenTest, AFailedWriteSendsNothingAndRestoresPolling) {
     runTask(kitchen.initResource());
     service.upsertResult = false;

@@ -20,10 +20,12 @@
 #include <QTest>
 
 #include "app/backend/client_floor_service.h"
+#include "app/backend/client_kitchen_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
 #include "app/common/app_localizations.h"
 #include "app/common/singletons.h"
+#include "app/kitchen/kitchen_controller.h"
 #include "app/ordering/order_menu_controller.h"
 #include "app/ordering/ordering_services.h"
 #include "app/shell/login_controller.h"
@@ -68,11 +70,11 @@ struct Waiter {
             *client, [this](const QString& text, int) { printerErrors << text; });
     }
 
-    bool signIn() {
+    bool signIn(const QString& email = QStringLiteral("staff@demo.quorvel.example")) {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
         login.setBackend(backend.get());
-        login.setProperty("email", QStringLiteral("staff@demo.quorvel.example"));
+        login.setProperty("email", email);
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
         const qsizetype before = spies.routes.size();
         run(login.runSignIn());
@@ -473,6 +475,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_TRUE(click(window, card(QStringLiteral("ชุดข้าวมันไก่"))));
     ASSERT_TRUE(click(window, QStringLiteral("choice_3")));
     ASSERT_TRUE(click(window, QStringLiteral("choice_0")));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_1")));
     ASSERT_TRUE(click(window, QStringLiteral("choiceConfirm")));
     // A drink.
     ASSERT_TRUE(click(window, QStringLiteral("categoriesButton")));
@@ -509,18 +512,51 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
                      QStringLiteral(" [") + chosen.join(QLatin1Char(',')) + QStringLiteral("] ") +
                      QString::fromStdString(line.note);
     }
-    EXPECT_EQ(
-        lines,
-        QStringList({QStringLiteral("ผัดกะเพรา x1 [ผัดกะเพราไก่] ") + w.loc.translate(QStringLiteral("spicy2")),
-                     QStringLiteral("ชุดข้าวมันไก่ x1 [ไก่ทอด] ") + w.loc.translate(QStringLiteral("spicy0")),
-                     kDrink + QStringLiteral(" x1 [] ")}));
+    EXPECT_EQ(lines,
+              QStringList(
+                  {QStringLiteral("ผัดกะเพรา x1 [ผัดกะเพราไก่] ") + w.loc.translate(QStringLiteral("spicy2")),
+                   QStringLiteral("ชุดข้าวมันไก่ x1 [ไก่ทอด,เพิ่มข้าว] ") + w.loc.translate(QStringLiteral("spicy0")),
+                   kDrink + QStringLiteral(" x1 [] ")}));
     const QString text = printer.text(1);
-    for (const QString& expected : {QStringLiteral("ผัดกะเพรา"), QStringLiteral("ชุดข้าวมันไก่"), kDrink,
-                                    QString::fromStdString(table.name)}) {
+    // Both chosen add-ons on lines of their own under the set, the note behind its marker.
+    for (const QString& expected :
+         {QStringLiteral("ผัดกะเพรา"), QStringLiteral("ชุดข้าวมันไก่"), kDrink, QString::fromStdString(table.name),
+          QStringLiteral("   + ไก่ทอด"), QStringLiteral("   + เพิ่มข้าว"),
+          QStringLiteral("   >> ") + w.loc.translate(QStringLiteral("spicy0"))}) {
         SCOPED_TRACE(expected.toStdString());
         EXPECT_TRUE(text.contains(expected)) << text.toStdString();
     }
     EXPECT_TRUE(w.printerErrors.isEmpty()) << w.printerErrors.join(QLatin1Char('|')).toStdString();
+
+    // The kitchen display of a second device shows the set with both add-ons and the note.
+    Waiter k(server.apiBase(), port);
+    ASSERT_TRUE(k.signIn(QStringLiteral("kitchen@demo.quorvel.example")));
+    ClientKitchenService kitchenService(*k.client);
+    KitchenController display;
+    display.setProperty("service", QVariant::fromValue<KitchenService*>(&kitchenService));
+    run(display.initResource());
+    const auto shown =
+        std::find_if(display.cardList().begin(), display.cardList().end(), [&](const KitchenCard& c) {
+            return display.kitchen().orders.at(std::size_t(c.position)).id == onServer.id;
+        });
+    ASSERT_NE(shown, display.cardList().end());
+    QStringList cardLines;
+    for (const QVariant& v : shown->items) {
+        const QVariantMap item = v.toMap();
+        cardLines << item.value(QStringLiteral("text")).toString();
+        cardLines << item.value(QStringLiteral("options")).toStringList();
+        if (!item.value(QStringLiteral("note")).toString().isEmpty())
+            cardLines << item.value(QStringLiteral("note")).toString();
+    }
+    EXPECT_TRUE(cardLines.contains(QStringLiteral("x1 ชุดข้าวมันไก่")))
+        << cardLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cardLines.contains(QStringLiteral("+ ไก่ทอด")))
+        << cardLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cardLines.contains(QStringLiteral("+ เพิ่มข้าว")))
+        << cardLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(cardLines.contains(QStringLiteral("» ") + w.loc.translate(QStringLiteral("spicy0"))))
+        << cardLines.join(QLatin1Char('|')).toStdString();
+    display.stop();
 }
 
 }  // namespace

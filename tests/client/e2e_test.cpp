@@ -196,6 +196,58 @@ TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
     EXPECT_EQ(onServer.items.size(), 1u);
 }
 
+// The waiter's poll (driven here, no timer) hears the kitchen's ready notice with the table
+// and the dishes, and not its own posts; a notice the kitchen made offline goes, once, with
+// its first poll after the connection is back.
+TEST_F(RoadTest, ReadyNoticesReachTheWaiterOnceAndOwnPostsDoNot) {
+    auto waiter = signedIn(kWaiterEmail);
+    auto kitchen = signedIn(kKitchenEmail);
+    TestClient& w = *waiter;
+    TestClient& k = *kitchen;
+    int sounds = 0;
+    w->notifications().setAlertSound([&] { ++sounds; });
+    std::vector<ReadyNotice> heard;
+    QObject::connect(&w->notifications(), &NotificationPoller::readyNotice,
+                     [&](const ReadyNotice& n) { heard.push_back(n); });
+    run(w->notifications().pollOnce());  // up to date
+    sounds = 0;
+
+    w.now += 1000;
+    startPostNotification(*w,
+                          PosNotification::init("Order #5 has been updated by Lek", "Order Updated", w.now));
+    settle();
+    run(w->notifications().pollOnce());
+    EXPECT_EQ(sounds, 0);  // its own save is no news to it
+
+    k.now = w.now + 1000;
+    startPostNotification(*k, ReadyNotice{5, "A3", "Pad Thai x2"}.toNotification(k.now));
+    settle();
+    run(w->notifications().pollOnce());
+    EXPECT_EQ(sounds, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (ReadyNotice{5, "A3", "Pad Thai x2"}));
+
+    // Offline: kept on the kitchen's device, not lost.
+    const int timeout = k->session().apiTimeoutSeconds();
+    k->session().setApiTimeoutSeconds(0);
+    k.now += 1000;
+    startPostNotification(*k, ReadyNotice{6, "G2", "Som Tam x1"}.toNotification(k.now));
+    settle();
+    EXPECT_EQ(k->notifications().unsentCount(), 1u);
+    run(w->notifications().pollOnce());
+    EXPECT_EQ(heard.size(), 1u);
+    k->session().setApiTimeoutSeconds(timeout);
+    k.now += 1000;
+    run(k->notifications().pollOnce());
+    EXPECT_EQ(k->notifications().unsentCount(), 0u);
+    run(k->notifications().pollOnce());  // nothing is sent twice
+    run(w->notifications().pollOnce());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].table, "G2");
+    run(w->notifications().pollOnce());
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 TEST_F(RoadTest, SavesQueueWhileTheServerIsDownAndDrainOnceWhenItReturns) {
     auto waiter = signedIn(kWaiterEmail);
     TestClient& w = *waiter;

@@ -1,6 +1,7 @@
 // The kitchen record: pushes replace entries but keep finished lines; the display's whole
 // record is merged; old finished orders leave.
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -147,6 +148,63 @@ TEST_F(KitchenTest, DisplayWriteDoesNotFinishLinesItHasNotSeen) {
     ASSERT_EQ(o["items"].size(), 2u);
     EXPECT_EQ(o["items"][0]["status"], 1);
     EXPECT_EQ(o["items"][1]["status"], 0);
+}
+
+// The entry follows the order's writes, whoever makes them: a move, a removed line, a close.
+TEST_F(KitchenTest, TheEntryFollowsAMoveARemovedLineAndAClose) {
+    const std::int64_t id = save(0, Json::array({kItem(1, 0, 1, "", 100), kItem(2, 0, 2, "", 200)}));
+    write(Json::array({kOrder(id, 0, Json::array({kItem(1, 1, 1, "", 100), kItem(2, 0, 2, "", 200)}))}));
+    const Json seen = kitchen()["orders"];
+    const std::int64_t firstSeen = seen[0]["createTS"];
+
+    // Moved to another table, with no kitchen push: the entry moves along, the finished line
+    // stays finished, the wait is still counted from the first push.
+    Json moved = {{"id", 2}, {"areaId", 1}, {"name", "G2"}, {"status", 1}, {"comment", ""}};
+    Answer a = patch("/api/v3/1/order/" + std::to_string(id),
+                     Json{{"table", moved}, {"areaName", "Garden"}}.dump(), staff_);
+    ASSERT_EQ(a.status, 200) << a.body;
+    Json o = kitchen()["orders"][0];
+    EXPECT_EQ(o["table"]["name"], "G2");
+    EXPECT_EQ(o["areaName"], "Garden");
+    EXPECT_EQ(o["createTS"], firstSeen);
+    ASSERT_EQ(o["items"].size(), 2u);
+    EXPECT_EQ(o["items"][0]["status"], 1);
+
+    // A line taken off leaves the entry.
+    Json order = get("/api/v3/1/order/" + std::to_string(id), staff_).json();
+    order["items"].erase(1);
+    a = patch("/api/v3/1/order/" + std::to_string(id), Json{{"items", order["items"]}}.dump(), staff_);
+    ASSERT_EQ(a.status, 200) << a.body;
+    o = kitchen()["orders"][0];
+    ASSERT_EQ(o["items"].size(), 1u);
+    EXPECT_EQ(o["items"][0]["id"], 1);
+
+    // Closed at the till: off the cooking list (status 2, in neither view), and a display
+    // writing its older copy does not bring it back.
+    a = patch("/api/v3/1/order/" + std::to_string(id), Json{{"status", "close"}}.dump(), staff_);
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(kitchen()["orders"][0]["status"], 2);
+    write(seen);
+    EXPECT_EQ(kitchen()["orders"][0]["status"], 2);
+}
+
+// A device sends the log as it knows it: another device's entries stay, a resent one is kept once.
+TEST_F(KitchenTest, AnOrdersLogIsMergedEntryByEntry) {
+    const std::int64_t id = save(0, Json::array({kItem(1, 0, 1, "", 100)}));
+    const Json staff = get("/api/v3/1/order/" + std::to_string(id), staff_).json();
+    const Json mine = {{"staff", {{"id", 7}, {"name", "Lek"}}},
+                       {"note", "Delete Item 2,dish,Qty1,$10.0"},
+                       {"timeStamp", 1000}};
+    const Json theirs = {
+        {"staff", {{"id", 8}, {"name", "Nok"}}}, {"note", "Customer cancelled"}, {"timeStamp", 2000}};
+    const std::string path = "/api/v3/1/order/" + std::to_string(id);
+    ASSERT_EQ(patch(path, Json{{"logs", Json::array({theirs})}}.dump(), staff_).status, 200);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(patch(path, Json{{"logs", Json::array({mine})}}.dump(), staff_).status, 200);
+    const Json logs = get(path, staff_).json()["logs"];
+    ASSERT_EQ(logs.size(), staff["logs"].size() + 2) << logs.dump();
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), mine), 1);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), theirs), 1);
 }
 
 TEST_F(KitchenTest, FinishedOrdersOlderThanADayAreDropped) {

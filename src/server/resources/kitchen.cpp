@@ -12,6 +12,13 @@ namespace pos::server {
 namespace {
 
 constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+// A bill closed at the till: in the record, so a display's older copy cannot bring it back, and
+// in neither of the display's views.
+constexpr std::int64_t kClosedInKitchen = 2;
+
+bool doneWith(const KitchenOrder& o) {
+    return o.status == 1 || o.status == kClosedInKitchen;
+}
 
 // The record, locked until the transaction ends: two devices' writes through two servers
 // are merged one after the other, the second into what the first wrote. The row is made first
@@ -31,8 +38,7 @@ Kitchen loadKitchenForUpdate(Connection& conn, std::int64_t shopId) {
 
 // Finished orders older than a day leave the record, so it stays small.
 void prune(Kitchen& k, std::int64_t now) {
-    std::erase_if(k.orders,
-                  [&](const KitchenOrder& o) { return o.status == 1 && o.updateTS < now - kDayMs; });
+    std::erase_if(k.orders, [&](const KitchenOrder& o) { return doneWith(o) && o.updateTS < now - kDayMs; });
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
     while (text.size() > limits::kMaxKitchenBytes) {
         auto oldest = k.orders.end();
         for (auto it = k.orders.begin(); it != k.orders.end(); ++it)
-            if (it->status == 1 && (oldest == k.orders.end() || it->updateTS < oldest->updateTS)) oldest = it;
+            if (doneWith(*it) && (oldest == k.orders.end() || it->updateTS < oldest->updateTS)) oldest = it;
         if (oldest == k.orders.end())
             throw ApiError(422, "orders: the kitchen record would be larger than " +
                                     std::to_string(limits::kMaxKitchenBytes / (1024 * 1024)) + " MiB");
@@ -147,6 +153,8 @@ void KitchenRecord::putKitchen(Ctx& c) {
             markOrderLines(t.conn(), c.shopId, o);
             continue;
         }
+        // A bill closed since the display read the record stays closed.
+        if (it->status == kClosedInKitchen) continue;
         bool unseenLine = false;
         for (auto& line : it->items) {
             auto si = std::find_if(o.items.begin(), o.items.end(),
@@ -190,29 +198,87 @@ void KitchenRecord::putKitchenOrder(Ctx& c) {
     auto it = std::find_if(k.orders.begin(), k.orders.end(),
                            [&](const KitchenOrder& e) { return e.id == pushed.id; });
     if (it != k.orders.end() && pushed.id > 0) {
-        bool allDone = !pushed.items.empty();
-        for (auto& line : pushed.items) {
-            auto old = std::find_if(it->items.begin(), it->items.end(), [&](const KitchenItem& e) {
-                return sameLine(e, line) && e.qty == line.qty && e.note == line.note;
-            });
-            if (old != it->items.end() && old->status == 1) {
-                line.status = 1;
-                line.updateTS = old->updateTS;
-            } else {
-                allDone = false;
-            }
-        }
-        if (allDone) {
-            pushed.status = it->status;
-            pushed.updateTS = it->updateTS;
-        }
-        *it = pushed;
+        *it = mergeKitchenEntry(*it, std::move(pushed));
     } else {
         k.orders.push_back(pushed);
     }
     std::string text = saveKitchen(t.conn(), k, now);
     t.commit();
     c.raw(text);
+}
+
+namespace {
+bool sameCooking(const KitchenItem& a, const KitchenItem& b) {
+    return sameLine(a, b) && a.qty == b.qty && a.note == b.note && a.options == b.options;
+}
+
+// What the kitchen sees of an entry; the stamps aside.
+bool sameEntry(const KitchenOrder& a, const KitchenOrder& b) {
+    if (a.status != b.status || a.areaName != b.areaName || !(a.table == b.table) ||
+        a.items.size() != b.items.size())
+        return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i) {
+        const KitchenItem &x = a.items[i], &y = b.items[i];
+        if (!sameCooking(x, y) || x.status != y.status || x.name != y.name || x.productType != y.productType)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+KitchenOrder mergeKitchenEntry(const KitchenOrder& old, KitchenOrder pushed) {
+    bool allDone = !pushed.items.empty();
+    for (auto& line : pushed.items) {
+        auto was = std::find_if(old.items.begin(), old.items.end(),
+                                [&](const KitchenItem& e) { return sameCooking(e, line); });
+        if (was != old.items.end() && was->status == 1) {
+            line.status = 1;
+            line.updateTS = was->updateTS;
+        } else {
+            allDone = false;
+        }
+    }
+    if (allDone) {
+        pushed.status = old.status;
+        pushed.updateTS = old.updateTS;
+    }
+    if (old.createTS > 0) pushed.createTS = old.createTS;
+    return pushed;
+}
+
+bool followOrder(Kitchen& k, const Order& o, std::int64_t now) {
+    if (o.id <= 0) return false;
+    auto it =
+        std::find_if(k.orders.begin(), k.orders.end(), [&](const KitchenOrder& e) { return e.id == o.id; });
+    if (it == k.orders.end()) return false;
+    if (o.status == "close") {
+        if (it->status == kClosedInKitchen) return false;
+        it->setStatus(kClosedInKitchen, now);
+        return true;
+    }
+    KitchenOrder next = mergeKitchenEntry(*it, KitchenOrder::fromOrder(o, now));
+    // A reopened bill comes back to the cooking list only with something left to cook.
+    if (next.status == kClosedInKitchen) next.status = 1;
+    if (sameEntry(*it, next)) return false;
+    *it = std::move(next);
+    return true;
+}
+
+void lockKitchen(Connection& conn, std::int64_t shopId) {
+    auto s = conn.prepare("SELECT shop_id FROM kitchens WHERE shop_id = ? FOR UPDATE");
+    s.args(shopId);
+    s.step();
+}
+
+void followOrderInKitchen(Connection& conn, std::int64_t shopId, const Order& o, std::int64_t now) {
+    if (o.id <= 0) return;
+    auto s = conn.prepare("SELECT doc FROM kitchens WHERE shop_id = ? FOR UPDATE");
+    s.args(shopId);
+    if (!s.step()) return;
+    Kitchen k = Kitchen::fromJson(jr::parse(s.text(0)));
+    k.id = shopId;
+    k.shopId = shopId;
+    if (followOrder(k, o, now)) saveKitchen(conn, k, now);
 }
 
 }  // namespace pos::server

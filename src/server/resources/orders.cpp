@@ -8,6 +8,7 @@
 #include "server/bill_check.h"
 #include "server/resources/catalogue.h"
 #include "server/resources/invoice_numbers.h"
+#include "server/resources/kitchen.h"
 #include "server/validate.h"
 
 namespace pos::server {
@@ -65,6 +66,16 @@ const char* const kPricedKeys[] = {"items",  "pricing", "coupon",         "payme
 // The kitchen display reads bills and marks dishes done; it writes no bill.
 void requireBillWriter(const Ctx& c) {
     if (c.me().level > kStaff) throw ApiError(401, "the kitchen display does not write bills");
+}
+
+// A device sends the log as it knows it: entries it has not seen (another device's) stay, and
+// an entry it sends again (a retried write) is kept once.
+void mergeLogs(Json& sent, const Json& stored) {
+    if (!sent.is_array() || !stored.is_array()) return;
+    Json all = stored;
+    for (const auto& e : sent)
+        if (std::find(all.begin(), all.end(), e) == all.end()) all.push_back(e);
+    sent = std::move(all);
 }
 
 // The kitchen's finished mark stays on a line that comes back with the same id and time.
@@ -229,6 +240,7 @@ void Orders::patchOrder(Ctx& c) {
     checkOrderBody(sent);
     const std::int64_t id = c.num(2);
     WriteTxn t(db);
+    lockKitchen(t.conn(), c.shopId);
     Json stored;
     bool wasClosed = false;
     {
@@ -243,6 +255,7 @@ void Orders::patchOrder(Ctx& c) {
     for (const char* k : kOrderKeys)
         if (const Json* v = jr::field(sent, k)) merged[k] = *v;
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
+    if (jr::field(sent, "logs")) mergeLogs(merged["logs"], stored["logs"]);
     Order o = readOrder(merged);
     // A change of the table or the note alone leaves the money as it was stored.
     for (const char* k : kPricedKeys)
@@ -275,6 +288,7 @@ void Orders::patchOrder(Ctx& c) {
     }
     numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
+    followOrderInKitchen(t.conn(), c.shopId, o, nowMs());
     t.commit();
     c.json(doc);
 }
