@@ -164,14 +164,20 @@ TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
     auto waiter = signedIn(kWaiterEmail);
     auto kitchen = signedIn(kKitchenEmail);
     TestClient& w = *waiter;
-    Order order = newOrder(w, 2);
-    CartItem& dish = order.items.at(0);
-    dish.productType = 3;
-    // Ids past the demo menu's own options, so the server's catalogue check keeps their prices.
-    dish.options = {CartOption{901, "Fried egg", 10, true}, CartOption{902, "Rice", 10, true},
-                    CartOption{903, "Extra chilli", 5, false}};
-    dish.note = "not spicy";
+    Order order = newOrder(w, 1);
+    // A set with add-ons from the menu, two of them chosen, and a note.
+    std::optional<CategoryItem> set;
+    for (const auto& [cat, items] : w->session().globalCategoryItem())
+        for (const auto& i : items)
+            if (!set && i.productType == 3 && i.options.size() >= 2) set = i;
+    ASSERT_TRUE(set);
+    CartItem dish = CartItem::fromCatItem(*set, "not spicy", w.now);
+    dish.status = kLineChange;
+    dish.setOptionsStatus(0, true, w.now);
+    dish.setOptionsStatus(1, true, w.now);
+    order.items.insert(order.items.begin(), dish);
     order.updateTotal(w->session().shopSetting());
+    const std::vector<std::string> chosen{set->options[0].name, set->options[1].name};
     Order saved = run(upsertOrders(*w, order));
     ASSERT_GT(saved.id, 0);
     settle();
@@ -179,7 +185,7 @@ TEST_F(RoadTest, TheKitchenGetsEveryOptionAndTheServerEveryReason) {
     auto entry = std::find_if(k.orders.begin(), k.orders.end(), [&](auto& o) { return o.id == saved.id; });
     ASSERT_NE(entry, k.orders.end());
     ASSERT_FALSE(entry->items.empty());
-    EXPECT_EQ(entry->items[0].options, (std::vector<std::string>{"Fried egg", "Rice"}));
+    EXPECT_EQ(entry->items[0].options, chosen);
     EXPECT_EQ(entry->items[0].note, "not spicy");
 
     // The second line taken off with a reason, after the first save.
