@@ -209,6 +209,14 @@ TEST_F(AdminTest, AManagerActsOnlyBelowTheirLevel) {
     EXPECT_EQ(m.post("/admin/staff", {{"op", "deactivate"}, {"id", "4"}}).status, 303);
     EXPECT_EQ(get("/api/v3/1/shop", waiter).status, 403);
     EXPECT_EQ(post("/api/v3/user/login", Json{{"email", kStaff}, {"password", demoPassword(kStaff)}}.dump()).status, 401);
+    // Nor through a one-time code from the manager's staff screen: the list no longer holds the
+    // account, so no code is made for it.
+    const Answer staffList = get("/api/v3/1/user/role/staff", token(kManager));
+    ASSERT_EQ(staffList.status, 200) << staffList.body;
+    ASSERT_TRUE(staffList.json().is_array());
+    EXPECT_FALSE(staffList.json().empty());
+    for (const Json& u : staffList.json()) EXPECT_NE(u.value("id", std::int64_t(0)), 4) << u.dump();
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM login_codes WHERE user_id = 4"), 0);
 }
 
 TEST_F(AdminTest, FormsWithoutTheSessionsTokenChangeNothing) {

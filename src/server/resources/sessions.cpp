@@ -208,7 +208,9 @@ void Sessions::tokenLogin(Ctx& c) {
     std::int64_t userId = 0;
     {
         // Locked: a code sent to two servers at once signs in once.
-        auto s = t->prepare("SELECT user_id FROM login_codes WHERE code_hash = ? AND expires > ? FOR UPDATE");
+        auto s = t->prepare(
+            "SELECT c.user_id FROM login_codes c JOIN users u ON u.id = c.user_id "
+            "WHERE c.code_hash = ? AND c.expires > ? AND u.pass_hash NOT LIKE '!%' FOR UPDATE");
         s.args(Blob{hash}, nowS());
         if (s.step()) userId = s.i64(0);
     }

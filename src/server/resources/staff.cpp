@@ -20,7 +20,10 @@ void Staff::staffList(Ctx& c) {
     };
     std::vector<Row> rows;
     {
-        auto s = t->prepare("SELECT id, name, role FROM users WHERE shop_id = ? ORDER BY id");
+        // A deactivated account (its hash made unusable, "!" in front) is not staff any more:
+        // no code may sign it in from the manager's screen.
+        auto s = t->prepare(
+            "SELECT id, name, role FROM users WHERE shop_id = ? AND pass_hash NOT LIKE '!%' ORDER BY id");
         s.args(c.shopId);
         while (s.step()) {
             Row r{s.i64(0), s.text(1), s.text(2)};
