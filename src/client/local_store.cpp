@@ -213,6 +213,12 @@ std::int64_t LocalStore::nextVersion() {
 }
 
 QueueEntry LocalStore::enqueue(const Order& order) {
+    Order resolved = order;
+    resolved.id = resolveOrderId(order.id);
+    return enqueue(order, resolved.toJson());
+}
+
+QueueEntry LocalStore::enqueue(const Order& order, const Json& doc) {
     QueueEntry e;
     e.key = queueKeyFor(order.id);
     // A waiting entry under the other id of the same order is taken over.
@@ -223,7 +229,7 @@ QueueEntry LocalStore::enqueue(const Order& order) {
     e.version = nextVersion();
     e.order = order;
     e.order.id = resolveOrderId(order.id);
-    e.doc = e.order.toJson();
+    e.doc = doc;
     e.doc[kVersion] = e.version;
     m_->docs.saveDocument(kQueue, e.doc, e.key);
     qCInfo(lcQueue) << "queued order" << order.id << "version" << e.version;
@@ -336,12 +342,18 @@ int LocalStore::refusedCount() const {
 
 // ---- Kitchen pushes
 
-void LocalStore::queueKitchenPush(const Order& order, bool isNewOrder) {
+KitchenPush LocalStore::queueKitchenPush(const Order& order, bool isNewOrder) {
+    return queueKitchenPush(order, isNewOrder, order.toJson());
+}
+
+KitchenPush LocalStore::queueKitchenPush(const Order& order, bool isNewOrder, const Json& orderDoc) {
     const Json waiting = m_->docs.loadDocument(kitchenCollection(), order.id);
     // A push that never reached the kitchen still has to create its entry there.
     const bool isNew = isNewOrder || (!waiting.empty() && jr::boolean(waiting, "isNew", false));
-    Json doc = {{"id", order.id}, {"isNew", isNew}, {"order", order.toJson()}, {kVersion, nextVersion()}};
+    KitchenPush p{order.id, nextVersion(), isNew, order};
+    Json doc = {{"id", order.id}, {"isNew", isNew}, {"order", orderDoc}, {kVersion, p.version}};
     m_->docs.saveDocument(kitchenCollection(), doc, order.id);
+    return p;
 }
 
 std::optional<KitchenPush> LocalStore::readKitchenPush(const Json& doc) const {

@@ -118,6 +118,9 @@ public:
     QString addOrderQueue(const Order& order);
     // The same, returning the entry written.
     QueueEntry enqueue(const Order& order);
+    // The same for a caller that holds the order's JSON already: `doc` is order.toJson() with
+    // the order's id resolved (resolveOrderId), so the order is not turned into JSON again.
+    QueueEntry enqueue(const Order& order, const Json& doc);
     // The first entry in listing order whose order has no upload under way, or none.
     std::optional<QueueEntry> nextQueueEntry() const;
     // The entry of an order (by any of its ids), or none.
@@ -148,7 +151,10 @@ public:
     static const char* refusedCollection() { return "orderQueue/refused"; }
 
     // ---- Owed kitchen pushes ("orderQueue/kitchen", one document per server order id)
-    void queueKitchenPush(const Order& order, bool isNewOrder);
+    // Writes the push owed for the order and returns it as kitchenPushOf would read it back;
+    // `orderDoc`, when given, is order.toJson().
+    KitchenPush queueKitchenPush(const Order& order, bool isNewOrder);
+    KitchenPush queueKitchenPush(const Order& order, bool isNewOrder, const Json& orderDoc);
     std::optional<KitchenPush> nextKitchenPush() const;
     std::optional<KitchenPush> kitchenPushOf(std::int64_t orderId) const;
     bool removeKitchenPushIf(std::int64_t orderId, std::int64_t version);

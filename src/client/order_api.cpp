@@ -22,11 +22,31 @@ const std::vector<std::string> kNewOrderKeys = {"areaName", "table",   "logs",  
 const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",   "logs",   "items",  "pricing",
                                                   "coupon",   "payment", "change", "status", "notebill"};
 
+// An order on its way up, turned into JSON once: every step (the queue copy, the keys, the
+// body, the local copies, the kitchen copy) takes what it needs from here.
+struct OrderText {
+    explicit OrderText(const Order& order) : doc(order.toJson()) {}
+    // After the order took the server's id.
+    void setId(std::int64_t id) {
+        if (doc["id"] == Json(id)) return;
+        doc["id"] = id;
+        text_.reset();
+    }
+    // doc.dump(), made when first asked for.
+    const std::string& text() const {
+        if (!text_) text_ = doc.dump();
+        return *text_;
+    }
+    Json doc;  // order.toJson()
+
+private:
+    mutable std::optional<std::string> text_;
+};
+
 // The table copy of an order kept on this device; its JSON stands in for the server's answer.
-Answer keptAnswer(Client& c, const Order& order) {
-    const Json j = order.toJson();
-    c.docs().saveDocument(LocalStore::tableOrders(order.table.id), j, order.id);
-    return Answer{kFromStore, QByteArray::fromStdString(j.dump()), {}};
+Answer keptAnswer(Client& c, const Order& order, const OrderText& t) {
+    c.docs().saveDocument(LocalStore::tableOrders(order.table.id), t.doc, order.id);
+    return Answer{kFromStore, QByteArray::fromStdString(t.text()), {}};
 }
 
 // Every order write says which device sends it: a paid close takes the next tax invoice number
@@ -44,13 +64,21 @@ int writeTimeout(Client& c) {
     return c.session().apiTimeoutSeconds();
 }
 
-// A stored copy as compared with what was uploaded: ids and the queue's version aside.
-Json content(Json j) {
-    if (j.is_object()) {
-        j.erase("id");
-        j.erase("queueVersion");
+// A stored copy as compared with what was uploaded: ids and the queue's version aside, keys
+// in their order.
+bool sameContent(const Json& a, const Json& b) {
+    if (!a.is_object() || !b.is_object()) return a == b;
+    auto skip = [](const std::string& k) { return k == "id" || k == "queueVersion"; };
+    auto i = a.items().begin(), j = b.items().begin();
+    const auto iEnd = a.items().end(), jEnd = b.items().end();
+    for (;;) {
+        while (i != iEnd && skip(i.key())) ++i;
+        while (j != jEnd && skip(j.key())) ++j;
+        if (i == iEnd || j == jEnd) return i == iEnd && j == jEnd;
+        if (i.key() != j.key() || i.value() != j.value()) return false;
+        ++i;
+        ++j;
     }
-    return j;
 }
 
 QCoro::Task<std::optional<Answer>> requestWrite(Client& c, QByteArray method, QString path, Json body,
@@ -60,21 +88,30 @@ QCoro::Task<std::optional<Answer>> requestWrite(Client& c, QByteArray method, QS
     co_return a;
 }
 
+// The write of chosen keys of an order in JSON already.
+QCoro::Task<std::optional<Answer>> requestOrderWrite(Client& c, QByteArray method, QString path,
+                                                     const OrderText& t, const std::vector<std::string>& keys,
+                                                     QByteArray key) {
+    Json body = Order::customJsonOf(t.doc, keys);
+    auto a = co_await requestWrite(c, std::move(method), std::move(path), std::move(body), std::move(key));
+    co_return a;
+}
+
 // The whole-order request: POST for an order the server does not know yet, else PATCH. A
 // creation answered 200 rather than 201 may be the order an earlier try of the same key made,
-// as it was then: its id is recorded and the content goes up again as a change. `order` takes
-// the server's id then.
-QCoro::Task<std::optional<Answer>> sendWholeOrder(Client& c, Order& order) {
+// as it was then: its id is recorded and the content goes up again as a change. `order` (and
+// `t`) take the server's id then.
+QCoro::Task<std::optional<Answer>> sendWholeOrder(Client& c, Order& order, OrderText& t) {
     const QString serial = c.session().deviceSerialNumber();
     if (order.id >= 0) {
-        const QByteArray key = idempotencyKeyFor(serial, order.toJson().dump());
-        auto a = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
-                                       order.toCustomJson(kKnownOrderKeys), key);
+        const QByteArray key = idempotencyKeyFor(serial, t.text());
+        auto a = co_await requestOrderWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
+                                            t, kKnownOrderKeys, key);
         co_return a;
     }
     const std::int64_t localId = order.id;
     const QByteArray key = creationKeyFor(serial, c.store().deviceNonce(), localId);
-    auto a = co_await requestWrite(c, "POST", orderPath(c, "/order"), order.toCustomJson(kNewOrderKeys), key);
+    auto a = co_await requestOrderWrite(c, "POST", orderPath(c, "/order"), t, kNewOrderKeys, key);
     if (!a || a->status != 200) co_return a;
     std::int64_t serverId = 0;
     try {
@@ -85,9 +122,9 @@ QCoro::Task<std::optional<Answer>> sendWholeOrder(Client& c, Order& order) {
     if (serverId <= 0) co_return a;
     c.store().recordServerId(localId, serverId);
     order.id = serverId;
-    auto again = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(serverId)),
-                                       order.toCustomJson(kKnownOrderKeys),
-                                       idempotencyKeyFor(serial, order.toJson().dump()));
+    t.setId(serverId);
+    auto again = co_await requestOrderWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(serverId)),
+                                            t, kKnownOrderKeys, idempotencyKeyFor(serial, t.text()));
     co_return again;
 }
 
@@ -99,21 +136,35 @@ struct Acknowledged {
     std::int64_t version = 0;  // the version uploaded
     std::int64_t localId = 0;  // the local id the order was born with, 0 for none
     std::int64_t tableId = 0;
-    Json sent;    // content uploaded
-    Json queued;  // content as it was stored before the upload
+    const OrderText* sent = nullptr;  // content uploaded
+    // Content as it was stored before the upload: the queue's copy, or made from the order as it
+    // was handed in, only when a stored copy has to be told from it.
+    const Json* queuedDoc = nullptr;
+    const Order* before = nullptr;
     bool fromQueue = false;
+
+    const Json& queued() const {
+        if (queuedDoc) return *queuedDoc;
+        if (!beforeDoc) beforeDoc = before ? before->toJson() : Json();
+        return *beforeDoc;
+    }
+
+private:
+    mutable std::optional<Json> beforeDoc;
 };
 
-void settleAcknowledged(Client& c, const Acknowledged& u, const Order& order, bool isNew, bool toKitchen) {
+// Writes what the upload leaves behind; `push` receives the kitchen push owed, if any, as soon as
+// it is written.
+void settleAcknowledged(Client& c, const Acknowledged& u, const Order& order, bool isNew, bool toKitchen,
+                        std::optional<KitchenPush>& push) {
     LocalStore& st = c.store();
     DocumentStore& d = c.docs();
     if (u.localId < 0) st.recordServerId(u.localId, order.id);
-    if (toKitchen) st.queueKitchenPush(order, isNew);
+    if (toKitchen) push = st.queueKitchenPush(order, isNew, u.sent->doc);
     st.removeFromQueueIf(u.key, u.version);
 
     auto unchanged = [&](const Json& doc) {
-        const Json j = content(doc);
-        return j == u.sent || j == u.queued;
+        return sameContent(doc, u.sent->doc) || sameContent(doc, u.queued());
     };
     const std::string unsaved = LocalStore::unSaveOrders(u.tableId);
     const std::string table = LocalStore::tableOrders(u.tableId);
@@ -125,7 +176,7 @@ void settleAcknowledged(Client& c, const Acknowledged& u, const Order& order, bo
         copy["id"] = order.id;
         d.saveDocument(unsaved, copy, order.id);
     } else if (!u.fromQueue || !copy.empty()) {
-        d.saveDocument(unsaved, order.toJson(), order.id);
+        d.saveDocument(unsaved, u.sent->doc, order.id);
     }
     if (oldId != order.id) d.deleteDocument(unsaved, oldId);
 
@@ -153,9 +204,8 @@ void announceSaved(Client& c, std::int64_t savedId, bool isNew) {
                isNew ? "New Order Created" : "Order Updated", c.nowMs(), 0));
 }
 
-void startKitchenPush(Client& c, std::int64_t orderId) {
-    auto push = c.store().kitchenPushOf(orderId);
-    if (!push) return;
+void startKitchenPush(Client& c, const std::optional<KitchenPush>& push) {
+    if (!push || push->orderId <= 0) return;
     c.startDetached(
         [](Client& cl, KitchenPush p) -> QCoro::Task<void> { co_await pushOwedKitchen(cl, p); }(c, *push),
         "kitchen push");
@@ -164,9 +214,10 @@ void startKitchenPush(Client& c, std::int64_t orderId) {
 // Writes the order to the queue before its request goes out. A queue the disk cannot hold
 // (full, or failing) does not stop a device that is online: the write goes out without its
 // copy on the device, and the user is told (LocalStore::notWritable). Empty when not written.
-std::optional<QueueEntry> enqueueBeforeSending(Client& c, const Order& order, std::string& whyNot) {
+std::optional<QueueEntry> enqueueBeforeSending(Client& c, const Order& order, const Json& doc,
+                                               std::string& whyNot) {
     try {
-        return c.store().enqueue(order);
+        return c.store().enqueue(order, doc);
     } catch (const std::exception& e) {
         whyNot = e.what();
         qCWarning(lcQueue) << "order" << order.id << "not kept on this device, sent anyway:" << e.what();
@@ -277,23 +328,24 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
     const bool isNew = order.id < 0;
     const std::int64_t tableId = order.table.id;
     const std::int64_t key = st.queueKeyFor(order.id);
+    OrderText t(order);
 
     Answer a;
     bool reached = false;
     std::optional<QueueEntry> entry;
     const bool behind = st.uploading(key) || st.queueEntryOf(order.id).has_value();
     if (!c.session().online() || behind) {
-        st.enqueue(order);
-        a = keptAnswer(c, order);
+        st.enqueue(order, t.doc);
+        a = keptAnswer(c, order, t);
         if (behind) startQueuePass(c);
     } else {
         std::string whyNot;
-        entry = enqueueBeforeSending(c, order, whyNot);  // on disk before the request goes out
+        entry = enqueueBeforeSending(c, order, t.doc, whyNot);  // on disk before the request goes out
         const std::int64_t uploadKey = entry ? entry->key : key;
         st.beginUpload(uploadKey);
         std::optional<Answer> sent;
         try {
-            sent = co_await sendWholeOrder(c, order);
+            sent = co_await sendWholeOrder(c, order, t);
         } catch (...) {
             st.endUpload(uploadKey);
             throw;
@@ -305,7 +357,7 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
         } else if (!entry) {
             throw notKeptNorSent(whyNot);
         } else {
-            a = keptAnswer(c, order);  // the entry stays queued
+            a = keptAnswer(c, order, t);  // the entry stays queued
         }
     }
 
@@ -317,22 +369,25 @@ QCoro::Task<UpsertResult> upsertOrderDetailed(Client& c, Order& order) {
             if (line.productType != 1 && line.status != kLineUpdate) toKitchen = true;
         if (reached) {
             order.id = saved.id;
+            t.setId(order.id);
             Acknowledged u;
             u.key = entry ? entry->key : key;
             u.version = entry ? entry->version : -1;  // -1: no entry of this write to remove
             u.localId = u.key < 0 ? u.key : 0;
             u.tableId = tableId;
-            u.sent = content(order.toJson());
-            u.queued = content(before.toJson());
-            recordTaken(c, [&] { settleAcknowledged(c, u, order, isNew, toKitchen); });
-            if (toKitchen) startKitchenPush(c, order.id);
+            u.sent = &t;
+            u.before = &before;
+            std::optional<KitchenPush> push;
+            recordTaken(c, [&] { settleAcknowledged(c, u, order, isNew, toKitchen, push); });
+            startKitchenPush(c, push);
         } else {
             c.docs().deleteDocument(LocalStore::unSaveOrders(tableId), oldId);
             c.docs().deleteDocument(LocalStore::tableOrders(tableId), oldId);
             order.id = saved.id;
+            t.setId(order.id);
             // The kitchen hears of it when the queue uploads it; until then the local copy.
             if (toKitchen) c.startDetached(keepInLocalKitchen(c, order), "kitchen copy");
-            c.docs().saveDocument(LocalStore::unSaveOrders(tableId), order.toJson(), order.id);
+            c.docs().saveDocument(LocalStore::unSaveOrders(tableId), t.doc, order.id);
         }
         co_return UpsertResult{saved, reached};
     }
@@ -358,9 +413,10 @@ QCoro::Task<UpsertResult> uploadQueuedOrder(Client& c, QueueEntry entry) {
     const std::int64_t tableId = order.table.id;
 
     if (!st.beginUpload(entry.key)) co_return UpsertResult{order, false};
+    OrderText t(order);
     std::optional<Answer> sent;
     try {
-        sent = co_await sendWholeOrder(c, order);
+        sent = co_await sendWholeOrder(c, order, t);
     } catch (...) {
         st.endUpload(entry.key);
         throw;
@@ -378,16 +434,18 @@ QCoro::Task<UpsertResult> uploadQueuedOrder(Client& c, QueueEntry entry) {
         bool toKitchen = false;
         for (const auto& line : entry.order.items)
             if (line.productType != 1) toKitchen = true;
+        t.setId(order.id);
         Acknowledged u;
         u.key = entry.key;
         u.version = entry.version;
         u.localId = entry.key < 0 ? entry.key : 0;
         u.tableId = tableId;
-        u.sent = content(order.toJson());
-        u.queued = content(entry.doc);
+        u.sent = &t;
+        u.queuedDoc = &entry.doc;
         u.fromQueue = true;
-        settleAcknowledged(c, u, order, isNew, toKitchen);
-        if (toKitchen) startKitchenPush(c, order.id);
+        std::optional<KitchenPush> push;
+        settleAcknowledged(c, u, order, isNew, toKitchen, push);
+        startKitchenPush(c, push);
         co_return UpsertResult{saved, true};
     }
     if (a.status == 205) {
@@ -422,20 +480,22 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
     // An order the server does not have yet, or one waiting in the queue, is changed through
     // the queue: a PATCH of it could only fail or overtake the waiting upload.
     const bool behind = order.id < 0 || st.uploading(key) || st.queueEntryOf(order.id).has_value();
+    const OrderText t(order);
     if (!c.session().online() || behind) {
-        st.enqueue(order);
-        a = keptAnswer(c, order);
+        st.enqueue(order, t.doc);
+        a = keptAnswer(c, order, t);
         if (behind) startQueuePass(c);
     } else {
         std::string whyNot;
-        const auto entry = enqueueBeforeSending(c, order, whyNot);  // on disk before the request goes out
+        const auto entry =
+            enqueueBeforeSending(c, order, t.doc, whyNot);  // on disk before the request goes out
         const std::int64_t uploadKey = entry ? entry->key : key;
-        const QByteArray idem = idempotencyKeyFor(c.session().deviceSerialNumber(), order.toJson().dump());
+        const QByteArray idem = idempotencyKeyFor(c.session().deviceSerialNumber(), t.text());
         st.beginUpload(uploadKey);
         std::optional<Answer> sent;
         try {
-            sent = co_await requestWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
-                                         order.toCustomJson(keys), idem);
+            sent = co_await requestOrderWrite(c, "PATCH", orderPath(c, "/order/" + QString::number(order.id)),
+                                              t, keys, idem);
         } catch (...) {
             st.endUpload(uploadKey);
             throw;
@@ -447,7 +507,7 @@ QCoro::Task<bool> patchOrderKeys(Client& c, const Order& orderIn, const std::vec
         } else if (!entry) {
             throw notKeptNorSent(whyNot);
         } else {
-            a = keptAnswer(c, order);  // the entry stays queued
+            a = keptAnswer(c, order, t);  // the entry stays queued
         }
     }
     if (!a.accepted()) co_return false;

@@ -1,5 +1,6 @@
 #include "core/order.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -100,7 +101,6 @@ std::string readStatus(const Json& j) {
     if (s == "1" || s == "close") return "close";
     throw Error("unknown order status " + s);
 }
-
 
 }  // namespace
 
@@ -204,6 +204,19 @@ Json Order::toCustomJson(const std::vector<std::string>& keys) const {
             j[k] = notebill;
         else if (k == "delivery_method")
             j[k] = delivery_method;
+    }
+    return j;
+}
+
+Json Order::customJsonOf(const Json& doc, const std::vector<std::string>& keys) {
+    // The keys toCustomJson knows: "invoice_no" stays with the server.
+    static const char* const known[] = {"id",     "areaName", "table",    "logs",
+                                        "items",  "pricing",  "coupon",   "payment",
+                                        "change", "status",   "notebill", "delivery_method"};
+    Json j = Json::object();
+    for (const auto& k : keys) {
+        if (std::find(std::begin(known), std::end(known), k) == std::end(known)) continue;
+        if (auto it = doc.find(k); it != doc.end()) j[k] = *it;
     }
     return j;
 }

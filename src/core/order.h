@@ -109,6 +109,9 @@ struct Order {
 
     // Only the requested keys, in the requested order; unknown keys are skipped.
     Json toCustomJson(const std::vector<std::string>& keys) const;
+    // What toCustomJson(keys) gives, taken from `doc`, the order's toJson(), so an order already
+    // in JSON is not built again for each request.
+    static Json customJsonOf(const Json& doc, const std::vector<std::string>& keys);
     // Copies the given keys' fields from `map` read as an order; other keys are ignored.
     void updateByKeys(const std::vector<std::string>& keys, const Json& map, const ReadContext& ctx = {});
 
