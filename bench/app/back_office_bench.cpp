@@ -49,6 +49,7 @@ struct World {
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
+    std::unique_ptr<pos::PrintDesk> desk;
     std::unique_ptr<pos::ClientBackOffice> office;
     std::unique_ptr<pos::BackOffice> backOffice;
     QQuickWindow* window = nullptr;
@@ -77,7 +78,8 @@ struct World {
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
         shell->setImmersive(false);
-        office = std::make_unique<pos::ClientBackOffice>(*client, [](const QString&, int) {});
+        desk = std::make_unique<pos::PrintDesk>(client->session(), [this] { return client->nowMs(); });
+        office = std::make_unique<pos::ClientBackOffice>(*client, *desk);
         backOffice = std::make_unique<pos::BackOffice>(office.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
         pos::FloorService::set(floor.get());

@@ -60,6 +60,7 @@ struct World {
     std::unique_ptr<pos::ClientCartService> cart;
     std::unique_ptr<pos::ClientCatalogService> catalog;
     std::unique_ptr<pos::ClientOrderSender> sender;
+    std::unique_ptr<pos::PrintDesk> desk;
     std::unique_ptr<pos::ClientPrinterService> printers;
     std::unique_ptr<pos::OrderingServices> services;
     QQmlApplicationEngine* engine = nullptr;
@@ -90,7 +91,8 @@ struct World {
         cart = std::make_unique<pos::ClientCartService>(*client);
         catalog = std::make_unique<pos::ClientCatalogService>(*client);
         sender = std::make_unique<pos::ClientOrderSender>(*client);
-        printers = std::make_unique<pos::ClientPrinterService>(*client, [](const QString&, int) {});
+        desk = std::make_unique<pos::PrintDesk>(client->session(), [this] { return client->nowMs(); });
+        printers = std::make_unique<pos::ClientPrinterService>(*client, *desk);
         services =
             std::make_unique<pos::OrderingServices>(cart.get(), catalog.get(), sender.get(), printers.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());

@@ -77,6 +77,7 @@ struct World {
     std::unique_ptr<pos::ClientCartService> cart;
     std::unique_ptr<pos::ClientCatalogService> catalog;
     std::unique_ptr<pos::ClientOrderSender> sender;
+    std::unique_ptr<pos::PrintDesk> desk;
     std::unique_ptr<pos::ClientPrinterService> printers;
     std::unique_ptr<pos::OrderingServices> services;
     std::unique_ptr<pos::ClientPaymentService> payment;
@@ -117,10 +118,11 @@ struct World {
         cart = std::make_unique<pos::ClientCartService>(*client);
         catalog = std::make_unique<pos::ClientCatalogService>(*client);
         sender = std::make_unique<pos::ClientOrderSender>(*client);
-        printers = std::make_unique<pos::ClientPrinterService>(*client, [](const QString&, int) {});
+        desk = std::make_unique<pos::PrintDesk>(client->session(), [this] { return client->nowMs(); });
+        printers = std::make_unique<pos::ClientPrinterService>(*client, *desk);
         services =
             std::make_unique<pos::OrderingServices>(cart.get(), catalog.get(), sender.get(), printers.get());
-        payment = std::make_unique<pos::ClientPaymentService>(*client, [](const QString&, int) {});
+        payment = std::make_unique<pos::ClientPaymentService>(*client, *desk);
         paymentServices = std::make_unique<pos::PaymentServices>(payment.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
         pos::FloorService::set(floor.get());

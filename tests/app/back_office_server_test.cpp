@@ -56,9 +56,11 @@ protected:
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
         backend = std::make_unique<ClientSession>(*client);
-        const auto showError = [this](const QString& text, int) { printerErrors << text; };
-        payments = std::make_unique<ClientPaymentService>(*client, showError);
-        office = std::make_unique<ClientBackOffice>(*client, showError);
+        desk = std::make_unique<PrintDesk>(
+            client->session(), [this] { return client->nowMs(); },
+            [this](const QString& text, int) { printerErrors << text; });
+        payments = std::make_unique<ClientPaymentService>(*client, *desk);
+        office = std::make_unique<ClientBackOffice>(*client, *desk);
 
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
@@ -155,6 +157,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientPaymentService> payments;
     std::unique_ptr<ClientBackOffice> office;
     AppLocalizations loc;

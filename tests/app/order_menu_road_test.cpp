@@ -66,8 +66,10 @@ struct Waiter {
         cart = std::make_unique<ClientCartService>(*client);
         catalog = std::make_unique<ClientCatalogService>(*client);
         sender = std::make_unique<ClientOrderSender>(*client);
-        printers = std::make_unique<ClientPrinterService>(
-            *client, [this](const QString& text, int) { printerErrors << text; });
+        desk = std::make_unique<PrintDesk>(
+            client->session(), [this] { return client->nowMs(); },
+            [this](const QString& text, int) { printerErrors << text; });
+        printers = std::make_unique<ClientPrinterService>(*client, *desk);
     }
 
     bool signIn(const QString& email = QStringLiteral("staff@demo.quorvel.example")) {
@@ -137,6 +139,7 @@ struct Waiter {
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;
     std::unique_ptr<ClientOrderSender> sender;
+    std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientPrinterService> printers;
     AppLocalizations loc;
     AppShell shell;

@@ -85,8 +85,9 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     ClientCartService cart(client);
     ClientCatalogService catalog(client);
     ClientOrderSender sender(client);
-    ClientPrinterService printers(client, [](const QString&, int) {});
-    ClientPaymentService payment(client, [](const QString&, int) {});
+    PrintDesk desk(client.session(), [&client] { return client.nowMs(); });
+    ClientPrinterService printers(client, desk);
+    ClientPaymentService payment(client, desk);
     {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));

@@ -60,8 +60,10 @@ protected:
         client->prefs().saveToPref("serialNumber", QStringLiteral("till-1"));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
         backend = std::make_unique<ClientSession>(*client);
-        service = std::make_unique<ClientPaymentService>(
-            *client, [this](const QString& text, int) { printerErrors << text; });
+        desk = std::make_unique<PrintDesk>(
+            client->session(), [this] { return client->nowMs(); },
+            [this](const QString& text, int) { printerErrors << text; });
+        service = std::make_unique<ClientPaymentService>(*client, *desk);
 
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
@@ -139,6 +141,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientPaymentService> service;
     AppLocalizations loc;
     AppShell shell;

@@ -83,7 +83,8 @@ protected:
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("office"));
-        service = std::make_unique<ClientSalesTax>(*client, [](const QString&, int) {});
+        desk = std::make_unique<PrintDesk>(client->session(), [this] { return client->nowMs(); });
+        service = std::make_unique<ClientSalesTax>(*client, *desk);
         controller.setShell(&shell);
         controller.setService(service.get());
     }
@@ -100,6 +101,7 @@ protected:
     PosServer server;
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
+    std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientSalesTax> service;
     SalesTaxReportController controller;
 };

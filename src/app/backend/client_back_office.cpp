@@ -5,32 +5,19 @@
 #include "client/cash_shift_api.h"
 #include "client/client.h"
 #include "client/notification_api.h"
-#include "client/printing/device_channels.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/report_api.h"
 
-Q_LOGGING_CATEGORY(lcBackOffice, "qpos.backoffice")
-
 namespace pos {
 
-struct ClientBackOffice::Links {
-    UnsupportedNativeChannel channel;
-    RfcommPrinterLink bluetooth;
-    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
-};
-
-ClientBackOffice::ClientBackOffice(Client& client, PrinterMessage showError, QObject* parent)
-    : BackOfficeService(parent), c_(client), links_(std::make_unique<Links>()) {
-    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
-                                                    links_->spooler.get(), std::move(showError));
+ClientBackOffice::ClientBackOffice(Client& client, PrintDesk& desk, QObject* parent)
+    : BackOfficeService(parent), c_(client), desk_(desk) {
     Session& s = c_.session();
     for (auto signal :
          {&Session::currentCashShiftChanged, &Session::currentUserChanged, &Session::onlineIndicatorChanged,
           &Session::queuedOrdersChanged, &Session::refusedOrdersChanged, &Session::globalPrinterChanged})
         connect(&s, signal, this, &BackOfficeService::sessionChanged);
 }
-
-ClientBackOffice::~ClientBackOffice() = default;
 
 std::optional<User> ClientBackOffice::currentUser() const {
     return c_.session().currentUser();
@@ -106,47 +93,20 @@ QCoro::Task<std::vector<PosNotification>> ClientBackOffice::fetchNotificationsPa
 }
 
 bool ClientBackOffice::hasPrinter() const {
-    return !c_.session().globalPrinter().empty();
+    return desk_.hasPrinter();
 }
-
-namespace {
-// True when a printer took the job (a Bluetooth send reports nothing; its failures are shown by
-// the transport).
-QCoro::Task<bool> anyTook(PrintSends sends) {
-    bool took = false;
-    for (auto& send : sends) {
-        const std::vector<bool> results = co_await std::move(send);
-        if (results.empty()) took = true;
-        for (bool ok : results) took = took || ok;
-    }
-    co_return took;
-}
-}  // namespace
 
 QCoro::Task<bool> ClientBackOffice::printSummary(SummaryInput summary) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    PrintSends sends = pos::printSummary(*transport_, sessionPrinters(c_.session()), summary, ctx);
-    co_return co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printSummary(std::move(summary));
+    co_return took;
 }
 
 QCoro::Task<bool> ClientBackOffice::reprintReceipt(Order order) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    PrintSends sends;
     // Titled "สำเนา / COPY": a reprint is not a second tax invoice.
     ReceiptOptions reprint;
     reprint.copy = true;
-    for (const PosPrinter& p : sessionPrinters(c_.session())) {
-        if (!p.printReceipt) continue;
-        Bytes bytes;
-        try {
-            bytes = orderReceipt(order, p, ctx, reprint);
-        } catch (const Error& e) {
-            qCWarning(lcBackOffice) << "reprint not built:" << e.what();
-            continue;
-        }
-        sends.push_back(transport_->sendByte(p, std::move(bytes), 1));
-    }
-    co_return co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printReceipt(std::move(order), 1, std::move(reprint));
+    co_return took;
 }
 
 void ClientBackOffice::setInvoiceOrder(Order order) {

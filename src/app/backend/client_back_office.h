@@ -2,10 +2,8 @@
 
 // The back-office screens' service over libposclient.
 
-#include <memory>
-
 #include "app/back_office/back_office_service.h"
-#include "client/printing/printer_transport.h"
+#include "client/printing/print_desk.h"
 
 namespace pos {
 
@@ -13,9 +11,8 @@ class Client;
 
 class ClientBackOffice : public BackOfficeService {
 public:
-    // `showError` shows the transports' on-screen messages ("Printer Error", ...).
-    ClientBackOffice(Client& client, PrinterMessage showError, QObject* parent = nullptr);
-    ~ClientBackOffice() override;
+    // Prints through the device's one print desk, which outlives the service.
+    ClientBackOffice(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
     std::optional<User> currentUser() const override;
     std::optional<Shop> currentShop() const override;
@@ -39,10 +36,8 @@ public:
     void setInvoiceOrder(Order order) override;
 
 private:
-    struct Links;
     Client& c_;
-    std::unique_ptr<Links> links_;
-    std::unique_ptr<PrinterTransport> transport_;
+    PrintDesk& desk_;
 };
 
 }  // namespace pos

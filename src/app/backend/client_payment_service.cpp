@@ -8,7 +8,6 @@
 #include "client/invoice_api.h"
 #include "client/order_api.h"
 #include "client/payment_api.h"
-#include "client/printing/device_channels.h"
 #include "client/printing/print_images.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/shop_api.h"
@@ -19,19 +18,8 @@ Q_LOGGING_CATEGORY(lcPaymentService, "qpos.payment.service")
 
 namespace pos {
 
-struct ClientPaymentService::Links {
-    UnsupportedNativeChannel channel;
-    RfcommPrinterLink bluetooth;
-    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
-};
-
-ClientPaymentService::ClientPaymentService(Client& client, PrinterMessage showError, QObject* parent)
-    : PaymentService(parent), c_(client), links_(std::make_unique<Links>()) {
-    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
-                                                    links_->spooler.get(), std::move(showError));
-}
-
-ClientPaymentService::~ClientPaymentService() = default;
+ClientPaymentService::ClientPaymentService(Client& client, PrintDesk& desk, QObject* parent)
+    : PaymentService(parent), c_(client), desk_(desk) {}
 
 QCoro::Task<std::vector<Payment>> ClientPaymentService::payments() {
     co_return co_await fetchPayments(c_);
@@ -75,13 +63,10 @@ void ClientPaymentService::cancelTicket(const Order& order) {
             (food || line.productType == 1))
             lines.push_back(line);
     if (lines.empty()) return;
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    PrintSends sends =
-        pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx, kCancelTicketTitle);
     c_.startDetached(
-        [](PrintSends s) -> QCoro::Task<void> {
-            for (auto& send : s) co_await std::move(send);
-        }(std::move(sends)),
+        [](PrintDesk& desk, Order o, std::vector<CartItem> l) -> QCoro::Task<void> {
+            co_await desk.printTicket(std::move(o), std::move(l), kCancelTicketTitle);
+        }(desk_, order, std::move(lines)),
         "cancel ticket");
 }
 
@@ -97,11 +82,7 @@ QCoro::Task<bool> ClientPaymentService::saveBill(Order order) {
 }
 
 void ClientPaymentService::openDrawers() {
-    c_.startDetached(
-        [](PrinterTransport& t, std::vector<PosPrinter> printers) -> QCoro::Task<void> {
-            co_await t.openDrawers(std::move(printers));
-        }(*transport_, sessionPrinters(c_.session())),
-        "opening the drawers");
+    desk_.openDrawers();
 }
 
 void ClientPaymentService::creditCashSale(double total) {
@@ -109,46 +90,21 @@ void ClientPaymentService::creditCashSale(double total) {
 }
 
 bool ClientPaymentService::hasPrinter() const {
-    return !c_.session().globalPrinter().empty();
+    return desk_.hasPrinter();
 }
 
 bool ClientPaymentService::hasNarrowPrinter() const {
-    for (const PosPrinter& p : sessionPrinters(c_.session()))
-        if (p.paper() == PaperSize::mm58) return true;
-    return false;
+    return desk_.hasNarrowPrinter();
 }
 
 QCoro::Task<bool> ClientPaymentService::printReceipt(Order order, int copies) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, copies, ctx);
-    bool took = false;
-    for (auto& send : sends) {
-        const std::vector<bool> results = co_await std::move(send);
-        // A Bluetooth send reports nothing; its failures are shown on screen by the transport.
-        if (results.empty()) took = true;
-        for (bool ok : results) took = took || ok;
-    }
+    const bool took = co_await desk_.printReceipt(std::move(order), copies);
     co_return took;
 }
 
 bool ClientPaymentService::serviceChargeEnabled() const {
     return c_.session().serviceChargeEnabled();
 }
-
-namespace {
-// True when a printer took the job (a Bluetooth send reports nothing; its failures are shown by
-// the transport).
-QCoro::Task<bool> anyTook(PrintSends sends) {
-    bool took = false;
-    for (auto& send : sends) {
-        const std::vector<bool> results = co_await std::move(send);
-        if (results.empty()) took = true;
-        for (bool ok : results) took = took || ok;
-    }
-    co_return took;
-}
-}  // namespace
 
 QCoro::Task<std::optional<QString>> ClientPaymentService::createPromptPayQr(QString amount,
                                                                             std::int64_t orderId) {
@@ -188,7 +144,6 @@ QString ClientPaymentService::promptPayId() const {
 }
 
 QCoro::Task<bool> ClientPaymentService::printQrReceipt(Order order, QString qr, bool qrIsPicture) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     ReceiptOptions options;
     options.displayQr = true;
     options.gateways = order.payment.empty() ? std::string() : order.payment.front().gateWay;
@@ -200,14 +155,13 @@ QCoro::Task<bool> ClientPaymentService::printQrReceipt(Order order, QString qr, 
         // A QR made on this device is printed where the bank's picture would be.
         options.gateways = std::string("scb_prompt_pay");
     }
-    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
-    co_return co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printReceipt(std::move(order), 1, std::move(options));
+    co_return took;
 }
 
 QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    PrintSends sends = pos::printQr(*transport_, sessionPrinters(c_.session()), data.toStdString(), ctx);
-    co_return co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printQr(data.toStdString());
+    co_return took;
 }
 
 QCoro::Task<FullTaxInvoice> ClientPaymentService::issueTaxInvoice(Order order, FullTaxInvoice invoice) {
@@ -230,11 +184,10 @@ QCoro::Task<FullTaxInvoice> ClientPaymentService::issueTaxInvoice(Order order, F
 }
 
 QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvoice invoice) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     ReceiptOptions options;
     options.fullTaxInvoiceDetail = std::move(invoice);
-    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx, options);
-    co_return co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printReceipt(std::move(order), 1, std::move(options));
+    co_return took;
 }
 
 QString ClientPaymentService::posId() const {

@@ -2,10 +2,8 @@
 
 // The payment screen's service over libposclient.
 
-#include <memory>
-
 #include "app/payment/payment_services.h"
-#include "client/printing/printer_transport.h"
+#include "client/printing/print_desk.h"
 
 namespace pos {
 
@@ -13,9 +11,8 @@ class Client;
 
 class ClientPaymentService : public PaymentService {
 public:
-    // `showError` shows the transports' on-screen messages ("Printer Error", ...).
-    ClientPaymentService(Client& client, PrinterMessage showError, QObject* parent = nullptr);
-    ~ClientPaymentService() override;
+    // Prints through the device's one print desk, which outlives the service.
+    ClientPaymentService(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
     QCoro::Task<std::vector<Payment>> payments() override;
     QCoro::Task<QStringList> closeReasons() override;
@@ -45,10 +42,8 @@ public:
 private:
     void cancelTicket(const Order& order);
 
-    struct Links;
     Client& c_;
-    std::unique_ptr<Links> links_;
-    std::unique_ptr<PrinterTransport> transport_;
+    PrintDesk& desk_;
 };
 
 }  // namespace pos

@@ -9,20 +9,8 @@
 
 namespace pos {
 
-struct ClientPrinterSetupService::Links {
-    UnsupportedNativeChannel channel;
-    RfcommPrinterLink bluetooth;
-    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
-};
-
-ClientPrinterSetupService::ClientPrinterSetupService(Client& client, PrinterMessage showError,
-                                                     QObject* parent)
-    : PrinterSetupService(parent), c_(client), links_(std::make_unique<Links>()) {
-    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
-                                                    links_->spooler.get(), std::move(showError));
-}
-
-ClientPrinterSetupService::~ClientPrinterSetupService() = default;
+ClientPrinterSetupService::ClientPrinterSetupService(Client& client, PrintDesk& desk, QObject* parent)
+    : PrinterSetupService(parent), c_(client), desk_(desk) {}
 
 std::vector<PosPrinter> ClientPrinterSetupService::savedPrinters() const {
     return sessionPrinters(c_.session());
@@ -44,7 +32,9 @@ QCoro::Task<void> ClientPrinterSetupService::scanNetwork(QString subnet, int por
 }
 
 QCoro::Task<QString> ClientPrinterSetupService::connectUsb() {
-    const QString id = co_await links_->channel.connectUsb();
+    NativeDeviceChannel* channel = desk_.channel();
+    if (!channel) throw Error("no native device channel");
+    const QString id = co_await channel->connectUsb();
     co_return id;
 }
 
@@ -64,9 +54,7 @@ QCoro::Task<std::vector<BluetoothDevice>> ClientPrinterSetupService::bluetoothDe
 }
 
 QCoro::Task<bool> ClientPrinterSetupService::send(PosPrinter printer, Bytes bytes) {
-    const std::vector<bool> copies = co_await transport_->sendByte(std::move(printer), std::move(bytes), 1);
-    bool ok = true;
-    for (bool c : copies) ok = ok && c;
+    const bool ok = co_await desk_.send(std::move(printer), std::move(bytes));
     co_return ok;
 }
 
@@ -88,7 +76,7 @@ bool ClientPrinterSetupService::posRegistrationMissing() const {
 }
 
 QCoro::Task<bool> ClientPrinterSetupService::testPrint(PosPrinter printer) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
+    const SlipContext ctx = desk_.slipContext();
     const Bytes bytes = printerTestPage(printer, ctx);
     if (printer.type == kPrinterNetwork) {
         const QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
@@ -97,8 +85,8 @@ QCoro::Task<bool> ClientPrinterSetupService::testPrint(PosPrinter printer) {
         co_return ok;
     }
     if (printer.type == kPrinterBluetooth) {
-        const bool ok = co_await transport_->sendBluetooth(printer, bytes, 1);
-        links_->bluetooth.disconnect();
+        // Over a connection of its own, so the test shows the printer can be reached now.
+        const bool ok = co_await desk_.transport().sendBluetoothFresh(printer, bytes);
         co_return ok;
     }
     const bool ok = co_await send(std::move(printer), bytes);
@@ -106,7 +94,7 @@ QCoro::Task<bool> ClientPrinterSetupService::testPrint(PosPrinter printer) {
 }
 
 QCoro::Task<bool> ClientPrinterSetupService::openDrawer(PosPrinter printer) {
-    const bool ok = co_await transport_->openDrawer(std::move(printer));
+    const bool ok = co_await desk_.openDrawer(std::move(printer));
     co_return ok;
 }
 

@@ -3,10 +3,8 @@
 // The printer settings' device services over libposclient: globalPrinter and the saved list,
 // the network scan, the native USB channel, the spooler and Bluetooth, and the transports.
 
-#include <memory>
-
 #include "app/printers/printer_setup_service.h"
-#include "client/printing/printer_transport.h"
+#include "client/printing/print_desk.h"
 
 namespace pos {
 
@@ -14,9 +12,8 @@ class Client;
 
 class ClientPrinterSetupService : public PrinterSetupService {
 public:
-    // `showError` shows the transports' on-screen messages ("Printer Error", ...).
-    ClientPrinterSetupService(Client& client, PrinterMessage showError, QObject* parent = nullptr);
-    ~ClientPrinterSetupService() override;
+    // Prints through the device's one print desk, which outlives the service.
+    ClientPrinterSetupService(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
     std::vector<PosPrinter> savedPrinters() const override;
     void savePrinters(const std::vector<PosPrinter>& printers) override;
@@ -35,10 +32,8 @@ public:
     bool posRegistrationMissing() const override;
 
 private:
-    struct Links;
     Client& c_;
-    std::unique_ptr<Links> links_;
-    std::unique_ptr<PrinterTransport> transport_;
+    PrintDesk& desk_;
 };
 
 }  // namespace pos

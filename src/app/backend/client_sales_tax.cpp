@@ -5,31 +5,18 @@
 
 #include "client/client.h"
 #include "client/invoice_api.h"
-#include "client/printing/device_channels.h"
 #include "client/printing/printer_dispatch.h"
 #include "core/sales_tax_slip.h"
 
-Q_LOGGING_CATEGORY(lcClientSalesTax, "qpos.salestax.client")
-
 namespace pos {
 
-struct ClientSalesTax::Links {
-    UnsupportedNativeChannel channel;
-    RfcommPrinterLink bluetooth;
-    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
-};
-
-ClientSalesTax::ClientSalesTax(Client& client, PrinterMessage showError, QObject* parent)
-    : SalesTaxService(parent), c_(client), links_(std::make_unique<Links>()) {
-    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
-                                                    links_->spooler.get(), std::move(showError));
+ClientSalesTax::ClientSalesTax(Client& client, PrintDesk& desk, QObject* parent)
+    : SalesTaxService(parent), c_(client), desk_(desk) {
     Session& s = c_.session();
     for (auto signal :
          {&Session::currentUserChanged, &Session::globalPrinterChanged, &Session::appModeChanged})
         connect(&s, signal, this, &SalesTaxService::sessionChanged);
 }
-
-ClientSalesTax::~ClientSalesTax() = default;
 
 std::optional<User> ClientSalesTax::currentUser() const {
     return c_.session().currentUser();
@@ -52,33 +39,17 @@ QCoro::Task<SalesTaxReport> ClientSalesTax::fetchReport(std::int64_t from, std::
 }
 
 bool ClientSalesTax::hasPrinter() const {
-    for (const PosPrinter& p : sessionPrinters(c_.session()))
-        if (p.printReceipt) return true;
-    return false;
+    return desk_.hasPrinter(PrinterRole::receipt);
 }
 
 QCoro::Task<bool> ClientSalesTax::print(SalesTaxReport report, QString period, int utcOffsetMinutes) {
     const Shop shop = c_.session().currentShop().value_or(Shop{});
     const bool training = c_.session().training();
-    std::vector<QCoro::Task<std::vector<bool>>> sends;
-    for (const PosPrinter& p : sessionPrinters(c_.session())) {
-        if (!p.printReceipt) continue;
-        Bytes bytes;
-        try {
-            bytes = salesTaxSlip(report, shop, period.toStdString(), utcOffsetMinutes, training, p);
-        } catch (const Error& e) {
-            qCWarning(lcClientSalesTax) << "sales tax report not built:" << e.what();
-            continue;
-        }
-        sends.push_back(transport_->sendByte(p, std::move(bytes), 1));
-    }
-    // A Bluetooth send reports nothing: it counts as taken (its failures show on screen).
-    bool took = false;
-    for (auto& send : sends) {
-        const std::vector<bool> results = co_await std::move(send);
-        if (results.empty()) took = true;
-        for (bool ok : results) took = took || ok;
-    }
+    const std::string periodText = period.toStdString();
+    PrintDesk::Build build = [&](const PosPrinter& p, const SlipContext&) {
+        return salesTaxSlip(report, shop, periodText, utcOffsetMinutes, training, p);
+    };
+    const bool took = co_await desk_.print(PrinterRole::receipt, std::move(build), 1, "sales tax report");
     co_return took;
 }
 

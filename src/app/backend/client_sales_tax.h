@@ -2,10 +2,8 @@
 
 // The output-tax report screen's service over libposclient.
 
-#include <memory>
-
 #include "app/back_office/sales_tax_service.h"
-#include "client/printing/printer_transport.h"
+#include "client/printing/print_desk.h"
 
 namespace pos {
 
@@ -13,8 +11,8 @@ class Client;
 
 class ClientSalesTax : public SalesTaxService {
 public:
-    ClientSalesTax(Client& client, PrinterMessage showError, QObject* parent = nullptr);
-    ~ClientSalesTax() override;
+    // Prints through the device's one print desk, which outlives the service.
+    ClientSalesTax(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
     std::optional<User> currentUser() const override;
     std::optional<Shop> currentShop() const override;
@@ -26,10 +24,8 @@ public:
     QString documentsDir() const override;
 
 private:
-    struct Links;
     Client& c_;
-    std::unique_ptr<Links> links_;
-    std::unique_ptr<PrinterTransport> transport_;
+    PrintDesk& desk_;
 };
 
 }  // namespace pos

@@ -7,7 +7,6 @@
 #include "client/notification_api.h"
 #include "client/order_api.h"
 #include "client/payment_api.h"
-#include "client/printing/device_channels.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/shop_api.h"
 #include "client/user_api.h"
@@ -145,60 +144,28 @@ void ClientOrderSender::postNotification(QString title, QString message, int typ
 
 // Printers --------------------------------------------------------------------------------
 
-struct ClientPrinterService::Links {
-    UnsupportedNativeChannel channel;
-    RfcommPrinterLink bluetooth;
-    std::unique_ptr<RawSpooler> spooler = systemRawSpooler();
-};
-
-ClientPrinterService::ClientPrinterService(Client& client, PrinterMessage showError, QObject* parent)
-    : PrinterService(parent), c_(client), links_(std::make_unique<Links>()) {
-    transport_ = std::make_unique<PrinterTransport>(&links_->channel, &links_->bluetooth,
-                                                    links_->spooler.get(), std::move(showError));
-}
-
-ClientPrinterService::~ClientPrinterService() = default;
+ClientPrinterService::ClientPrinterService(Client& client, PrintDesk& desk, QObject* parent)
+    : PrinterService(parent), c_(client), desk_(desk) {}
 
 bool ClientPrinterService::hasPrinter() const {
-    return !c_.session().globalPrinter().empty();
+    return desk_.hasPrinter();
 }
 bool ClientPrinterService::printOrderTicket() const {
     return c_.session().printOrderTicket();
 }
 
-namespace {
-// True when some printer took the document. A Bluetooth send reports nothing (its failures
-// are shown on screen by the transport), so it counts as taken.
-QCoro::Task<bool> anyTook(PrintSends sends) {
-    bool took = false;
-    for (auto& send : sends) {
-        const std::vector<bool> copies = co_await std::move(send);
-        if (copies.empty()) took = true;
-        for (bool ok : copies) took = took || ok;
-    }
-    co_return took;
-}
-}  // namespace
-
 QCoro::Task<bool> ClientPrinterService::printTicket(Order order, std::vector<CartItem> lines, QString title) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
     // The ticket's "Waiter" row shows the table's comment, where the staff choice puts the
     // waiter's name. Nobody chosen (or the comment cleared to a space): the signed-in user who
     // sends the order is the waiter, rather than an empty row the kitchen cannot ask about.
     if (order.table.comment.find_first_not_of(" \t\r\n") == std::string::npos)
         order.table.comment = c_.session().userName();
-    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-    const std::string heading = title.toStdString();
-    PrintSends sends =
-        pos::printTicket(*transport_, sessionPrinters(c_.session()), order, lines, ctx, heading);
-    const bool took = co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printTicket(std::move(order), std::move(lines), title.toStdString());
     co_return took;
 }
 
 QCoro::Task<bool> ClientPrinterService::printReceipt(Order order) {
-    const SlipContext ctx = slipContext(c_.session(), c_.nowMs());
-    PrintSends sends = pos::printReceipt(*transport_, sessionPrinters(c_.session()), order, 1, ctx);
-    const bool took = co_await anyTook(std::move(sends));
+    const bool took = co_await desk_.printReceipt(std::move(order), 1);
     co_return took;
 }
 

@@ -3,13 +3,11 @@
 // The ordering screens' services over libposclient: the working copy, the menu, sending and
 // the saved printers of this device.
 
-#include <memory>
-
 #include "app/ordering/cart_service.h"
 #include "app/ordering/catalog_service.h"
 #include "app/ordering/order_sender.h"
 #include "app/ordering/printer_service.h"
-#include "client/printing/printer_transport.h"
+#include "client/printing/print_desk.h"
 
 namespace pos {
 
@@ -66,9 +64,8 @@ private:
 
 class ClientPrinterService : public PrinterService {
 public:
-    // `showError` shows the transports' on-screen messages ("Printer Error", ...).
-    ClientPrinterService(Client& client, PrinterMessage showError, QObject* parent = nullptr);
-    ~ClientPrinterService() override;
+    // Prints through the device's one print desk, which outlives the service.
+    ClientPrinterService(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
     bool hasPrinter() const override;
     bool printOrderTicket() const override;
@@ -76,10 +73,8 @@ public:
     QCoro::Task<bool> printReceipt(Order order) override;
 
 private:
-    struct Links;
     Client& c_;
-    std::unique_ptr<Links> links_;
-    std::unique_ptr<PrinterTransport> transport_;
+    PrintDesk& desk_;
 };
 
 }  // namespace pos

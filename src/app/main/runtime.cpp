@@ -85,6 +85,8 @@ struct AppRuntime::Parts {
     std::unique_ptr<ConnectivityTick> tick;
     std::unique_ptr<AppLocalizations> localizations;
     std::unique_ptr<AppShell> shell;
+    // After the shell it reports to, before the services that print through it.
+    std::unique_ptr<PrintDesk> printDesk;
     std::unique_ptr<ClientSession> backend;
     std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientKitchenService> kitchen;
@@ -184,31 +186,26 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->cart = std::make_unique<ClientCartService>(client, parts_->pictures.get());
     parts_->catalog = std::make_unique<ClientCatalogService>(client);
     parts_->sender = std::make_unique<ClientOrderSender>(client);
-    parts_->printers = std::make_unique<ClientPrinterService>(client, [shell](const QString& text, int ms) {
-        shell->showScaffoldMessage(AppShell::red(), text, ms);
-    });
+    // The device's one print desk: every service that prints shares its links.
+    parts_->printDesk = std::make_unique<PrintDesk>(
+        client.session(), [&client] { return client.nowMs(); },
+        [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
+    PrintDesk& desk = *parts_->printDesk;
+    parts_->printers = std::make_unique<ClientPrinterService>(client, desk);
     parts_->services = std::make_unique<OrderingServices>(parts_->cart.get(), parts_->catalog.get(),
                                                           parts_->sender.get(), parts_->printers.get());
     OrderingServices::set(parts_->services.get());
     parts_->floor->setPrinters(parts_->printers.get());
-    parts_->payment = std::make_unique<ClientPaymentService>(client, [shell](const QString& text, int ms) {
-        shell->showScaffoldMessage(AppShell::red(), text, ms);
-    });
+    parts_->payment = std::make_unique<ClientPaymentService>(client, desk);
     parts_->paymentServices = std::make_unique<PaymentServices>(parts_->payment.get());
     PaymentServices::set(parts_->paymentServices.get());
-    parts_->printerSetupService = std::make_unique<ClientPrinterSetupService>(
-        client,
-        [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
+    parts_->printerSetupService = std::make_unique<ClientPrinterSetupService>(client, desk);
     parts_->printerSetup = std::make_unique<PrinterSetup>(parts_->printerSetupService.get());
     PrinterSetup::set(parts_->printerSetup.get());
-    parts_->salesTaxService = std::make_unique<ClientSalesTax>(client, [shell](const QString& text, int ms) {
-        shell->showScaffoldMessage(AppShell::red(), text, ms);
-    });
+    parts_->salesTaxService = std::make_unique<ClientSalesTax>(client, desk);
     parts_->salesTax = std::make_unique<SalesTax>(parts_->salesTaxService.get());
     SalesTax::set(parts_->salesTax.get());
-    parts_->backOfficeService = std::make_unique<ClientBackOffice>(
-        client,
-        [shell](const QString& text, int ms) { shell->showScaffoldMessage(AppShell::red(), text, ms); });
+    parts_->backOfficeService = std::make_unique<ClientBackOffice>(client, desk);
     parts_->backOffice = std::make_unique<BackOffice>(parts_->backOfficeService.get());
     BackOffice::set(parts_->backOffice.get());
     parts_->settings = std::make_unique<ClientSettingsService>(client);
