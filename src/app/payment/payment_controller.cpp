@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "app/common/connection_watch.h"
+#include "core/bill_close.h"
 #include "core/change_suggestion.h"
 #include "core/format.h"
 #include "core/promptpay.h"
@@ -418,35 +419,17 @@ QCoro::Task<> PaymentController::saveBill() {
     auto alive = alive_;
     saving_ = true;
     emit changed();
-    OrderPayment paid;
-    paid.method = selected_.method;
-    paid.name = selected_.name;
-    paid.gateWay = selected_.gateway;
-    paid.deliveryMethod = selected_.deliveryMethod;
-    paid.keypadEnable = selected_.keypadEnable;
-    paid.recvAmount = received_.isEmpty() ? 0.0 : received_.toDouble();
-    paid.closepay = "normal";
     const std::vector<OrderPayment> before = order_.payment;
-    // A new order is born with one empty payment. Left in front, it would make the receipt,
-    // the drawer rule and the reports read the bill as unpaid, so this payment takes its place.
-    const bool onlyPlaceholder = order_.payment.size() == 1 && order_.payment.front().method.empty() &&
-                                 order_.payment.front().recvAmount == 0;
-    if (onlyPlaceholder) order_.payment.clear();
-    order_.payment.push_back(paid);
-    Order closing = order_;
-    closing.change = closing.pricing.total - paid.recvAmount;
-    closing.status = "close";
     const std::string userName = backend_ && backend_->currentUser() ? backend_->currentUser()->name : "";
-    // The method of this close: a new order's first payment is the empty one it was born with.
-    const QString text = QStringLiteral("Order #") + QString::number(order_.id) +
-                         QStringLiteral(" has been closed by ") + qs(userName) + QStringLiteral(" with ") +
-                         qs(paid.method);
+    const double received = received_.isEmpty() ? 0.0 : received_.toDouble();
+    BillClose close = pos::closeWithPayment(order_, selected_, received, userName);
+    order_.payment = close.closing.payment;
+    Order closing = close.closing;
+    const OrderPayment paid = closing.payment.back();
     // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-    // The pricing goes with the close: the order type chosen here changes the service charge,
-    // and the stored bill must hold the total the customer paid (reports read it).
-    std::vector<std::string> keys{"payment", "change",          "status", "logs",
-                                  "table",   "delivery_method", "pricing"};
-    const QString title = QStringLiteral("Order Closed !");
+    const std::vector<std::string> keys = close.keys;
+    const QString title = qs(close.title);
+    const QString text = qs(close.message);
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
     if (!*alive) co_return;
     if (result == CloseResult::refused) {
@@ -540,23 +523,14 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     saving_ = true;
     emit changed();
     const std::vector<OrderPayment> before = order_.payment;
-    OrderPayment none;
-    none.method = selected_.method;
-    none.name = selected_.name;
-    none.gateWay = selected_.gateway;
-    none.keypadEnable = selected_.keypadEnable;
-    none.deliveryMethod = selected_.deliveryMethod;
-    none.recvAmount = 0;
-    none.closepay = reason.toStdString();
-    order_.payment = {none};
-    Order closing = order_;
-    closing.status = "close";
     const std::string userName = backend_ && backend_->currentUser() ? backend_->currentUser()->name : "";
-    const QString text = QStringLiteral("Order #") + QString::number(order_.id) +
-                         QStringLiteral(" has been closed by ") + qs(userName) + QStringLiteral(" with ") +
-                         qs(none.method);
-    std::vector<std::string> keys{"payment", "status", "logs", "table", "delivery_method", "pricing"};
-    const QString title = QStringLiteral("Order Closed !");
+    BillClose close = pos::closeWithoutPayment(order_, selected_, reason.toStdString(), userName);
+    order_.payment = close.closing.payment;
+    Order closing = close.closing;
+    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    const std::vector<std::string> keys = close.keys;
+    const QString title = qs(close.title);
+    const QString text = qs(close.message);
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
     if (!*alive) co_return;
     if (result == CloseResult::refused) {
@@ -730,15 +704,8 @@ void PaymentController::qrCompleted() {
     // The bank told the server, which closed the bill: print and leave, nothing is sent.
     if (saving_ || closed_) return;
     saving_ = true;
-    OrderPayment paid;
-    paid.method = selected_.method;
-    paid.name = selected_.name;
-    paid.gateWay = selected_.gateway;
-    paid.deliveryMethod = selected_.deliveryMethod;
-    paid.recvAmount = order_.pricing.total;
-    paid.closepay = "normal";
     Order closed = order_;
-    closed.payment = {paid};
+    closed.payment = {paymentBy(selected_, order_.pricing.total)};
     closed.change = 0;
     closed.status = "close";
     order_ = closed;
