@@ -495,6 +495,64 @@ TEST_F(OrderMenuTest, ASaveTheServerDidNotAnswerSaysItWaitsOnTheDevice) {
     EXPECT_EQ(spies.lastMessage(), loc.translate("success") + QStringLiteral(" !"));
 }
 
+// While the server is down the ticket holds only what the kitchen has not had: the reference is
+// the newest version this device sent (the queued one), else the lines as saved or opened here,
+// never an empty order that would print every earlier dish again.
+TEST_F(OrderMenuTest, ATicketDuringAnOutageHoldsOnlyWhatTheKitchenHasNotHad) {
+    const auto lines = [](const std::vector<CartItem>& ticket) {
+        QStringList out;
+        for (const CartItem& l : ticket)
+            out << QString::fromStdString(l.name) + QStringLiteral(" x") + QString::number(l.qty);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        bool savedHere;  // else opened as an order the server already had
+    };
+    for (const Case& c : {Case{"saved on this screen first", true}, Case{"opened as a saved order", false}}) {
+        SCOPED_TRACE(c.what);
+        sender.server.clear();
+        sender.queued.clear();
+        sender.unreachable = false;
+        printers.tickets.clear();
+        if (c.savedHere) {
+            openNew();
+            add(padThai);
+            add(juice);
+            saveNow();
+            ASSERT_EQ(printers.tickets.size(), 1u);
+            printers.tickets.clear();
+        } else {
+            Order saved = makeOrder(40, makeTable(5, "T5"), "active");
+            saved.items = {savedLine(padThai, 1, 10), savedLine(juice, 1, 11)};
+            sender.server[saved.id] = saved;
+            open(saved);
+        }
+        ASSERT_GT(cart.order->id, 0);
+
+        sender.unreachable = true;
+        ctl.cartStep(0, true);
+        saveNow();
+        EXPECT_EQ(spies.lastMessage(), loc.translate("order_saved_waiting"));
+        ASSERT_EQ(printers.tickets.size(), 1u);
+        EXPECT_EQ(lines(printers.tickets[0]), QStringList{QStringLiteral("Pad Thai x1")});
+
+        // A second save still offline: measured against the queued version.
+        add(juice);
+        saveNow();
+        ASSERT_EQ(printers.tickets.size(), 2u);
+        EXPECT_EQ(lines(printers.tickets[1]), QStringList{QStringLiteral("Juice x1")});
+
+        // The server answers again before the queue has taken the order up.
+        sender.unreachable = false;
+        ctl.cartStep(0, true);
+        saveNow();
+        ASSERT_EQ(printers.tickets.size(), 3u);
+        EXPECT_EQ(lines(printers.tickets[2]), QStringList{QStringLiteral("Pad Thai x1")});
+        EXPECT_TRUE(sender.queued.empty());
+    }
+}
+
 TEST_F(OrderMenuTest, AFailedTicketSaysWithoutPrint) {
     printers.prints = false;
     openNew();

@@ -371,6 +371,70 @@ TEST(OrderSaveRoadTest, ASaveDuringAnOutageIsKeptAndUploadedWhenTheServerReturns
     }
 }
 
+// A ticket printed while the server is down, and the first one after it is back (before the
+// queue took the order up), hold only what the kitchen has not had yet.
+TEST(OrderSaveRoadTest, TicketsAroundAnOutageHoldOnlyWhatTheKitchenHasNotHad) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    const QString dessert = QStringLiteral("ข้าวเหนียวมะม่วง");
+    PosServer server;
+    ASSERT_TRUE(server.start());
+    VirtualPrinter printer;
+    ASSERT_GT(printer.port(), 0);
+    Waiter w(server.apiBase(), printer.port());
+    ASSERT_TRUE(w.signIn());
+    w.client->session().setPrintOrderTicket(true);
+    w.openNewOrder();
+    ASSERT_EQ(w.menu.state(), 1);
+    const ShopTable table = w.cart->currentOrder()->table;
+    ASSERT_TRUE(w.tap(QStringLiteral("Stir-fries"), kDish));
+    ASSERT_TRUE(w.tap(QStringLiteral("Drinks"), kDrink));
+    run(w.menu.runSave());
+    EXPECT_EQ(w.spies.lastMessage(), w.loc.translate(QStringLiteral("success")) + QStringLiteral(" !"));
+    ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= 1; }, 10000));
+    const QStringList names{kDish, kDrink, dessert};
+    EXPECT_EQ(ticketLines(printer.text(1), names).size(), 2);
+
+    struct Step {
+        const char* what;
+        bool serverUp;
+        QString add;  // a menu item to add, else one more of the first line
+        QStringList ticket;
+    };
+    const Step steps[] = {
+        {"one more dish, the server down", false, {}, {QStringLiteral("1. ") + kDish + QStringLiteral(" 1")}},
+        {"a dessert, still down", false, dessert, {QStringLiteral("1. ") + dessert + QStringLiteral(" 1")}},
+        {"one more dish, the server back and the order still queued",
+         true,
+         {},
+         {QStringLiteral("1. ") + kDish + QStringLiteral(" 1")}},
+    };
+    int job = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.serverUp) server.stop();
+        if (step.serverUp) {
+            ASSERT_TRUE(server.start());
+            EXPECT_EQ(w.client->store().queueSize(), 1);
+        }
+        if (step.add.isEmpty())
+            w.menu.cartStep(0, true);
+        else
+            ASSERT_TRUE(w.tap(QStringLiteral("Desserts"), step.add));
+        run(w.menu.runSave());
+        ++job;
+        ASSERT_TRUE(spinUntil([&] { return printer.jobs() >= job; }, 10000));
+        EXPECT_EQ(ticketLines(printer.text(job), names), step.ticket) << printer.text(job).toStdString();
+    }
+    // The queue takes the whole order up once.
+    ASSERT_TRUE(spinUntil([&] { return w.client->store().queueSize() == 0; }, 20000));
+    const auto onServer = run(fetchTableOrders(*w.client, table.id, QStringLiteral("active")));
+    ASSERT_EQ(onServer.size(), 1u);
+    EXPECT_EQ(linesOf(onServer[0]),
+              QStringList({kDish + QStringLiteral(" x3"), kDrink + QStringLiteral(" x1"),
+                           dessert + QStringLiteral(" x1")}));
+    w.menu.stop();
+}
+
 // The visible images under `root` that load from the network.
 void networkPictures(QQuickItem* root, std::vector<QQuickItem*>& out) {
     if (!root || !root->isVisible()) return;

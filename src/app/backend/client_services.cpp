@@ -125,6 +125,17 @@ bool ClientCatalogService::showSpicy() const {
 QCoro::Task<Order> ClientOrderSender::fetchOrder(std::int64_t id) {
     co_return co_await pos::fetchOrder(c_, id);
 }
+QCoro::Task<Order> ClientOrderSender::sentCopy(std::int64_t id) {
+    // A queued version is newer than anything the server holds of this device's edits.
+    if (auto queued = c_.store().queueEntryOf(id)) co_return queued->order;
+    const std::int64_t serverId = c_.store().resolveOrderId(id);
+    if (serverId < 0) {
+        Order none;
+        none.id = id;
+        co_return none;
+    }
+    co_return co_await pos::fetchOrder(c_, serverId);
+}
 QCoro::Task<SavedOrder> ClientOrderSender::upsertOrder(Order order) {
     UpsertResult r = co_await upsertOrderDetailed(c_, order);
     co_return SavedOrder{std::move(r.saved), r.reachedServer};

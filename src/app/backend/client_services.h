@@ -54,6 +54,7 @@ public:
     explicit ClientOrderSender(Client& client, QObject* parent = nullptr) : OrderSender(parent), c_(client) {}
 
     QCoro::Task<Order> fetchOrder(std::int64_t id) override;
+    QCoro::Task<Order> sentCopy(std::int64_t id) override;
     QCoro::Task<SavedOrder> upsertOrder(Order order) override;
     QCoro::Task<bool> patchOrderKeys(Order order, std::vector<std::string> keys) override;
     void postNotification(QString title, QString message, int type) override;

@@ -98,18 +98,20 @@ QCoro::Task<> OrderMenuController::runSave() {
     refresh();
     const Order current = *order();
     OrderSender* sender = sender_;
-    Order previous = Order::init(-1, current.table, current.areaName);
+    // The ticket holds what the kitchen has not had: the difference from the newest version
+    // sent (queued or on the server). When the server's copy cannot be read (the server down,
+    // nothing queued), the lines as this screen last saved or opened them, which the kitchen
+    // had too: an empty order there would print every earlier dish again.
+    Order previous = tmpOrder_;
     bool fetched = false;
-    if (current.id > 0) {
-        try {
-            previous = co_await sender->fetchOrder(current.id);
-            fetched = true;
-        } catch (const std::exception& e) {
-            qCDebug(lcMenu) << "server copy not read before saving:" << e.what();
-        }
+    try {
+        previous = co_await sender->sentCopy(current.id);
+        fetched = true;
+    } catch (const std::exception& e) {
+        qCDebug(lcMenu) << "sent copy not read before saving:" << e.what();
     }
     if (!self) co_return;
-    if (!fetched) previous = Order::init(-1, current.table, current.areaName);
+    if (!fetched) previous = tmpOrder_;
     if (printers_->hasPrinter()) {
         co_await upload(previous, true);
         co_return;

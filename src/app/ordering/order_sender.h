@@ -34,6 +34,11 @@ public:
 
     // The server's copy of an order. Throws pos::Error when it cannot be fetched.
     virtual QCoro::Task<Order> fetchOrder(std::int64_t id) = 0;
+    // The newest version of an order that this device has sent towards the kitchen: the one
+    // waiting in this device's queue when there is one (its ticket went out when it was kept),
+    // else the server's copy; an order without lines when none was ever sent. Throws
+    // pos::Error when the server's copy is needed and cannot be read.
+    virtual QCoro::Task<Order> sentCopy(std::int64_t id) = 0;
     // Uploads the whole order and returns the saved one (lines marked saved, the server's id).
     // An upload that gets no answer is queued and returns the order as kept on this device,
     // not uploaded. Throws pos::Error when the server refuses it.

@@ -89,6 +89,20 @@ QCoro::Task<Order> FakeSender::fetchOrder(std::int64_t id) {
     co_return copy;
 }
 
+QCoro::Task<Order> FakeSender::sentCopy(std::int64_t id) {
+    if (auto it = queued.find(id); it != queued.end()) {
+        Order copy = it->second;
+        co_return copy;
+    }
+    if (id < 0) {
+        Order none;
+        none.id = id;
+        co_return none;
+    }
+    if (unreachable) throw Error("Failed to load orders: time-out");
+    co_return co_await fetchOrder(id);
+}
+
 QCoro::Task<SavedOrder> FakeSender::upsertOrder(Order order) {
     while (holdUpload && holdUpload()) {
         QTimer timer;
@@ -101,7 +115,11 @@ QCoro::Task<SavedOrder> FakeSender::upsertOrder(Order order) {
     order.items = CartItemToJson::groupCartItems(order.items);
     order.setOrderItemsUpdate(1'700'000'000'000);
     // Without an answer the order stays as this device keeps it: queued, its id unchanged.
-    if (unreachable) co_return SavedOrder{order, false};
+    if (unreachable) {
+        queued[order.id] = order;
+        co_return SavedOrder{order, false};
+    }
+    queued.erase(order.id);
     if (order.id < 0) order.id = nextId++;
     server[order.id] = order;
     co_return SavedOrder{order, true};

@@ -67,6 +67,8 @@ class FakeSender : public OrderSender {
     Q_OBJECT
 public:
     std::map<std::int64_t, Order> server;
+    // Saves kept on this device while the server did not answer, by order id.
+    std::map<std::int64_t, Order> queued;
     bool uploadThrows = false;
     // No answer from the server: the save is kept on this device (queued), not uploaded.
     bool unreachable = false;
@@ -83,6 +85,7 @@ public:
     std::vector<Note> notes;
 
     QCoro::Task<Order> fetchOrder(std::int64_t id) override;
+    QCoro::Task<Order> sentCopy(std::int64_t id) override;
     QCoro::Task<SavedOrder> upsertOrder(Order order) override;
     QCoro::Task<bool> patchOrderKeys(Order order, std::vector<std::string> keys) override;
     void postNotification(QString title, QString message, int type) override {
