@@ -136,6 +136,14 @@ void BM_SaveOrderFromMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOrderFromMenu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// One copy of the held order through JSON and back, as the order menu made twice per save
+// (before the upload and of the saved answer) before it took plain copies.
+void BM_OrderJsonRoundTrip(benchmark::State& state) {
+    const Order held = heldOrder();
+    for (auto _ : state) benchmark::DoNotOptimize(Order::reNew(held));
+}
+BENCHMARK(BM_OrderJsonRoundTrip)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

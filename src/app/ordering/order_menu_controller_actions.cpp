@@ -145,8 +145,9 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
     bool failed = !current;
     if (current) {
         try {
-            // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
-            Order copy = Order::reNew(*current);
+            // Named first: GCC 12 frees a temporary in a co_await call's arguments twice. A plain
+            // copy: the sender writes the order to JSON once itself, a round trip here was extra.
+            Order copy = *current;
             SavedOrder answer = co_await sender->upsertOrder(std::move(copy));
             saved = std::move(answer.order);
             uploaded = answer.uploaded;
@@ -181,7 +182,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
         message(AppShell::green(), word("success") + QStringLiteral(" !"), withTicket ? 1000 : 500);
     else  // not a success the server saw: the order waits on this device
         message(AppShell::orange(), word("order_saved_waiting"), 3000);
-    tmpOrder_ = Order::reNew(saved);
+    tmpOrder_ = saved;  // read from the answer already: no second round trip
     recomputeGrouped();
     runCanSaveRule();
     saving_ = false;
