@@ -203,6 +203,11 @@ CREATE TABLE manager_pins(user_id {int} PRIMARY KEY REFERENCES users(id) ON DELE
     R"SQL(
 ALTER TABLE sessions ADD COLUMN expires {int} NOT NULL DEFAULT 0;
 )SQL",
+    // What a creation key was first sent with (its table and lines), so a later create under the
+    // same key is told apart from a retry; keys stored before have none and answer as before.
+    R"SQL(
+ALTER TABLE order_keys ADD COLUMN origin TEXT;
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

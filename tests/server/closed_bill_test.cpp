@@ -1,6 +1,6 @@
-// A closed bill is the shop's record of a sale: below manager level nothing changes it (the
-// report keeps its total), a retried close is answered as it stands, and a manager's change
-// or reopening is written into the order's log under the manager's name.
+// A closed bill is the shop's record of a sale: no level changes its table, lines, money,
+// payment or status (the report keeps its total), a retried close is answered as it stands,
+// and a manager's change of the note is written into the order's log under the manager's name.
 
 #include "support/server_fixture.h"
 
@@ -34,30 +34,41 @@ protected:
     Json close_, closed_;
 };
 
-TEST_F(ClosedBillTest, BelowManagerLevelNothingChangesIt) {
+TEST_F(ClosedBillTest, NoLevelChangesItsSale) {
     ASSERT_EQ(reportTotal(), 100.0);
     const std::int64_t docLength = sqlInt("SELECT length(doc) FROM orders WHERE id = " + std::to_string(id_));
+    const std::string manager = token(kManager), owner = token(kOwner);
+    const struct {
+        const char* name;
+        Json body;
+    } changes[] = {
+        {"rewrites the total", {{"pricing", {{"subTotal", 1.0}, {"total", 1.0}}}}},
+        {"reopens", {{"status", 0}}},
+        {"reopens by name", {{"status", "active"}}},
+        {"changes the payment",
+         {{"payment", Json::array({{{"method", "card"}, {"recvAmount", 1.0}, {"closepay", "normal"}}})}}},
+        {"adds a line",
+         {{"items", Json::array({{{"id", 1}, {"name", "A"}, {"price", 100.0}, {"qty", 1}, {"createTS", 111}}})}}},
+        {"moves the table", {{"table", {{"id", 3}, {"areaId", 1}, {"name", "T3"}}}}},
+        {"changes the change", {{"change", -50.0}}},
+        {"changes the order type", {{"delivery_method", 2}}},
+        {"rewrites the total and the note", {{"pricing", {{"subTotal", 1.0}, {"total", 1.0}}}, {"notebill", "x"}}},
+    };
     const struct {
         const char* name;
         std::string token;
-        Json body;
-    } cases[] = {
-        {"waiter rewrites the total", staff_, {{"pricing", {{"subTotal", 1.0}, {"total", 1.0}}}}},
-        {"waiter reopens", staff_, {{"status", 0}}},
-        {"cashier reopens", cashier_, {{"status", "active"}}},
-        {"cashier changes the payment",
-         cashier_,
-         {{"payment", Json::array({{{"method", "card"}, {"recvAmount", 1.0}, {"closepay", "normal"}}})}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Answer a = patch(path(), c.body.dump(), c.token);
-        EXPECT_EQ(a.status, 401) << a.body;
-        EXPECT_TRUE(a.json()["error"].is_string());
-    }
+    } levels[] = {{"waiter", staff_}, {"cashier", cashier_}, {"manager", manager}, {"owner", owner}};
+    for (const auto& l : levels)
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(l.name) + " " + c.name);
+            Answer a = patch(path(), c.body.dump(), l.token);
+            EXPECT_EQ(a.status, 409) << a.body;
+            EXPECT_TRUE(a.json()["error"].is_string());
+        }
     EXPECT_EQ(reportTotal(), 100.0);
     EXPECT_EQ(sqlInt("SELECT status FROM orders WHERE id = " + std::to_string(id_)), 1);
     EXPECT_EQ(sqlInt("SELECT length(doc) FROM orders WHERE id = " + std::to_string(id_)), docLength);
+    EXPECT_EQ(get(path(), cashier_).json(), closed_);
 }
 
 TEST_F(ClosedBillTest, RetriedCloseAndLogsAreAnsweredAsTheyStand) {
@@ -71,21 +82,20 @@ TEST_F(ClosedBillTest, RetriedCloseAndLogsAreAnsweredAsTheyStand) {
     EXPECT_EQ(get(path(), cashier_).json(), closed_);
 }
 
-TEST_F(ClosedBillTest, ManagerChangesAreLogged) {
+TEST_F(ClosedBillTest, ANoteChangesOnlyAtManagerLevelIntoTheLog) {
+    Answer waiter = patch(path(), Json{{"notebill", "table wobbles"}}.dump(), staff_);
+    EXPECT_EQ(waiter.status, 401) << waiter.body;
     const std::string manager = token(kManager);
-    Answer changed = patch(path(), Json{{"pricing", {{"subTotal", 90.0}, {"total", 90.0}}}}.dump(), manager);
+    Answer changed = patch(path(), Json{{"notebill", "table wobbles"}}.dump(), manager);
     ASSERT_EQ(changed.status, 200) << changed.body;
-    EXPECT_EQ(reportTotal(), 90.0);
+    EXPECT_EQ(changed.json()["notebill"], "table wobbles");
+    EXPECT_EQ(changed.json()["pricing"], closed_["pricing"]);
+    EXPECT_EQ(reportTotal(), 100.0);
     Json log = changed.json()["logs"].back();
     EXPECT_EQ(log["staff"]["role"], "manager");
-    EXPECT_EQ(log["note"], "changed after closing: pricing");
+    EXPECT_EQ(log["note"], "changed after closing: notebill");
     EXPECT_GT(log["timeStamp"].get<std::int64_t>(), 0);
-
-    Answer reopened = patch(path(), Json{{"status", 0}}.dump(), manager);
-    ASSERT_EQ(reopened.status, 200) << reopened.body;
-    EXPECT_EQ(reopened.json()["logs"].back()["note"], "reopened after closing");
-    EXPECT_EQ(reopened.json()["logs"].size(), closed_["logs"].size() + 2);
-    EXPECT_EQ(reportTotal(), 0.0);
+    EXPECT_EQ(changed.json()["logs"].size(), closed_["logs"].size() + 1);
 }
 
 }  // namespace

@@ -79,25 +79,28 @@ TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
     EXPECT_EQ(get("/api/v3/1/posId/till-B", cashier_).json()["posId"], "2");
     EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000002");
 
-    // The close sent again, a manager's later change and a reopen-and-close keep the number;
-    // the stored order and the table's list answer it too.
+    // The close sent again keeps the number, a manager's later change or reopening is refused;
+    // the stored order and the table's list answer the number too.
     const std::string path = "/api/v3/1/order/" + first.json()["id"].dump();
     const std::string manager = token(kManager);
     const struct {
         const char* name;
         std::string token;
         Json body;
+        int status;
     } steps[] = {
-        {"the same close again", cashier_, paidClose(100)},
-        {"a manager changes the total", manager, priced(paidClose(100), 90, 5.89)},
-        {"a manager reopens", manager, {{"status", 0}}},
-        {"and closes again", cashier_, paidClose(90)},
+        {"the same close again", cashier_, paidClose(100), 200},
+        {"a manager changes the total", manager, priced(paidClose(100), 90, 5.89), 409},
+        {"a manager reopens", manager, {{"status", 0}}, 409},
+        {"and closes again", cashier_, paidClose(90), 409},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
         Answer a = send("PATCH", path, s.body.dump(), s.token, device("tablet-A"));
-        ASSERT_EQ(a.status, 200) << a.body;
-        EXPECT_EQ(a.json()["invoice_no"], "1-000001");
+        ASSERT_EQ(a.status, s.status) << a.body;
+        if (s.status == 200) {
+            EXPECT_EQ(a.json()["invoice_no"], "1-000001");
+        }
     }
     EXPECT_EQ(get(path, cashier_).json()["invoice_no"], "1-000001");
     EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000003");

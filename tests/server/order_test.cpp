@@ -131,6 +131,42 @@ TEST_F(OrderTest, RetriedUploadWithTheSameIdempotencyKeyCreatesNothing) {
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders"), 3);
 }
 
+// Two tills cloned from one data folder send the same creation key for orders of their own: the
+// second is refused, never answered with (and then written over) the first till's bill.
+TEST_F(OrderTest, ACreationKeySentForAnotherOrderIsRefused) {
+    const httplib::Headers key{{"Idempotency-Key", "device-7-order--9"}};
+    Json first = newOrder(5, 1);
+    first["items"] = Json::array({line(1, "A", 100, 1, 111)});
+    Answer made = post("/api/v3/1/order", first.dump(), staff_, key);
+    ASSERT_EQ(made.status, 201) << made.body;
+    const struct {
+        const char* name;
+        std::int64_t table;
+        Json items;
+        int status;
+    } cases[] = {
+        {"the same try again", 5, Json::array({line(1, "A", 100, 1, 111)}), 200},
+        {"a later try with one more line", 5, Json::array({line(1, "A", 100, 1, 111), line(2, "B", 50, 1, 222)}),
+         200},
+        {"a later try moved to another table", 6, Json::array({line(1, "A", 100, 1, 111)}), 200},
+        {"another till's order of the same table", 5, Json::array({line(1, "A", 100, 1, 333)}), 409},
+        {"another till's order of another dish", 5, Json::array({line(2, "B", 50, 1, 111)}), 409},
+        {"another till's empty order of another table", 7, Json::array(), 409},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o = newOrder(c.table, 1);
+        o["items"] = c.items;
+        Answer a = post("/api/v3/1/order", o.dump(), staff_, key);
+        EXPECT_EQ(a.status, c.status) << a.body;
+        if (c.status == 200) {
+            EXPECT_EQ(a.json()["id"], made.json()["id"]);
+        }
+    }
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders"), 1);
+    EXPECT_EQ(get("/api/v3/1/order/" + made.json()["id"].dump(), staff_).json(), made.json());
+}
+
 TEST_F(OrderTest, KitchenMarksSurviveAnUpdateFromAnOlderCopy) {
     Json o = newOrder(1, 1);
     o["items"] = Json::array({line(1, "A", 100, 1, 111), line(2, "B", 50, 1, 222)});

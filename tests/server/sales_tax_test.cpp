@@ -90,7 +90,7 @@ TEST_F(SalesTaxTest, AMonthOfDemoBillsAddsUpToTheirReceipts) {
         // The receipt's own figures.
         bills.push_back({made.json()["id"], centsOf(o.pricing.total), std::llround(o.pricing.vat * 100)});
     }
-    // Three bills get full tax invoices (they count once, by the full invoice), one is reopened by
+    // Three bills get full tax invoices (they count once, by the full invoice), one was reopened by
     // a manager (its number stays, cancelled), one was sold last month (not in this month).
     Json buyer = {
         {"name", "บริษัท ลูกค้า จำกัด"}, {"address", "กรุงเทพมหานคร"}, {"taxId", "0994000165510"}, {"branch", ""}};
@@ -99,9 +99,11 @@ TEST_F(SalesTaxTest, AMonthOfDemoBillsAddsUpToTheirReceipts) {
                        cashier)
                       .status,
                   201);
-    ASSERT_EQ(
-        patch("/api/v3/1/order/" + std::to_string(bills[3].id), Json{{"status", 0}}.dump(), manager).status,
-        200);
+    // (Reopened when a manager still could: a stored record of the kind the report must read.)
+    sql("UPDATE orders SET status = 0, closed = NULL, doc = replace(doc, '\"status\":1', '\"status\":0') "
+        "WHERE id = " +
+        std::to_string(bills[3].id));
+    ASSERT_EQ(get("/api/v3/1/order/" + std::to_string(bills[3].id), manager).json()["status"], 0);
     // Forty days earlier.
     sql("UPDATE tax_invoices SET issued = issued - 3456000000 WHERE order_id = " +
         std::to_string(bills[4].id));

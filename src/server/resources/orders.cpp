@@ -1,6 +1,7 @@
 #include "server/resources/orders.h"
 #include "server/hot_queries.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "core/order.h"
@@ -121,6 +122,39 @@ Json auditEntry(const AuthUser& me, const std::string& note) {
     return {{"staff", u.toJson()}, {"note", note}, {"timeStamp", nowMs()}};
 }
 
+// What a closed bill may never change, whoever asks: its table, its lines and their money, and
+// its payment. Corrections of a sale are documents of their own.
+const char* const kSaleKeys[] = {"areaName", "table",  "items",  "pricing",        "coupon",
+                                 "payment",  "change", "status", "delivery_method"};
+
+bool isSaleKey(std::string_view k) {
+    for (const char* s : kSaleKeys)
+        if (k == s) return true;
+    return false;
+}
+
+// What a creation key is first sent with: the table and the lines (id and creation time), which
+// a later try of the same order still carries.
+Json originOf(const Order& o) {
+    Json lines = Json::array();
+    for (const auto& l : o.items) lines.push_back(std::to_string(l.id) + ":" + std::to_string(l.createTS));
+    std::sort(lines.begin(), lines.end());
+    return {{"table", o.table.id}, {"lines", lines}};
+}
+
+// A retry of the order a key created shares a line with it; with no lines on either side it
+// is the same table. Two devices' orders never share a line: its creation time is the device's
+// own millisecond.
+bool sameOrigin(const Json& first, const Json& now) {
+    const Json empty = Json::array();
+    const Json& a = first.contains("lines") && first["lines"].is_array() ? first["lines"] : empty;
+    const Json& b = now["lines"];
+    if (a.empty() || b.empty()) return first.value("table", Json()) == now["table"];
+    for (const auto& l : a)
+        if (std::find(b.begin(), b.end(), l) != b.end()) return true;
+    return false;
+}
+
 }  // namespace
 
 void Orders::tableOrders(Ctx& c) {
@@ -198,10 +232,16 @@ void Orders::postOrder(Ctx& c) {
     if (!key.empty()) {
         // A retried upload answers the order the first one created.
         auto s = t->prepare(
-            "SELECT o.doc FROM order_keys k JOIN orders o ON o.id = k.order_id WHERE k.shop_id = ? AND k.key "
-            "= ?");
+            "SELECT o.doc, k.origin FROM order_keys k JOIN orders o ON o.id = k.order_id WHERE k.shop_id = ? "
+            "AND k.key = ?");
         s.args(c.shopId, key);
-        if (s.step()) return c.raw(s.text(0), 200);
+        if (s.step()) {
+            // A key sent for another order (a device whose data folder was copied) is refused:
+            // answering the first order would let the device write its bill over it.
+            if (!s.isNull(1) && !sameOrigin(jr::parse(s.text(1)), originOf(o)))
+                throw ApiError(409, "the Idempotency-Key belongs to another order");
+            return c.raw(s.text(0), 200);
+        }
     }
     checkPricing(t.conn(), c, o);
     const bool closed = o.status == "close";
@@ -227,8 +267,8 @@ void Orders::postOrder(Ctx& c) {
     const std::string text = jsonText(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
     if (!key.empty())
-        t->prepare("INSERT INTO order_keys(shop_id, key, order_id) VALUES(?, ?, ?)")
-            .args(c.shopId, key, id)
+        t->prepare("INSERT INTO order_keys(shop_id, key, order_id, origin) VALUES(?, ?, ?, ?)")
+            .args(c.shopId, key, id, jsonText(originOf(o)))
             .run();
     t.commit();
     c.raw(text, 201);
@@ -273,18 +313,22 @@ void Orders::patchOrder(Ctx& c) {
         doc["pos_id"] = *p;
     if (wasClosed) {
         // A closed bill is the shop's record of a sale: its log only grows, a request that
-        // changes nothing else (a retried close) is answered as it stands, and a change needs
-        // a manager and is written into the log.
+        // changes nothing else (a retried close) is answered as it stands, its sale (table,
+        // lines, money, payment, status) never changes, and a note changes at manager level,
+        // written into the log.
         doc["logs"] = stored["logs"].is_array() ? stored["logs"] : Json::array();
-        std::string changed;
-        for (const char* k : kOrderKeys)
-            if (std::string_view(k) != "logs" && doc[k] != stored.value(k, Json()))
-                changed += (changed.empty() ? "" : ", ") + std::string(k);
+        std::string changed, sale;
+        for (const char* k : kOrderKeys) {
+            if (std::string_view(k) == "logs" || doc[k] == stored.value(k, Json())) continue;
+            changed += (changed.empty() ? "" : ", ") + std::string(k);
+            if (isSaleKey(k)) sale += (sale.empty() ? "" : ", ") + std::string(k);
+        }
         if (changed.empty()) return c.json(stored);
+        if (!sale.empty())
+            throw ApiError(409, "a closed bill does not change (" + sale +
+                                    "): cancel it and issue a new one, or issue a credit or debit note");
         if (c.me().level > kManager) throw ApiError(401, "a closed bill changes only at manager level");
-        const std::string note =
-            o.status == "active" ? "reopened after closing" : "changed after closing: " + changed;
-        doc["logs"].push_back(auditEntry(c.me(), note));
+        doc["logs"].push_back(auditEntry(c.me(), "changed after closing: " + changed));
     }
     numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Orders: a table's orders, one order, creation with an idempotency key, partial updates (a
-// closed bill changes only at manager level, into its log), and the PromptPay payment check.
+// Orders: a table's orders, one order, creation with an idempotency key (refused when the key
+// was first sent for another order), partial updates (a closed bill's sale never changes; its
+// note changes only at manager level, into its log), and the PromptPay payment check.
 
 #include <chrono>
 #include <cstdint>
