@@ -166,6 +166,9 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
             spinUntil([] { return false; }, 50);
         };
         ASSERT_TRUE(spinUntil([&] { return backend.calls.contains(QStringLiteral("checkNewVersion")); }));
+        // The navigator's dialogs cost every start when made with it: they come with their first use.
+        EXPECT_FALSE(named("navigatorShiftDialog"));
+        EXPECT_FALSE(named("navigatorTransactionDialog"));
 
         const std::vector<std::pair<QString, QSize>> sizes = {{QStringLiteral("landscape"), QSize(1280, 800)},
                                                               {QStringLiteral("portrait"), QSize(412, 860)}};

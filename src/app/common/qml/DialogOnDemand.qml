@@ -8,9 +8,13 @@ QtObject {
     required property Item host
     property var item: null
 
-    function open() {
+    // The dialog, made now if it was not yet (to set its properties before it opens).
+    function made() {
         if (!item)
             item = dialog.createObject(host)
-        item.open()
+        return item
+    }
+    function open() {
+        made().open()
     }
 }

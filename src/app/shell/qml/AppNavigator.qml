@@ -9,6 +9,7 @@ import QtQuick.Controls
 StackView {
     id: stack
     property string firstScreen: Shell.screenName(Screens.Splash)
+    property bool leftSplash: false
 
     function component(screen) {
         const c = Qt.createComponent(Shell.screenUrl(screen))
@@ -30,22 +31,33 @@ StackView {
             checked(push(c, {}, StackView.Immediate), firstScreen)
     }
 
-    // The back-office screens and dialogs, opened by name from any screen.
-    ShiftManageDialog {
+    // The back-office screens and dialogs, opened by name from any screen; the dialogs are made
+    // the first time they are asked for (most starts never open them).
+    DialogOnDemand {
         id: shiftDialog
-        objectName: "navigatorShiftDialog"
-        onFinished: saved => BackOffice.reportFinished("CashShift", saved)
+        host: stack
+        dialog: Component {
+            ShiftManageDialog {
+                objectName: "navigatorShiftDialog"
+                onFinished: saved => BackOffice.reportFinished("CashShift", saved)
+            }
+        }
     }
-    AddTransactionDialog {
+    DialogOnDemand {
         id: transactionDialog
-        objectName: "navigatorTransactionDialog"
-        onFinished: added => BackOffice.reportFinished("Transaction", added)
+        host: stack
+        dialog: Component {
+            AddTransactionDialog {
+                objectName: "navigatorTransactionDialog"
+                onFinished: added => BackOffice.reportFinished("Transaction", added)
+            }
+        }
     }
     Connections {
         target: BackOffice
         function onOpenRequested(screen, closing) {
             if (screen === "CashShift") {
-                shiftDialog.closing = closing
+                shiftDialog.made().closing = closing
                 shiftDialog.open()
             } else if (screen === "Transaction") {
                 transactionDialog.open()
@@ -65,7 +77,11 @@ StackView {
             const c = stack.component(screen)
             if (!c)
                 return
-            const item = stack.checked(stack.replace(null, c, properties), screen)
+            // The splash screen goes at once: it is a wait, and a transition from it would
+            // only draw frames before the first screen a person can use.
+            const operation = stack.leftSplash ? StackView.Transition : StackView.Immediate
+            stack.leftSplash = true
+            const item = stack.checked(stack.replace(null, c, properties, operation), screen)
             if (item)
                 item.objectName = routeName
         }

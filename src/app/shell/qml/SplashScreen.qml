@@ -39,10 +39,24 @@ CustomScaffold {
             font.pixelSize: 14
             color: Ui.grey
         }
-        LoadingPicture {
+        // The waiting picture only once the start takes long enough to be noticed: most starts
+        // leave the splash screen before then, and each turn of it is frames drawn for nothing.
+        Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 12
-            size: 48
+            implicitWidth: 48
+            implicitHeight: 48
+            Loader {
+                objectName: "splashWaiting"
+                anchors.fill: parent
+                active: false
+                sourceComponent: LoadingPicture { size: 48 }
+                Timer {
+                    interval: 400
+                    running: true
+                    onTriggered: parent.active = true
+                }
+            }
         }
     }
 
