@@ -273,7 +273,7 @@ void BM_CloseToReceiptJob(benchmark::State& state) {
         ctl.setSelectLockMs(0);
         int dialog = 0;
         QObject::connect(&ctl, &pos::PaymentController::dialogRequested,
-                         [&](int id, const QString&, const QVariantMap&) { dialog = id; });
+                         [&](int id, pos::Dialog, const QVariantMap&) { dialog = id; });
         ctl.start();
         spinUntil([&] { return ctl.state() == 1; });
         ctl.chooseMethod();

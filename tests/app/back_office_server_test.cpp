@@ -109,7 +109,7 @@ protected:
         pay.setSelectLockMs(0);
         int dialog = 0;
         QObject::connect(&pay, &PaymentController::dialogRequested,
-                         [&](int id, const QString&, const QVariantMap&) { dialog = id; });
+                         [&](int id, Dialog, const QVariantMap&) { dialog = id; });
         pay.start();
         ASSERT_TRUE(spinUntil([&] { return pay.state() == 1; }));
         int index = -1;

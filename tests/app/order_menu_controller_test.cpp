@@ -42,7 +42,7 @@ CartItem savedLine(const CategoryItem& item, std::int64_t qty, std::int64_t crea
     return line;
 }
 
-struct Dialog {
+struct Asked {
     int id = 0;
     QString kind;
     QVariantMap args;
@@ -70,8 +70,8 @@ protected:
         ctl.setProperty("printers", QVariant::fromValue<PrinterService*>(&printers));
         ctl.setTapLockMs(0);
         QObject::connect(&ctl, &OrderMenuController::dialogRequested,
-                         [this](int id, const QString& kind, const QVariantMap& args) {
-                             dialogs.push_back({id, kind, args});
+                         [this](int id, Dialog dialog, const QVariantMap& args) {
+                             dialogs.push_back({id, dialogName(dialog), args});
                          });
     }
 
@@ -97,7 +97,7 @@ protected:
                << shown.join(QStringLiteral(", ")).toStdString() << " failed " << ctl.itemsFailed() << " "
                << catalog.calls.join(QStringLiteral(",")).toStdString();
     }
-    const Dialog& last() const { return dialogs.back(); }
+    const Asked& last() const { return dialogs.back(); }
     void answerLast(const QVariant& v) { ctl.answer(last().id, v); }
     const std::vector<CartItem>& items() const { return cart.order->items; }
     // Makes the current order the saved one (server copy and reference copy).
@@ -122,7 +122,7 @@ protected:
     AppShell shell;
     ShellSpies spies;
     OrderMenuController ctl;
-    std::vector<Dialog> dialogs;
+    std::vector<Asked> dialogs;
 };
 
 TEST_F(OrderMenuTest, OpeningMergesTheWorkingCopyAndListsDishesThenProducts) {

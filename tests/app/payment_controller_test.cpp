@@ -48,7 +48,7 @@ Order bill(double price, const ShopSetting& setting, std::int64_t type = kDineIn
     return o;
 }
 
-struct Dialog {
+struct Asked {
     int id = 0;
     QString kind;
     QVariantMap args;
@@ -71,8 +71,8 @@ protected:
         ctl.setSelectLockMs(0);
         ctl.setWarningInterval(20);
         QObject::connect(&ctl, &PaymentController::dialogRequested,
-                         [this](int id, const QString& kind, const QVariantMap& args) {
-                             dialogs.push_back({id, kind, args});
+                         [this](int id, Dialog dialog, const QVariantMap& args) {
+                             dialogs.push_back({id, dialogName(dialog), args});
                          });
     }
 
@@ -99,7 +99,7 @@ protected:
     FakeBackend backend;
     FakePayments service;
     PaymentController ctl;
-    std::vector<Dialog> dialogs;
+    std::vector<Asked> dialogs;
 };
 
 TEST_F(PaymentTest, OpensWithThePlaceholderTheMethodsAndTheTotalAsReceived) {
@@ -323,7 +323,7 @@ TEST_F(PaymentTest, CloseWithPaymentByLevelMethodAndPrinters) {
         QSignalSpy confirmations(&one, &PaymentController::confirmationRequested);
         int last = 0;
         QObject::connect(&one, &PaymentController::dialogRequested,
-                         [&](int id, const QString&, const QVariantMap&) { last = id; });
+                         [&](int id, Dialog, const QVariantMap&) { last = id; });
         backend.order = bill(100, backend.shop->setting);
         one.start();
         ASSERT_TRUE(spinUntil([&] { return one.state() == 1; }));
@@ -563,7 +563,7 @@ TEST_F(PaymentQrTest, TheButtonsFollowTheMethodAndTheTotal) {
     EXPECT_FALSE(other.thaiQrShown());  // the placeholder
     int id = 0;
     QObject::connect(&other, &PaymentController::dialogRequested,
-                     [&](int i, const QString&, const QVariantMap&) { id = i; });
+                     [&](int i, Dialog, const QVariantMap&) { id = i; });
     other.chooseMethod();
     other.answer(id, QStringLiteral("2"));
     EXPECT_TRUE(other.walletShown());
@@ -597,7 +597,7 @@ TEST_F(PaymentQrTest, AmountsAndMinimumsSentToTheBankAndTheWallet) {
         int id = 0;
         std::vector<QVariantMap> opened;
         QObject::connect(&one, &PaymentController::dialogRequested,
-                         [&](int i, const QString&, const QVariantMap&) { id = i; });
+                         [&](int i, Dialog, const QVariantMap&) { id = i; });
         QObject::connect(&one, &PaymentController::qrPageRequested,
                          [&](const QVariantMap& p) { opened.push_back(p); });
         backend.shop->setting.vat_exclude = c.vatExclude;

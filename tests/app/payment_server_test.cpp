@@ -88,9 +88,9 @@ protected:
         ctl.setProperty("service", QVariant::fromValue<PaymentService*>(service.get()));
         ctl.setSelectLockMs(0);
         QObject::connect(&ctl, &PaymentController::dialogRequested,
-                         [this](int id, const QString& kind, const QVariantMap& args) {
+                         [this](int id, Dialog dialog, const QVariantMap& args) {
                              lastDialog = id;
-                             lastKind = kind;
+                             lastKind = dialogName(dialog);
                              lastArgs = args;
                          });
     }

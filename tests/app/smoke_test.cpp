@@ -261,7 +261,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             shoot(QStringLiteral("17-cart-") + label);
             const auto dialog = [&](const char* kind, QVariantMap args, const QString& name) {
                 QMetaObject::invokeMethod(menu, "dialogRequested", Q_ARG(int, 9000),
-                                          Q_ARG(QString, QString::fromLatin1(kind)),
+                                          Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
                                           Q_ARG(QVariantMap, args));
                 shoot(name + QLatin1Char('-') + label);
                 QTest::keyClick(window, Qt::Key_Escape);
@@ -302,7 +302,7 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             shoot(QStringLiteral("29-payment-") + label);
             const auto payDialog = [&](const char* kind, QVariantMap args, const QString& name) {
                 QMetaObject::invokeMethod(pay, "dialogRequested", Q_ARG(int, 9000),
-                                          Q_ARG(QString, QString::fromLatin1(kind)),
+                                          Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
                                           Q_ARG(QVariantMap, args));
                 shoot(name + QLatin1Char('-') + label);
                 QTest::keyClick(window, Qt::Key_Escape);

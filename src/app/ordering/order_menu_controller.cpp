@@ -118,11 +118,13 @@ void OrderMenuController::stop() {
     ScreenController::stop();
     if (cart_) cart_->clearImageCache();
     grouped_.clear();
-    pending_.clear();
 }
 
 QCoro::Task<> OrderMenuController::open() {
-    QPointer<OrderMenuController> self(this);
+    // Opened again after leaving: the controller lives again.
+    stopped_ = false;
+    ScreenController::start();
+    const Life life = this->life();
     started_ = true;
     const auto current = order();
     if (!current) {
@@ -135,13 +137,13 @@ QCoro::Task<> OrderMenuController::open() {
     watch_.start();
     CartService* cart = cart_;
     Order merged = co_await cart->mergeFromCache(*current);
-    if (!self || stopped_) co_return;
+    if (!life) co_return;
     cart->setCurrentOrder(std::move(merged));
     co_await runReloadCategories();
 }
 
 QCoro::Task<> OrderMenuController::runReloadCategories() {
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     CatalogService* catalog = catalog_;
     std::vector<Category> loaded;
     bool failed = false;
@@ -151,7 +153,7 @@ QCoro::Task<> OrderMenuController::runReloadCategories() {
         qCDebug(lcMenu) << e.what();
         failed = true;
     }
-    if (!self) co_return;
+    if (!life) co_return;
     if (failed) {
         setState(Failed);
         emit changed();
@@ -194,7 +196,7 @@ void OrderMenuController::chooseCategory(int index) {
 }
 
 QCoro::Task<> OrderMenuController::runChooseCategory(int index) {
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     menuMode_ = 1;
     items_.clear();
     categoryIndex_ = index;
@@ -211,7 +213,7 @@ QCoro::Task<> OrderMenuController::runChooseCategory(int index) {
         qCDebug(lcMenu) << e.what();
         failed = true;
     }
-    if (!self || categoryId_ != id) co_return;
+    if (!life || categoryId_ != id) co_return;
     itemsFailed_ = failed;
     items_ = std::move(loaded);
     refresh();
@@ -322,47 +324,73 @@ void OrderMenuController::addItem(const CategoryItem& item, int mode) {
         message(AppShell::red(), word("sold_out_cannot_add"), 2000);
         return;
     }
-    const bool hasOptions = !item.options.empty();
-    if (item.productType == 2 || item.productType == 3) {
-        if (catalog_ && catalog_->showSpicy()) {
-            static const char* const levels[] = {"spicy3", "spicy2", "spicy1", "spicy0"};
-            QStringList labels, keys;
-            for (int i = 0; i < 4; ++i) {
-                labels << word(levels[i]);
-                keys << QString::number(i);
-            }
-            askChoice(QStringLiteral("single"), word("spicy"), labels, keys,
-                      [this, item, mode, labels](const QVariant& key) {
-                          const int i = key.toString().toInt();
-                          if (i < 0 || i >= labels.size()) return;
-                          askOptions(item, labels[i].toStdString(), mode);
-                      });
-            return;
-        }
-        askOptions(item, "", mode);
-    } else if (item.productType == 1 && hasOptions) {
-        addSingleChoiceProduct(item, mode);
-    } else {
+    if (item.productType == 2 || item.productType == 3 || (item.productType == 1 && !item.options.empty()))
+        run(runAddItem(item, mode), "adding an item");
+    else
         addPlain(item, mode);
-    }
 }
 
-void OrderMenuController::askOptions(const CategoryItem& item, const std::string& note, int mode) {
-    if (item.options.empty()) {
-        addWithOptions(item, note, {}, mode);
-        return;
+QCoro::Task<> OrderMenuController::runAddItem(CategoryItem item, int mode) {
+    const Life life = this->life();
+    if (item.productType == 1) {
+        // One option of a product, the cheapest first.
+        std::stable_sort(item.options.begin(), item.options.end(),
+                         [](const ItemOption& a, const ItemOption& b) { return a.price < b.price; });
+        const QVariantMap args = choiceArgs(qs(item.name), optionLabels(item), optionKeys(item));
+        const Reply key = co_await ask(Dialog::Single, args);
+        if (!life || !key) co_return;
+        const std::size_t i = std::size_t(key->toString().toInt());
+        if (i >= item.options.size()) co_return;
+        edit([&](Order& o, const EditContext& ctx) {
+            CartItem probe = CartItem::fromCatItem(item, "", ctx.now);
+            probe.setOptionsStatus(i, true, ctx.now);
+            addOrRaise(o, std::move(probe), mode == 2, false, ctx);
+        });
+        recomputeGrouped();
+        menuMode_ = 0;
+        refresh();
+        co_return;
     }
-    QStringList labels, keys;
-    for (std::size_t i = 0; i < item.options.size(); ++i) {
-        labels << optionLabel(item.options[i]);
-        keys << QString::number(i);
+    // A dish: the spicy level (when the shop asks it) as its note, then its options.
+    std::string note;
+    if (catalog_ && catalog_->showSpicy()) {
+        static const char* const levels[] = {"spicy3", "spicy2", "spicy1", "spicy0"};
+        QStringList labels, keys;
+        for (int i = 0; i < 4; ++i) {
+            labels << word(levels[i]);
+            keys << QString::number(i);
+        }
+        const QVariantMap args = choiceArgs(word("spicy"), labels, keys);
+        const Reply key = co_await ask(Dialog::Single, args);
+        if (!life || !key) co_return;
+        const int i = key->toString().toInt();
+        if (i < 0 || i >= labels.size()) co_return;
+        note = labels[i].toStdString();
     }
-    const QString kind = item.productType == 3 ? QStringLiteral("multi") : QStringLiteral("single");
-    askChoice(kind, qs(item.name), labels, keys, [this, item, note, mode](const QVariant& value) {
-        const QStringList chosen =
-            value.typeId() == QMetaType::QString ? QStringList{value.toString()} : value.toStringList();
-        addWithOptions(item, note, chosen, mode);
-    });
+    QStringList chosen;
+    if (!item.options.empty()) {
+        const QVariantMap args = choiceArgs(qs(item.name), optionLabels(item), optionKeys(item));
+        const Dialog dialog = item.productType == 3 ? Dialog::Multi : Dialog::Single;
+        const Reply value = co_await ask(dialog, args);
+        if (!life || !value) co_return;
+        if (value->typeId() == QMetaType::QString)
+            chosen = QStringList{value->toString()};
+        else
+            chosen = value->toStringList();
+    }
+    addWithOptions(item, note, chosen, mode);
+}
+
+QStringList OrderMenuController::optionLabels(const CategoryItem& item) const {
+    QStringList labels;
+    for (const ItemOption& option : item.options) labels << optionLabel(option);
+    return labels;
+}
+
+QStringList OrderMenuController::optionKeys(const CategoryItem& item) {
+    QStringList keys;
+    for (std::size_t i = 0; i < item.options.size(); ++i) keys << QString::number(i);
+    return keys;
 }
 
 void OrderMenuController::addPlain(const CategoryItem& item, int mode) {
@@ -372,28 +400,6 @@ void OrderMenuController::addPlain(const CategoryItem& item, int mode) {
     recomputeGrouped();
     menuMode_ = 0;
     refresh();
-}
-
-void OrderMenuController::addSingleChoiceProduct(CategoryItem item, int mode) {
-    std::stable_sort(item.options.begin(), item.options.end(),
-                     [](const ItemOption& a, const ItemOption& b) { return a.price < b.price; });
-    QStringList labels, keys;
-    for (std::size_t i = 0; i < item.options.size(); ++i) {
-        labels << optionLabel(item.options[i]);
-        keys << QString::number(i);
-    }
-    askChoice(QStringLiteral("single"), qs(item.name), labels, keys, [this, item, mode](const QVariant& key) {
-        const std::size_t i = std::size_t(key.toString().toInt());
-        if (i >= item.options.size()) return;
-        edit([&](Order& o, const EditContext& ctx) {
-            CartItem probe = CartItem::fromCatItem(item, "", ctx.now);
-            probe.setOptionsStatus(i, true, ctx.now);
-            addOrRaise(o, std::move(probe), mode == 2, false, ctx);
-        });
-        recomputeGrouped();
-        menuMode_ = 0;
-        refresh();
-    });
 }
 
 void OrderMenuController::addWithOptions(const CategoryItem& item, const std::string& note,
@@ -479,15 +485,20 @@ void OrderMenuController::sheetStep(bool isAdd) {
     if (!isAdd && saved) {
         if (lastReasonDialog_.isValid() && lastReasonDialog_.elapsed() < 500) return;
         lastReasonDialog_.start();
-        askReason(QStringLiteral("delete_item"),
-                  [this, back](const QString&) { sheetQuantityStep(false, back); });
+        run(runSheetStepWithReason(QStringLiteral("delete_item"), false, back), "asking a reason");
         return;
     }
     if (now.kdsFinisted == 1 && saved) {
-        askReason(QStringLiteral("edit_item"),
-                  [this, isAdd, back](const QString&) { sheetQuantityStep(isAdd, back); });
+        run(runSheetStepWithReason(QStringLiteral("edit_item"), isAdd, back), "asking a reason");
         return;
     }
+    sheetQuantityStep(isAdd, back);
+}
+
+QCoro::Task<> OrderMenuController::runSheetStepWithReason(QString titleKey, bool isAdd, bool back) {
+    const Life life = this->life();
+    const std::optional<QString> reason = co_await askReason(titleKey);
+    if (!life || !reason) co_return;
     sheetQuantityStep(isAdd, back);
 }
 
@@ -570,23 +581,26 @@ void OrderMenuController::editSheetPrice() {
     const auto o = order();
     const int index = selected_;
     const double price = o->items[std::size_t(index)].price;
-    ask(QStringLiteral("number"),
-        {{QStringLiteral("title"), s.value(QStringLiteral("name"))},
-         {QStringLiteral("value"), price},
-         {QStringLiteral("exVat"), true}},
-        [this, index](const QVariant& v) {
-            const double value = v.toDouble();
-            if (value < 0) return;
-            canSave_ = true;
-            edit([&](Order& ord, const EditContext& ctx) {
-                if (index < 0 || index >= int(ord.items.size())) return;
-                CartItem& line = ord.items[std::size_t(index)];
-                line.editStatus(kLineChange, ctx.now);
-                line.setPrice(value, ctx.now);
-                ord.updateTotal(ctx.shop);
-            });
-            refresh();
-        });
+    run(runEditPrice(index, s.value(QStringLiteral("name")).toString(), price), "editing the price");
+}
+
+QCoro::Task<> OrderMenuController::runEditPrice(int index, QString name, double price) {
+    const Life life = this->life();
+    const QVariantMap args{
+        {QStringLiteral("title"), name}, {QStringLiteral("value"), price}, {QStringLiteral("exVat"), true}};
+    const Reply reply = co_await ask(Dialog::Number, args);
+    if (!life || !reply) co_return;
+    const double value = reply->toDouble();
+    if (value < 0) co_return;
+    canSave_ = true;
+    edit([&](Order& ord, const EditContext& ctx) {
+        if (index < 0 || index >= int(ord.items.size())) return;
+        CartItem& line = ord.items[std::size_t(index)];
+        line.editStatus(kLineChange, ctx.now);
+        line.setPrice(value, ctx.now);
+        ord.updateTotal(ctx.shop);
+    });
+    refresh();
 }
 
 // The cart list --------------------------------------------------------------------------
@@ -613,16 +627,22 @@ void OrderMenuController::cartStep(int index, bool isAdd) {
         cartQuantityStep(index, true);
     } else if (saved && reference) {
         if (line.qty != reference->qty) return;
-        askReason(QStringLiteral("edit_item"), [this, index, log](const QString& reason) {
-            log(reason.toStdString());
-            cartQuantityStep(index, false);
-        });
+        run(runCartStepWithReason(index), "asking a reason");
     } else {
         log(line.name + " - 1");
         cartQuantityStep(index, false);
         runCanSaveRule();
         refresh();
     }
+}
+
+QCoro::Task<> OrderMenuController::runCartStepWithReason(int index) {
+    const Life life = this->life();
+    const std::optional<QString> reason = co_await askReason(QStringLiteral("edit_item"));
+    if (!life || !reason) co_return;
+    const std::string note = reason->toStdString();
+    edit([&](Order& ord, const EditContext& ctx) { ord.addLogDeleteItem(note, ctx.staff, ctx.now); });
+    cartQuantityStep(index, false);
 }
 
 void OrderMenuController::cartQuantityStep(int index, bool isAdd) {

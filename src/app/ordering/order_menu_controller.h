@@ -8,21 +8,9 @@
 // save and send, reload and undo, coupon, staff, comments, moving and leaving in
 // order_menu_controller_actions.cpp.
 //
-// Dialogs are asked for with dialogRequested(id, kind, args); the screen opens them and
-// answers with answer(id, value) or dismiss(id). Kinds and their answers:
-//   "single"  {title, labels[], keys[]}          -> the chosen key (string)
-//   "multi"   {title, labels[], keys[]}          -> the ticked keys in ticking order (list)
-//   "cards"   {title, labels[], keys[]}          -> the chosen key
-//   "reason"  {titleKey, reasons[]}              -> the chosen reason text
-//   "confirm" {key}                              -> true
-//   "note"    {text}                             -> the text
-//   "number"  {title, value, exVat}              -> the number (-1 when not a number)
-//   "changeTable" {}                             -> 1 or -1
-//   "noPrinter" {buttonKey}                      -> true (go on without a ticket) / false (settings)
-//   "orderList" {}                               -> nothing (the dialog prints through print())
+// Dialogs are asked for through ScreenController::ask (common/dialogs.h): Single, Multi, Cards,
+// Reason, Confirm, Note, Number, ChangeTable, NoPrinter; OrderList and PrinterError are shown.
 
-#include <functional>
-#include <map>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -168,10 +156,6 @@ public:
     // A horizontal drag ended; `velocity` in logical pixels per event, positive to the right.
     Q_INVOKABLE void swipe(double velocity);
 
-    // Dialog answers.
-    Q_INVOKABLE void answer(int id, const QVariant& value);
-    Q_INVOKABLE void dismiss(int id);
-
     // The steps behind the taps, awaitable for tests.
     QCoro::Task<> open();
     QCoro::Task<> runReloadCategories();
@@ -187,16 +171,10 @@ public:
 signals:
     void wiringChanged();
     void changed();
-    void dialogRequested(int id, const QString& kind, const QVariantMap& args);
-    // A dialog the controller asked for has no answer to wait for any more (the screen closes it).
-    void dialogClosed(int id);
 
 private:
-    using Answer = std::function<void(const QVariant&)>;
-    int ask(const QString& kind, QVariantMap args, Answer onAnswer, std::function<void()> onCancel = {});
-    void askChoice(const QString& kind, const QString& title, const QStringList& labels,
-                   const QStringList& keys, Answer onAnswer, std::function<void()> onCancel = {});
-    void askReason(const QString& titleKey, std::function<void(QString)> then);
+    // The remove reasons, then the reason chosen; nothing when none was chosen.
+    QCoro::Task<std::optional<QString>> askReason(QString titleKey);
     bool edit(const CartService::Edit& op);
     void refresh();
     void rebuildCards();
@@ -211,9 +189,19 @@ private:
 
     void addItem(const CategoryItem& item, int mode);
     void addPlain(const CategoryItem& item, int mode);
-    void addSingleChoiceProduct(CategoryItem item, int mode);
+    // An item with choices: a product's one option, or a dish's spicy level and options.
+    QCoro::Task<> runAddItem(CategoryItem item, int mode);
     void addWithOptions(const CategoryItem& item, const std::string& note, const QStringList& keys, int mode);
-    void askOptions(const CategoryItem& item, const std::string& note, int mode);
+    QStringList optionLabels(const CategoryItem& item) const;
+    static QStringList optionKeys(const CategoryItem& item);
+    QCoro::Task<> runSheetStepWithReason(QString titleKey, bool isAdd, bool back);
+    QCoro::Task<> runCartStepWithReason(int index);
+    QCoro::Task<> runEditPrice(int index, QString name, double price);
+    QCoro::Task<> runChooseCoupon();
+    QCoro::Task<> runMore();
+    QCoro::Task<> runChooseStaff();
+    QCoro::Task<> runPrint(Order grouped);
+    QCoro::Task<> runMoveTable();
     void sheetQuantityStep(bool isAdd, bool backToSaved);
     void cartQuantityStep(int index, bool isAdd);
     void afterLineRemoved();
@@ -264,8 +252,6 @@ private:
     int tapLockMs_ = 500;
     QElapsedTimer lastReasonDialog_;
     QTimer watch_;
-    int nextDialog_ = 1;
-    std::map<int, std::pair<Answer, std::function<void()>>> pending_;
 };
 
 }  // namespace pos

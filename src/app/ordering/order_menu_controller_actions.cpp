@@ -18,67 +18,24 @@ QString qs(const std::string& s) {
 
 // Dialogs -------------------------------------------------------------------------------
 
-int OrderMenuController::ask(const QString& kind, QVariantMap args, Answer onAnswer,
-                             std::function<void()> onCancel) {
-    const int id = nextDialog_++;
-    pending_[id] = {std::move(onAnswer), std::move(onCancel)};
-    emit dialogRequested(id, kind, args);
-    return id;
-}
-
-void OrderMenuController::askChoice(const QString& kind, const QString& title, const QStringList& labels,
-                                    const QStringList& keys, Answer onAnswer,
-                                    std::function<void()> onCancel) {
-    ask(kind,
-        {{QStringLiteral("title"), title},
-         {QStringLiteral("labels"), labels},
-         {QStringLiteral("keys"), keys}},
-        std::move(onAnswer), std::move(onCancel));
-}
-
-void OrderMenuController::askReason(const QString& titleKey, std::function<void(QString)> then) {
-    QPointer<OrderMenuController> self(this);
+QCoro::Task<std::optional<QString>> OrderMenuController::askReason(QString titleKey) {
+    const Life life = this->life();
     CatalogService* catalog = catalog_;
-    if (!catalog) return;
-    run(
-        [](QPointer<OrderMenuController> self, CatalogService* catalog, QString titleKey,
-           std::function<void(QString)> then) -> QCoro::Task<> {
-            QStringList reasons;
-            try {
-                reasons = co_await catalog->removeReasons();
-            } catch (const std::exception& e) {
-                qCDebug(lcMenu) << e.what();
-            }
-            if (!self) co_return;
-            reasons.removeDuplicates();
-            const int id =
-                self->ask(QStringLiteral("reason"),
-                          {{QStringLiteral("titleKey"), titleKey}, {QStringLiteral("reasons"), reasons}},
-                          [self, then](const QVariant& v) {
-                              const QString reason = v.toString();
-                              if (!self || reason.isEmpty()) return;
-                              then(reason);
-                          });
-            Q_UNUSED(id);
-        }(self, catalog, titleKey, std::move(then)),
-        "asking a reason");
-}
-
-void OrderMenuController::answer(int id, const QVariant& value) {
-    auto it = pending_.find(id);
-    if (it == pending_.end()) return;
-    Answer onAnswer = std::move(it->second.first);
-    pending_.erase(it);
-    emit dialogClosed(id);
-    if (onAnswer) onAnswer(value);
-}
-
-void OrderMenuController::dismiss(int id) {
-    auto it = pending_.find(id);
-    if (it == pending_.end()) return;
-    auto onCancel = std::move(it->second.second);
-    pending_.erase(it);
-    if (onCancel) onCancel();
+    if (!catalog) co_return std::nullopt;
+    QStringList reasons;
+    try {
+        reasons = co_await catalog->removeReasons();
+    } catch (const std::exception& e) {
+        qCDebug(lcMenu) << e.what();
+    }
+    if (!life) co_return std::nullopt;
+    reasons.removeDuplicates();
+    const QVariantMap args{{QStringLiteral("titleKey"), titleKey}, {QStringLiteral("reasons"), reasons}};
+    const Reply reply = co_await ask(Dialog::Reason, args);
+    if (!life || !reply) co_return std::nullopt;
+    const QString reason = reply->toString();
+    if (reason.isEmpty()) co_return std::nullopt;
+    co_return reason;
 }
 
 // Save and send -----------------------------------------------------------------------
@@ -91,7 +48,7 @@ void OrderMenuController::save() {
 
 QCoro::Task<> OrderMenuController::runSave() {
     if (saving_ || !order() || !sender_ || !printers_) co_return;
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     saving_ = true;
     menuMode_ = 0;
     setBusy(true);
@@ -110,31 +67,26 @@ QCoro::Task<> OrderMenuController::runSave() {
     } catch (const std::exception& e) {
         qCDebug(lcMenu) << "sent copy not read before saving:" << e.what();
     }
-    if (!self) co_return;
+    if (!life) co_return;
     if (!fetched) previous = tmpOrder_;
     if (printers_->hasPrinter()) {
         co_await upload(previous, true);
         co_return;
     }
-    ask(
-        QStringLiteral("noPrinter"), {{QStringLiteral("buttonKey"), QStringLiteral("order_without_ticket")}},
-        [this, previous](const QVariant& v) {
-            if (v.toBool()) {
-                run(upload(previous, false), "saving the order");
-                return;
-            }
-            saving_ = false;
-            setBusy(false);
-            if (shell_) shell_->push(Screens::PrinterSetting);
-        },
-        [this] {
-            saving_ = false;
-            setBusy(false);
-        });
+    const QVariantMap args{{QStringLiteral("buttonKey"), QStringLiteral("order_without_ticket")}};
+    const Reply goOn = co_await ask(Dialog::NoPrinter, args);
+    if (!life) co_return;
+    if (goOn && goOn->toBool()) {
+        co_await upload(previous, false);
+        co_return;
+    }
+    saving_ = false;
+    setBusy(false);
+    if (goOn && shell_) shell_->push(Screens::PrinterSetting);
 }
 
 QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     const auto current = order();
     CartService* cart = cart_;
     OrderSender* sender = sender_;
@@ -156,7 +108,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
             failed = true;
         }
     }
-    if (!self) co_return;
+    if (!life) co_return;
     if (failed) {
         saving_ = false;
         setBusy(false);
@@ -166,7 +118,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
     }
     comment_ = qs(saved.table.id == 1 ? saved.notebill : saved.table.comment);
     Order merged = co_await cart->mergeFromCache(saved);
-    if (!self) co_return;
+    if (!life) co_return;
     cart->setCurrentOrder(merged);
     const EditContext ctx = cart->editContext();
     if (!CartItemToJson::getDiffFoodItems(merged.items, previous.items, ctx.now).empty()) {
@@ -206,7 +158,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
         printed = false;
         qCWarning(lcMenu) << "ticket:" << e.what();
     }
-    if (self && !printed) message(AppShell::orange(), word("Without_print"), 1000);
+    if (life && !printed) message(AppShell::orange(), word("Without_print"), 1000);
 }
 
 // Reload, undo, clear -----------------------------------------------------------------
@@ -218,7 +170,7 @@ void OrderMenuController::reload() {
 
 QCoro::Task<> OrderMenuController::runReload(bool undo) {
     if (!order()) co_return;
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     setBusy(true);
     const Order current = *order();
     if (current.id < 0) {
@@ -230,14 +182,14 @@ QCoro::Task<> OrderMenuController::runReload(bool undo) {
     OrderSender* sender = sender_;
     try {
         Order fetched = co_await sender->fetchOrder(current.id);
-        if (!self) co_return;
+        if (!life) co_return;
         cart->setCurrentOrder(fetched);
         if (undo) cart->saveWorkingCopy();
         setBusy(false);
         message(AppShell::green(), word("success") + QStringLiteral(" !"), 500);
     } catch (const std::exception& e) {
         qCDebug(lcMenu) << e.what();
-        if (!self) co_return;
+        if (!life) co_return;
         setBusy(false);
         message(AppShell::red(), word("some_error_might_occured_please_try_again"), 500);
     }
@@ -276,30 +228,30 @@ void OrderMenuController::clearAndMaybeSave() {
 
 void OrderMenuController::chooseCoupon() {
     if (!lockFor(tapLockMs_) || !catalog_) return;
-    QPointer<OrderMenuController> self(this);
-    run(
-        [](QPointer<OrderMenuController> self, CatalogService* catalog) -> QCoro::Task<> {
-            std::vector<Coupon> coupons;
-            try {
-                coupons = co_await catalog->coupons();
-            } catch (const std::exception& e) {
-                qCDebug(lcMenu) << e.what();
-                co_return;
-            }
-            if (!self || coupons.empty()) co_return;
-            QStringList labels, keys;
-            for (std::size_t i = 0; i < coupons.size(); ++i) {
-                labels << qs(coupons[i].name);
-                keys << QString::number(i);
-            }
-            self->askChoice(QStringLiteral("single"), self->word("coupon"), labels, keys,
-                            [self, coupons](const QVariant& key) {
-                                const std::size_t i = std::size_t(key.toString().toInt());
-                                if (self && i < coupons.size())
-                                    self->run(self->runSetCoupon(coupons[i]), "setting the coupon");
-                            });
-        }(self, catalog_),
-        "choosing a coupon");
+    run(runChooseCoupon(), "choosing a coupon");
+}
+
+QCoro::Task<> OrderMenuController::runChooseCoupon() {
+    const Life life = this->life();
+    CatalogService* catalog = catalog_;
+    std::vector<Coupon> coupons;
+    try {
+        coupons = co_await catalog->coupons();
+    } catch (const std::exception& e) {
+        qCDebug(lcMenu) << e.what();
+        co_return;
+    }
+    if (!life || coupons.empty()) co_return;
+    QStringList labels, keys;
+    for (std::size_t i = 0; i < coupons.size(); ++i) {
+        labels << qs(coupons[i].name);
+        keys << QString::number(i);
+    }
+    const QVariantMap args = choiceArgs(word("coupon"), labels, keys);
+    const Reply key = co_await ask(Dialog::Single, args);
+    if (!life || !key) co_return;
+    const std::size_t i = std::size_t(key->toString().toInt());
+    if (i < coupons.size()) co_await runSetCoupon(coupons[i]);
 }
 
 void OrderMenuController::removeCoupon() {
@@ -308,7 +260,7 @@ void OrderMenuController::removeCoupon() {
 }
 
 QCoro::Task<> OrderMenuController::runSetCoupon(std::optional<Coupon> coupon) {
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     const Coupon chosen = coupon.value_or(Coupon{});
     if (!edit([&](Order& o, const EditContext& ctx) {
             o.coupon = chosen;
@@ -324,7 +276,7 @@ QCoro::Task<> OrderMenuController::runSetCoupon(std::optional<Coupon> coupon) {
     keys.push_back("coupon");
     Order patched = *o;
     const bool ok = co_await sender->patchOrderKeys(std::move(patched), std::move(keys));
-    if (!self) co_return;
+    if (!life) co_return;
     if (ok) {
         refresh();
         message(AppShell::green(), word("success") + QStringLiteral(" !"), coupon ? 500 : 2000);
@@ -337,6 +289,11 @@ QCoro::Task<> OrderMenuController::runSetCoupon(std::optional<Coupon> coupon) {
 
 void OrderMenuController::more() {
     if (!lockFor(tapLockMs_)) return;
+    run(runMore(), "the more menu");
+}
+
+QCoro::Task<> OrderMenuController::runMore() {
+    const Life life = this->life();
     QStringList labels, keys;
     if (!(shell_ && shell_->isLargeScreen())) {
         keys << QStringLiteral("1");
@@ -348,57 +305,58 @@ void OrderMenuController::more() {
         keys << QStringLiteral("3");
         labels << word("undo_change");
     }
-    askChoice(QStringLiteral("single"), word("more"), labels, keys, [this](const QVariant& v) {
-        const QString key = v.toString();
-        if (key == QLatin1String("1")) {
-            chooseStaff();
-        } else if (key == QLatin1String("2")) {
-            const auto o = order();
-            ask(QStringLiteral("note"), {{QStringLiteral("text"), o ? qs(o->notebill) : QString()}},
-                [this](const QVariant& text) {
-                    const auto ord = order();
-                    if (!ord) return;
-                    const bool quickBill = ord->table.id == 1;
-                    run(runSaveComment(text.toString(), true, !quickBill), "saving the receipt note");
-                });
-        } else if (key == QLatin1String("6")) {
-            ask(QStringLiteral("confirm"), {{QStringLiteral("key"), QStringLiteral("clearMsg")}},
-                [this](const QVariant& yes) {
-                    if (yes.toBool()) clearAndMaybeSave();
-                });
-        } else if (key == QLatin1String("3")) {
-            undo();
-        }
-    });
+    const QVariantMap args = choiceArgs(word("more"), labels, keys);
+    const Reply choice = co_await ask(Dialog::Single, args);
+    if (!life || !choice) co_return;
+    const QString key = choice->toString();
+    if (key == QLatin1String("1")) {
+        chooseStaff();
+    } else if (key == QLatin1String("2")) {
+        const auto o = order();
+        const QVariantMap noteArgs{{QStringLiteral("text"), o ? qs(o->notebill) : QString()}};
+        const Reply text = co_await ask(Dialog::Note, noteArgs);
+        if (!life || !text) co_return;
+        const auto ord = order();
+        if (!ord) co_return;
+        const bool quickBill = ord->table.id == 1;
+        co_await runSaveComment(text->toString(), true, !quickBill);
+    } else if (key == QLatin1String("6")) {
+        const QVariantMap confirmArgs{{QStringLiteral("key"), QStringLiteral("clearMsg")}};
+        const Reply yes = co_await ask(Dialog::Confirm, confirmArgs);
+        if (life && yes && yes->toBool()) clearAndMaybeSave();
+    } else if (key == QLatin1String("3")) {
+        undo();
+    }
 }
 
 void OrderMenuController::chooseStaff() {
     if (busy_ || !catalog_) return;
-    QPointer<OrderMenuController> self(this);
     setBusy(true);
-    run(
-        [](QPointer<OrderMenuController> self, CatalogService* catalog) -> QCoro::Task<> {
-            std::vector<User> users;
-            try {
-                users = co_await catalog->users();
-            } catch (const std::exception& e) {
-                qCDebug(lcMenu) << e.what();
-            }
-            if (!self) co_return;
-            self->setBusy(false);
-            if (users.empty()) co_return;
-            QStringList labels, keys;
-            for (std::size_t i = 0; i < users.size(); ++i) {
-                labels << qs(users[i].name);
-                keys << QString::number(i);
-            }
-            self->askChoice(QStringLiteral("cards"), self->word("staff"), labels, keys,
-                            [self, users](const QVariant& k) {
-                                const std::size_t i = std::size_t(k.toString().toInt());
-                                if (self && i < users.size()) self->saveComment(qs(users[i].name));
-                            });
-        }(self, catalog_),
-        "choosing the staff");
+    run(runChooseStaff(), "choosing the staff");
+}
+
+QCoro::Task<> OrderMenuController::runChooseStaff() {
+    const Life life = this->life();
+    CatalogService* catalog = catalog_;
+    std::vector<User> users;
+    try {
+        users = co_await catalog->users();
+    } catch (const std::exception& e) {
+        qCDebug(lcMenu) << e.what();
+    }
+    if (!life) co_return;
+    setBusy(false);
+    if (users.empty()) co_return;
+    QStringList labels, keys;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        labels << qs(users[i].name);
+        keys << QString::number(i);
+    }
+    const QVariantMap args = choiceArgs(word("staff"), labels, keys);
+    const Reply key = co_await ask(Dialog::Cards, args);
+    if (!life || !key) co_return;
+    const std::size_t i = std::size_t(key->toString().toInt());
+    if (i < users.size()) saveComment(qs(users[i].name));
 }
 
 void OrderMenuController::saveComment(const QString& text) {
@@ -406,7 +364,7 @@ void OrderMenuController::saveComment(const QString& text) {
 }
 
 QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNote, bool quiet) {
-    QPointer<OrderMenuController> self(this);
+    const Life life = this->life();
     const auto current = order();
     if (!current) co_return;
     const bool quickBill = current->table.id == 1;
@@ -428,7 +386,7 @@ QCoro::Task<> OrderMenuController::runSaveComment(QString text, bool asReceiptNo
     if (!quiet) setBusy(true);
     Order patched = *o;
     const bool ok = co_await sender->patchOrderKeys(std::move(patched), std::move(keys));
-    if (!self || quiet) co_return;
+    if (!life || quiet) co_return;
     setBusy(false);
     if (ok) message(AppShell::green(), word("success") + QStringLiteral(" !"));
 }
@@ -446,9 +404,9 @@ void OrderMenuController::printOrderList() {
     if (!printers_->hasPrinter()) {
         if (shell_) shell_->push(Screens::PrinterSetting);
     } else if (backend_->onlineIndicator()) {
-        ask(QStringLiteral("orderList"), {}, [](const QVariant&) {});
+        show(Dialog::OrderList);
     } else {
-        ask(QStringLiteral("printerError"), {}, [](const QVariant&) {});
+        show(Dialog::PrinterError);
     }
 }
 
@@ -456,15 +414,17 @@ void OrderMenuController::print() {
     const auto o = order();
     if (!o || !printers_ || !backend_) return;
     if (!backend_->onlineIndicator()) {
-        ask(QStringLiteral("printerError"), {}, [](const QVariant&) {});
+        show(Dialog::PrinterError);
         return;
     }
-    run(
-        [](QPointer<OrderMenuController> self, PrinterService* printers, Order grouped) -> QCoro::Task<> {
-            const bool ok = co_await printers->printReceipt(std::move(grouped));
-            if (self && !ok) self->message(AppShell::red(), QStringLiteral("Printer Error"), 2000);
-        }(QPointer<OrderMenuController>(this), printers_, o->groupItems()),
-        "printing the order list");
+    run(runPrint(o->groupItems()), "printing the order list");
+}
+
+QCoro::Task<> OrderMenuController::runPrint(Order grouped) {
+    const Life life = this->life();
+    PrinterService* printers = printers_;
+    const bool ok = co_await printers->printReceipt(std::move(grouped));
+    if (life && !ok) message(AppShell::red(), QStringLiteral("Printer Error"), 2000);
 }
 
 void OrderMenuController::showMenu() {
@@ -482,12 +442,16 @@ void OrderMenuController::showCart() {
 }
 
 void OrderMenuController::moveTable() {
-    ask(QStringLiteral("changeTable"), {}, [this](const QVariant& v) {
-        if (v.toInt() != 1) return;
-        // currentOrder stays: the floor plan takes the next table tap as the target.
-        stop();
-        if (shell_) shell_->pop();
-    });
+    run(runMoveTable(), "moving the table");
+}
+
+QCoro::Task<> OrderMenuController::runMoveTable() {
+    const Life life = this->life();
+    const Reply reply = co_await ask(Dialog::ChangeTable);
+    if (!life || !reply || reply->toInt() != 1) co_return;
+    // currentOrder stays: the floor plan takes the next table tap as the target.
+    stop();
+    if (shell_) shell_->pop();
 }
 
 void OrderMenuController::leave() {

@@ -38,7 +38,7 @@ double cents(double v) {
 }
 }  // namespace
 
-PaymentController::PaymentController(QObject* parent) : QObject(parent) {
+PaymentController::PaymentController(QObject* parent) : ScreenController(parent) {
     warningTimer_.setInterval(1000);
     connect(&warningTimer_, &QTimer::timeout, this, [this] {
         warning_ = false;
@@ -59,19 +59,7 @@ PaymentController::PaymentController(QObject* parent) : QObject(parent) {
     });
 }
 
-PaymentController::~PaymentController() {
-    *alive_ = false;
-}
-
-void PaymentController::detach(QCoro::Task<>&& task, const char* what) {
-    [](QCoro::Task<> t, const char* name) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qCWarning(lcPayment) << name << "failed:" << e.what();
-        }
-    }(std::move(task), what);
-}
+PaymentController::~PaymentController() = default;
 
 QString PaymentController::word(const char* key) const {
     return shell_ ? shell_->tr(QString::fromLatin1(key)) : QString::fromLatin1(key);
@@ -92,34 +80,11 @@ void PaymentController::message(const QColor& color, const QString& text, int ms
     if (shell_) shell_->showScaffoldMessage(color, text, ms);
 }
 
-int PaymentController::ask(const QString& kind, QVariantMap args, Answer onAnswer,
-                           std::function<void()> onCancel) {
-    const int id = nextDialog_++;
-    pending_[id] = {std::move(onAnswer), std::move(onCancel)};
-    emit dialogRequested(id, kind, args);
-    return id;
-}
-
-void PaymentController::answer(int id, const QVariant& value) {
-    auto it = pending_.find(id);
-    if (it == pending_.end()) return;
-    Answer then = std::move(it->second.first);
-    pending_.erase(it);
-    if (then) then(value);
-}
-
-void PaymentController::dismiss(int id) {
-    auto it = pending_.find(id);
-    if (it == pending_.end()) return;
-    auto onCancel = std::move(it->second.second);
-    pending_.erase(it);
-    if (onCancel) onCancel();
-}
-
 // Opening ----------------------------------------------------------------------------------
 
 void PaymentController::start() {
     if (active_) return;
+    ScreenController::start();
     active_ = true;
     closed_ = false;
     if (backend_) {
@@ -130,7 +95,7 @@ void PaymentController::start() {
             kept.isEmpty() ? true : backend_->preferenceFlag(QStringLiteral("printPayReceipt"));
     }
     emit changed();
-    detach(load(), "loading the payment methods");
+    run(load(), "loading the payment methods");
     watch_.start();
 }
 
@@ -138,35 +103,34 @@ void PaymentController::stop() {
     active_ = false;
     payments_.clear();
     warningTimer_.stop();
-    for (auto& [id, handlers] : pending_) emit dialogClosed(id);
-    pending_.clear();
+    ScreenController::stop();
 }
 
 void PaymentController::retry() {
     payments_.clear();
-    state_ = 0;
+    setState(Loading);
     emit changed();
-    detach(load(), "loading the payment methods");
+    run(load(), "loading the payment methods");
 }
 
 QCoro::Task<> PaymentController::load() {
     if (!service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     std::vector<Payment> list;
     try {
         list = co_await service_->payments();
     } catch (const std::exception& e) {
-        if (!*alive) co_return;
+        if (!life) co_return;
         qCWarning(lcPayment) << "payment methods:" << e.what();
-        state_ = 2;
+        setState(Failed);
         emit changed();
         co_return;
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     payments_ = std::move(list);
     suggestions_ = changeSuggestion(order_.pricing.total);
     received_ = twoDecimals(suggestions_.empty() ? order_.pricing.total : suggestions_.front());
-    state_ = 1;
+    setState(Ready);
     emit changed();
 }
 
@@ -306,30 +270,25 @@ void PaymentController::setLandscape(bool on) {
 // Method and order type ------------------------------------------------------------------
 
 void PaymentController::chooseMethod() {
-    chooseMethodThen({});
-}
-
-void PaymentController::chooseMethodThen(std::function<void()> onCancel) {
     // The dialog counts as open for a second, so a double tap opens it once.
     if (lastSelect_.isValid() && lastSelect_.elapsed() < selectLockMs_) return;
     lastSelect_.start();
+    run(runChooseMethod(), "choosing the payment method");
+}
+
+QCoro::Task<> PaymentController::runChooseMethod() {
+    const Life life = this->life();
     QStringList labels, keys;
     for (std::size_t i = 0; i < payments_.size(); ++i) {
         keys << QString::number(i);
         labels << qs(payments_[i].name);
     }
-    QPointer<PaymentController> self(this);
-    ask(
-        QStringLiteral("single"),
-        {{QStringLiteral("title"), word("paymentmethod")},
-         {QStringLiteral("labels"), labels},
-         {QStringLiteral("keys"), keys}},
-        [self](const QVariant& v) {
-            bool ok = false;
-            const int i = v.toString().toInt(&ok);
-            if (self && ok) self->applyMethod(i);
-        },
-        std::move(onCancel));
+    const QVariantMap args = choiceArgs(word("paymentmethod"), labels, keys);
+    const Reply key = co_await ask(Dialog::Single, args);
+    if (!life || !key) co_return;
+    bool ok = false;
+    const int i = key->toString().toInt(&ok);
+    if (ok) applyMethod(i);
 }
 
 void PaymentController::applyMethod(int index) {
@@ -379,23 +338,24 @@ void PaymentController::setPrintPayReceipt(bool on) {
 
 // Closing ----------------------------------------------------------------------------------
 
-bool PaymentController::askNoPrinter(std::function<void()> onGoOn) {
+QCoro::Task<bool> PaymentController::goOnWithoutPrinter() {
+    const Life life = this->life();
+    const QVariantMap args{{QStringLiteral("buttonKey"), QStringLiteral("close_without_print")}};
+    const Reply goOn = co_await ask(Dialog::NoPrinter, args);
+    if (!life || !goOn) co_return false;
+    if (goOn->toBool()) co_return true;
+    if (shell_) shell_->push(Screens::PrinterSetting);
+    co_return false;
+}
+
+bool PaymentController::needsPrinterAnswer() const {
     const bool wantsPrint = printReceipt_ || printPayReceipt_;
-    if (!service_ || service_->hasPrinter() || !wantsPrint) return false;
-    QPointer<AppShell> shell = shell_;
-    ask(QStringLiteral("noPrinter"), {{QStringLiteral("buttonKey"), QStringLiteral("close_without_print")}},
-        [onGoOn = std::move(onGoOn), shell](const QVariant& v) {
-            if (v.toBool())
-                onGoOn();
-            else if (shell)
-                shell->push(Screens::PrinterSetting);
-        });
-    return true;
+    return service_ && !service_->hasPrinter() && wantsPrint;
 }
 
 void PaymentController::markAsPaid() {
     if (landscape_ && !methodChosen()) {
-        chooseMethodThen({});
+        chooseMethod();
         return;
     }
     closeWithPayment(remaining());
@@ -403,11 +363,17 @@ void PaymentController::markAsPaid() {
 
 void PaymentController::closeWithPayment(double remaining) {
     if (std::floor(remaining) >= 1) return;
-    QPointer<PaymentController> self(this);
-    const bool asked = askNoPrinter([self] {
-        if (self) self->detach(self->saveBill(), "closing the bill");
-    });
-    if (!asked) detach(saveBill(), "closing the bill");
+    run(runCloseWithPayment(remaining), "closing the bill");
+}
+
+QCoro::Task<> PaymentController::runCloseWithPayment(double remaining) {
+    if (std::floor(remaining) >= 1) co_return;
+    const Life life = this->life();
+    if (needsPrinterAnswer()) {
+        const bool goOn = co_await goOnWithoutPrinter();
+        if (!life || !goOn) co_return;
+    }
+    co_await saveBill();
 }
 
 QCoro::Task<> PaymentController::saveBill() {
@@ -416,7 +382,7 @@ QCoro::Task<> PaymentController::saveBill() {
         message(AppShell::red(), QStringLiteral("Please Select Payment Method"), 2000);
         co_return;
     }
-    auto alive = alive_;
+    const Life life = this->life();
     saving_ = true;
     emit changed();
     const std::vector<OrderPayment> before = order_.payment;
@@ -431,7 +397,7 @@ QCoro::Task<> PaymentController::saveBill() {
     const QString title = qs(close.title);
     const QString text = qs(close.message);
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
-    if (!*alive) co_return;
+    if (!life) co_return;
     if (result == CloseResult::refused) {
         message(AppShell::red(),
                 word("some_error_might_occured_please_try_again") + QStringLiteral(": ") +
@@ -464,11 +430,11 @@ void PaymentController::sayKept() {
 }
 
 QCoro::Task<> PaymentController::afterClose(Order closed) {
-    auto alive = alive_;
+    const Life life = this->life();
     if (service_ && service_->hasPrinter()) {
         const int copies = int(printReceipt_) + int(printPayReceipt_);
         if (copies > 0) co_await service_->printReceipt(closed, copies);
-        if (!*alive) co_return;
+        if (!life) co_return;
         if (copies == 2 && service_ && service_->hasNarrowPrinter()) {
             closed_ = true;
             active_ = false;
@@ -488,38 +454,41 @@ void PaymentController::leaveToFloorPlan() {
 }
 
 void PaymentController::closeWithoutPayment() {
-    QPointer<PaymentController> self(this);
-    const bool asked = askNoPrinter([self] {
-        if (self) self->detach(self->runCloseWithoutPayment(), "closing without payment");
-    });
-    if (!asked) detach(runCloseWithoutPayment(), "closing without payment");
+    run(runCloseWithoutPaymentTap(), "closing without payment");
+}
+
+QCoro::Task<> PaymentController::runCloseWithoutPaymentTap() {
+    const Life life = this->life();
+    if (needsPrinterAnswer()) {
+        const bool goOn = co_await goOnWithoutPrinter();
+        if (!life || !goOn) co_return;
+    }
+    co_await runCloseWithoutPayment();
 }
 
 QCoro::Task<> PaymentController::runCloseWithoutPayment() {
     if (!service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     QStringList reasons;
     try {
         reasons = co_await service_->closeReasons();
     } catch (const std::exception& e) {
-        if (!*alive) co_return;
+        if (!life) co_return;
         message(AppShell::red(), word("some_error_might_occured_please_try_again"), 2000);
         qCWarning(lcPayment) << "close reasons:" << e.what();
         co_return;
     }
-    if (!*alive) co_return;
-    QPointer<PaymentController> self(this);
-    ask(QStringLiteral("reason"),
-        {{QStringLiteral("titleKey"), QStringLiteral("close_without_payment")},
-         {QStringLiteral("reasons"), reasons}},
-        [self](const QVariant& v) {
-            if (self) self->detach(self->closeWithReason(v.toString()), "closing without payment");
-        });
+    if (!life) co_return;
+    const QVariantMap args{{QStringLiteral("titleKey"), QStringLiteral("close_without_payment")},
+                           {QStringLiteral("reasons"), reasons}};
+    const Reply reason = co_await ask(Dialog::Reason, args);
+    if (!life || !reason) co_return;
+    co_await closeWithReason(reason->toString());
 }
 
 QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     if (saving_ || !service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     saving_ = true;
     emit changed();
     const std::vector<OrderPayment> before = order_.payment;
@@ -532,7 +501,7 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     const QString title = qs(close.title);
     const QString text = qs(close.message);
     const CloseResult result = co_await service_->closeOrder(closing, keys, title, text);
-    if (!*alive) co_return;
+    if (!life) co_return;
     if (result == CloseResult::refused) {
         message(AppShell::red(), word("some_error_might_occured_please_try_again"), 2000);
         order_.payment = before;
@@ -547,18 +516,19 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
 
 void PaymentController::printBill() {
     if (!backend_ || !backend_->onlineIndicator()) {
-        ask(QStringLiteral("printerError"), {}, {});
+        show(Dialog::PrinterError);
         return;
     }
-    QPointer<PaymentController> self(this);
-    ask(QStringLiteral("preview"), {}, [self](const QVariant& v) {
-        if (!self || !v.toBool() || !self->service_) return;
-        self->detach(
-            [](QPointer<PaymentController> c, Order order) -> QCoro::Task<> {
-                if (c && c->service_) co_await c->service_->printReceipt(std::move(order), 1);
-            }(self, self->order_),
-            "printing the bill");
-    });
+    run(runPreview(), "printing the bill");
+}
+
+QCoro::Task<> PaymentController::runPreview() {
+    const Life life = this->life();
+    const Reply print = co_await ask(Dialog::Preview);
+    if (!life || !print || !print->toBool() || !service_) co_return;
+    PaymentService* service = service_;
+    const Order order = order_;
+    co_await service->printReceipt(order, 1);
 }
 
 void PaymentController::refreshSuggestions() {
@@ -584,12 +554,12 @@ void PaymentController::qrAlert(const char* messageKey) {
 
 void PaymentController::startPromptPay() {
     if (creatingQr_) return;
-    detach(runPromptPay(), "creating the PromptPay QR");
+    run(runPromptPay(), "creating the PromptPay QR");
 }
 
 QCoro::Task<> PaymentController::runPromptPay() {
     if (creatingQr_ || !service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     const double total = order_.pricing.total;
     const double remainingThen = remaining();
     creatingQr_ = true;
@@ -635,13 +605,13 @@ QCoro::Task<> PaymentController::runPromptPay() {
         const Order toStore = order_;
         const bool stored = co_await service_->saveBill(toStore);
         if (!stored) qCWarning(lcPayment) << "the bill's pricing was not stored";
-        if (!*alive) co_return;
+        if (!life) co_return;
         image = co_await service_->createPromptPayQr(amount, order_.id);
     } catch (const std::exception& e) {
         qCWarning(lcPayment) << "error" << e.what();
         failed = true;
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     if (!image) {
         if (!failed) qrAlert("minimun_amount_1");
         creatingQr_ = false;
@@ -656,12 +626,12 @@ QCoro::Task<> PaymentController::runPromptPay() {
 
 void PaymentController::startWallet() {
     if (creatingQr_) return;
-    detach(runWallet(), "creating the wallet QR");
+    run(runWallet(), "creating the wallet QR");
 }
 
 QCoro::Task<> PaymentController::runWallet() {
     if (creatingQr_ || !service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     const double total = order_.pricing.total;
     const double remainingThen = remaining();
     creatingQr_ = true;
@@ -681,7 +651,7 @@ QCoro::Task<> PaymentController::runWallet() {
     } catch (const std::exception& e) {
         qCWarning(lcPayment) << "error" << e.what();
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     creatingQr_ = false;
     emit changed();
     if (!text) {
@@ -710,14 +680,14 @@ void PaymentController::qrCompleted() {
     closed.status = "close";
     order_ = closed;
     emit changed();
-    detach(finishQrClose(closed), "printing the paid bill");
+    run(finishQrClose(closed), "printing the paid bill");
 }
 
 QCoro::Task<> PaymentController::finishQrClose(Order closed) {
     // The server numbered the bill when it closed it; the receipt prints that number.
-    auto alive = alive_;
+    const Life life = this->life();
     const QString number = co_await service_->invoiceNumberOf(closed.id);
-    if (!*alive) co_return;
+    if (!life) co_return;
     closed.invoiceNo = number.toStdString();
     order_ = closed;
     co_await afterClose(closed);

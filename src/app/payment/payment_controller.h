@@ -11,16 +11,9 @@
 // queue, which uploads it later: the bill is finished on the device (drawer, receipts, floor
 // plan), the screen says it will be uploaded, and no second close is sent.
 //
-// Dialogs are asked for with dialogRequested(id, kind, args); the screen opens them and
-// answers with answer(id, value) or dismiss(id). Kinds and their answers:
-//   "single"    {title, labels[], keys[]}   -> the chosen key (the method's index, as text)
-//   "noPrinter" {buttonKey}                 -> true (close without printing) / false (settings)
-//   "reason"    {titleKey, reasons[]}       -> the chosen reason text
-//   "preview"   {}                          -> true: print one receipt of the bill
-//   "printerError" {}                       -> (closed only)
+// Dialogs are asked for through ScreenController::ask (common/dialogs.h): Single (the method),
+// NoPrinter, Reason and Preview; PrinterError is shown.
 
-#include <functional>
-#include <map>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -33,21 +26,21 @@
 #include <QVariantMap>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/payment/payment_services.h"
 #include "core/payment.h"
 
 namespace pos {
 
-class PaymentController : public QObject {
+class PaymentController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY wiringChanged)
 
-    // 0 loading, 1 ready, 2 failed (the payment methods could not be loaded).
-    Q_PROPERTY(int state READ state NOTIFY changed)
+    // state (ScreenController): Failed when the payment methods could not be loaded.
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString methodName READ methodName NOTIFY changed)
@@ -80,7 +73,6 @@ public:
     explicit PaymentController(QObject* parent = nullptr);
     ~PaymentController() override;
 
-    int state() const { return state_; }
     QString title() const;
     QString subtitle() const;
     QString methodName() const { return QString::fromStdString(selected_.name); }
@@ -116,8 +108,8 @@ public:
     double remaining() const;
 
     // Opening: the receipt switch, the methods, the connection timer.
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
+    void start() override;
+    void stop() override;
     Q_INVOKABLE void retry();
 
     // Keypad: "0".."9", ".", "del".
@@ -155,9 +147,6 @@ public:
     QCoro::Task<> runPromptPay();
     QCoro::Task<> runWallet();
 
-    Q_INVOKABLE void answer(int id, const QVariant& value);
-    Q_INVOKABLE void dismiss(int id);
-
     // The steps behind the taps, awaitable for tests.
     QCoro::Task<> load();
     QCoro::Task<> saveBill();
@@ -171,8 +160,6 @@ public:
 signals:
     void wiringChanged();
     void changed();
-    void dialogRequested(int id, const QString& kind, const QVariantMap& args);
-    void dialogClosed(int id);
     // Two receipts went to a 58 mm printer: the confirmation page takes over (and clears
     // currentOrder when it is done).
     void confirmationRequested();
@@ -180,15 +167,19 @@ signals:
     void qrPageRequested(const QVariantMap& page);
 
 private:
-    using Answer = std::function<void(const QVariant&)>;
-    int ask(const QString& kind, QVariantMap args, Answer onAnswer, std::function<void()> onCancel = {});
-    void chooseMethodThen(std::function<void()> onCancel);
+    QCoro::Task<> runChooseMethod();
     void applyMethod(int index);
     void recompute();
     void setReceivedAmount(double value);
     bool keypadRefused();
     void flashWarning();
-    bool askNoPrinter(std::function<void()> onGoOn);
+    // When a receipt is wanted and no printer is set up: whether to close without printing
+    // (false after the way to the printer settings was taken, or nothing was chosen).
+    QCoro::Task<bool> goOnWithoutPrinter();
+    bool needsPrinterAnswer() const;
+    QCoro::Task<> runCloseWithoutPaymentTap();
+    QCoro::Task<> runCloseWithPayment(double remaining);
+    QCoro::Task<> runPreview();
     QCoro::Task<> afterClose(Order closed);
     QCoro::Task<> finishQrClose(Order closed);
     void leaveToFloorPlan();
@@ -200,7 +191,6 @@ private:
     QString money(double value) const;
     void message(const QColor& color, const QString& text, int ms);
     QVariantList suggestionRow(int from, int to, bool whole) const;
-    void detach(QCoro::Task<>&& task, const char* what);
 
     QPointer<Backend> backend_;
     QPointer<AppShell> shell_;
@@ -211,7 +201,6 @@ private:
     Payment selected_ = Payment::initEmpty();
     std::vector<double> suggestions_;
     QString received_;
-    int state_ = 0;
     bool printReceipt_ = true;
     bool printPayReceipt_ = true;
     bool saving_ = false;
@@ -225,9 +214,6 @@ private:
     QElapsedTimer lastSelect_;
     QTimer warningTimer_;
     QTimer watch_;
-    int nextDialog_ = 1;
-    std::map<int, std::pair<Answer, std::function<void()>>> pending_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos

@@ -35,6 +35,14 @@ Dialog {
         if (at >= 0) t.splice(at, 1); else t.push(key)
         ticked = t
     }
+    // Single and Multi: {title, labels, keys}.
+    function ask(args, dialog) {
+        multiple = dialog === Dialogs.Multi
+        heading = args.title || ""
+        labels = args.labels || []
+        keys = args.keys || []
+        open()
+    }
     function finish(value) { answered = true; close(); chosen(value) }
 
     header: Label {

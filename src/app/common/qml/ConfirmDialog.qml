@@ -5,12 +5,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // Asks to confirm the text of a translation key. finished(true) for "confirm",
-// finished(false) for "CANCEL", finished(undefined) when dismissed otherwise.
+// finished(false) for "CANCEL", finished(undefined) when dismissed otherwise; for a DialogHost
+// also chosen(true) for "confirm" and cancelled() for the rest.
 Dialog {
     id: dialog
     property string key
     property var answer: undefined
     signal finished(var result)
+    signal chosen(var value)
+    signal cancelled()
 
     anchors.centerIn: parent
     modal: true
@@ -19,7 +22,12 @@ Dialog {
     title: Ui.tr("confirm")
     font.pixelSize: Ui.base + 4
     onAboutToShow: answer = undefined
-    onClosed: finished(answer)
+    onClosed: {
+        finished(answer)
+        if (answer === true) chosen(true); else cancelled()
+    }
+    // {key}
+    function ask(args) { key = args.key || ""; open() }
 
     contentItem: Label {
         text: Ui.tr(dialog.key)

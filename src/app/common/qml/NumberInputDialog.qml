@@ -22,6 +22,13 @@ Dialog {
     title: heading
     onAboutToShow: { pad.reset(initial); answered = false }
     onClosed: if (!answered) cancelled()
+    // {title, value, exVat}
+    function ask(args) {
+        heading = args.title || ""
+        initial = args.value || 0
+        exVat = !!args.exVat
+        open()
+    }
 
     NumberInput { id: pad; vat: dialog.vat }
 

@@ -21,6 +21,13 @@ Dialog {
     modal: true
     width: Math.min(parent ? parent.width * 0.9 : 400, 480)
     onAboutToShow: { picked = ""; answered = false }
+    // {titleKey, reasons}
+    function ask(args) {
+        kind = args.titleKey === "close_without_payment" ? 0 : 1
+        titleKey = args.titleKey || "delete_item"
+        reasons = args.reasons || []
+        open()
+    }
     onClosed: if (!answered) cancelled()
 
     header: RowLayout {

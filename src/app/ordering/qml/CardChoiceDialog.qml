@@ -21,6 +21,13 @@ Dialog {
     height: Math.min(parent ? parent.height * 0.8 : 400, implicitHeight)
     title: heading
     onAboutToShow: answered = false
+    // {title, labels, keys}
+    function ask(args) {
+        heading = args.title || ""
+        labels = args.labels || []
+        keys = args.keys || []
+        open()
+    }
     onClosed: if (!answered) cancelled()
 
     contentItem: GridView {

@@ -19,6 +19,7 @@ Dialog {
     width: Math.min(parent ? parent.width * 0.9 : 400, 460)
     title: Ui.tr("there_are_items_in_your_cart")
     onAboutToShow: answered = false
+    function ask() { open() }
     onClosed: if (!answered) cancelled()
 
     contentItem: Label {

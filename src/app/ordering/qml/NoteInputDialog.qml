@@ -21,6 +21,8 @@ Dialog {
     title: serial ? "Serial Number" : Ui.tr("note")
     onAboutToShow: { area.text = serial ? "" : initial; answered = false }
     onClosed: if (!answered) cancelled()
+    // {text}
+    function ask(args) { initial = args.text || ""; open() }
 
     contentItem: ColumnLayout {
         Label {

@@ -20,6 +20,7 @@ Dialog {
     width: Math.min(parent ? parent.width * 0.9 : 400, 460)
     height: Math.min(parent ? parent.height * 0.85 : 600, implicitHeight)
     title: Ui.tr("orderlist")
+    function ask() { open() }
     onClosed: cancelled()
 
     contentItem: ColumnLayout {

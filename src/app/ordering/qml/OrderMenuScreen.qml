@@ -23,7 +23,6 @@ CustomScaffold {
         sender: Services.sender
         printers: Services.printers
         landscape: screen.landscape
-        onDialogRequested: (id, kind, args) => dialogs.show(id, kind, args)
     }
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.stop()
@@ -213,55 +212,32 @@ CustomScaffold {
     }
 
     // The dialogs the controller asks for; each answers once or is dismissed.
-    QtObject {
-        id: dialogs
-        property int current: 0
-        function show(id, kind, args) {
-            current = id
-            let d = null
-            switch (kind) {
-            case "single": case "multi":
-                d = choiceSheet; d.multiple = kind === "multi"; d.heading = args.title || ""
-                d.labels = args.labels; d.keys = args.keys; break
-            case "cards":
-                d = cardChoice; d.heading = args.title || ""; d.labels = args.labels; d.keys = args.keys; break
-            case "reason":
-                d = reasonDialog; d.titleKey = args.titleKey; d.reasons = args.reasons; break
-            case "confirm":
-                d = confirmDialog; d.key = args.key; break
-            case "note":
-                d = noteDialog; d.initial = args.text || ""; break
-            case "number":
-                d = numberDialog; d.heading = args.title || ""; d.initial = args.value; d.exVat = args.exVat; break
-            case "changeTable":
-                d = changeTable; break
-            case "noPrinter":
-                d = noPrinter; d.buttonKey = args.buttonKey; break
-            case "orderList":
-                d = orderList; break
-            case "printerError":
-                d = printerError; break
-            }
-            if (d) d.open()
-        }
-        function answer(value) { controller.answer(current, value) }
-        function dismiss() { controller.dismiss(current) }
+    DialogHost {
+        controller: controller
+        dialogs: ({
+            [Dialogs.Single]: choiceSheet, [Dialogs.Multi]: choiceSheet, [Dialogs.Cards]: cardChoice,
+            [Dialogs.Reason]: reasonDialog, [Dialogs.Confirm]: confirmDialog, [Dialogs.Note]: noteDialog,
+            [Dialogs.Number]: numberDialog, [Dialogs.ChangeTable]: changeTable,
+            [Dialogs.NoPrinter]: noPrinter, [Dialogs.OrderList]: orderList,
+            [Dialogs.PrinterError]: printerError
+        })
     }
-    ChoiceSheet { id: choiceSheet; objectName: "choiceSheet"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    CardChoiceDialog { id: cardChoice; objectName: "cardChoice"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    RemoveReasonDialog { id: reasonDialog; objectName: "reasonDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    ConfirmDialog { id: confirmDialog; objectName: "confirmDialog"; onFinished: r => r === true ? dialogs.answer(true) : dialogs.dismiss() }
-    NoteInputDialog { id: noteDialog; objectName: "noteDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    NumberInputDialog { id: numberDialog; objectName: "numberDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    ChangeTableDialog { id: changeTable; objectName: "changeTableDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    PrinterDialog { id: noPrinter; objectName: "noPrinterDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    OrderListDialog {
+    Component { id: choiceSheet; ChoiceSheet { objectName: "choiceSheet" } }
+    Component { id: cardChoice; CardChoiceDialog { objectName: "cardChoice" } }
+    Component { id: reasonDialog; RemoveReasonDialog { objectName: "reasonDialog" } }
+    Component { id: confirmDialog; ConfirmDialog { objectName: "confirmDialog" } }
+    Component { id: noteDialog; NoteInputDialog { objectName: "noteDialog" } }
+    Component { id: numberDialog; NumberInputDialog { objectName: "numberDialog" } }
+    Component { id: changeTable; ChangeTableDialog { objectName: "changeTableDialog" } }
+    Component { id: noPrinter; PrinterDialog { objectName: "noPrinterDialog" } }
+    Component {
         id: orderList
-        objectName: "orderListDialog"
-        lines: controller.lines
-        report: controller.report
-        onPrintRequested: controller.print()
-        onCancelled: dialogs.dismiss()
+        OrderListDialog {
+            objectName: "orderListDialog"
+            lines: controller.lines
+            report: controller.report
+            onPrintRequested: controller.print()
+        }
     }
-    PrinterErrorDialog { id: printerError; objectName: "printerErrorDialog"; onCancelled: dialogs.dismiss() }
+    Component { id: printerError; PrinterErrorDialog { objectName: "printerErrorDialog" } }
 }

@@ -21,8 +21,6 @@ CustomScaffold {
         shell: Shell
         service: PaymentServices.payment
         landscape: screen.landscape
-        onDialogRequested: (id, kind, args) => dialogs.show(id, kind, args)
-        onDialogClosed: id => dialogs.closeIf(id)
         onQrPageRequested: page => {
             qrPage.remaining = page.remaining
             qrPage.qrData = page.data
@@ -448,32 +446,12 @@ CustomScaffold {
     }
 
     // The dialogs the controller asks for; each answers once or is dismissed.
-    QtObject {
-        id: dialogs
-        property int current: 0
-        property var opened: null
-        function show(id, kind, args) {
-            current = id
-            let d = null
-            switch (kind) {
-            case "single":
-                d = choiceSheet; d.multiple = false; d.heading = args.title || ""
-                d.labels = args.labels; d.keys = args.keys; break
-            case "reason":
-                d = reasonDialog; d.kind = 0; d.titleKey = args.titleKey; d.reasons = args.reasons; break
-            case "noPrinter":
-                d = noPrinter; d.buttonKey = args.buttonKey; break
-            case "preview":
-                d = preview; break
-            case "printerError":
-                d = printerError; break
-            }
-            opened = d
-            if (d) d.open()
-        }
-        function closeIf(id) { if (id === current && opened) opened.close() }
-        function answer(value) { controller.answer(current, value) }
-        function dismiss() { controller.dismiss(current) }
+    DialogHost {
+        controller: controller
+        dialogs: ({
+            [Dialogs.Single]: choiceSheet, [Dialogs.Reason]: reasonDialog, [Dialogs.NoPrinter]: noPrinter,
+            [Dialogs.PrinterError]: printerError, [Dialogs.Preview]: preview
+        })
     }
     DisplayQrDialog {
         id: qrPage
@@ -483,9 +461,9 @@ CustomScaffold {
         onCompleted: controller.qrCompleted()
         onFinished: controller.qrPageClosed()
     }
-    ChoiceSheet { id: choiceSheet; objectName: "choiceSheet"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    RemoveReasonDialog { id: reasonDialog; objectName: "reasonDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    PrinterDialog { id: noPrinter; objectName: "noPrinterDialog"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
-    PrinterErrorDialog { id: printerError; objectName: "printerErrorDialog"; onCancelled: dialogs.dismiss() }
-    ReceiptPreviewDialog { id: preview; objectName: "receiptPreview"; onChosen: v => dialogs.answer(v); onCancelled: dialogs.dismiss() }
+    Component { id: choiceSheet; ChoiceSheet { objectName: "choiceSheet" } }
+    Component { id: reasonDialog; RemoveReasonDialog { objectName: "reasonDialog" } }
+    Component { id: noPrinter; PrinterDialog { objectName: "noPrinterDialog" } }
+    Component { id: printerError; PrinterErrorDialog { objectName: "printerErrorDialog" } }
+    Component { id: preview; ReceiptPreviewDialog { objectName: "receiptPreview" } }
 }

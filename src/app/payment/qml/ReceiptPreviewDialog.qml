@@ -20,6 +20,7 @@ Dialog {
     height: parent ? parent.height * 0.85 : 600
     title: Ui.tr("receipt")
     onAboutToShow: answered = false
+    function ask() { open() }
     onClosed: if (!answered) cancelled()
 
     contentItem: OrderReceipt { id: receipt; objectName: "previewReceipt" }

@@ -21,6 +21,8 @@ Dialog {
     title: Ui.tr("no_printer")
     onAboutToShow: answered = false
     onClosed: if (!answered) cancelled()
+    // {buttonKey}
+    function ask(args) { buttonKey = args.buttonKey || "order_without_ticket"; open() }
 
     contentItem: Label {
         text: Ui.tr("setup_printer")

@@ -14,6 +14,7 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     width: Math.max(200, Math.min(500, (parent ? parent.width : 400) * 0.8))
+    function ask() { open() }
     onClosed: cancelled()
 
     header: Label {
