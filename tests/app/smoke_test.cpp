@@ -260,9 +260,10 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             menu->showCart();
             shoot(QStringLiteral("17-cart-") + label);
             const auto dialog = [&](const char* kind, QVariantMap args, const QString& name) {
-                QMetaObject::invokeMethod(menu, "dialogRequested", Q_ARG(int, 9000),
-                                          Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
-                                          Q_ARG(QVariantMap, args));
+                QMetaObject::invokeMethod(
+                    menu, "dialogRequested", Q_ARG(int, 9000),
+                    Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
+                    Q_ARG(QVariantMap, args));
                 shoot(name + QLatin1Char('-') + label);
                 QTest::keyClick(window, Qt::Key_Escape);
                 spinUntil([] { return false; }, 50);
@@ -301,9 +302,10 @@ TEST_P(SmokeTest, EveryScreenLoadsWithoutWarnings) {
             ASSERT_TRUE(spinUntil([&] { return pay->state() == 1; }));
             shoot(QStringLiteral("29-payment-") + label);
             const auto payDialog = [&](const char* kind, QVariantMap args, const QString& name) {
-                QMetaObject::invokeMethod(pay, "dialogRequested", Q_ARG(int, 9000),
-                                          Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
-                                          Q_ARG(QVariantMap, args));
+                QMetaObject::invokeMethod(
+                    pay, "dialogRequested", Q_ARG(int, 9000),
+                    Q_ARG(pos::Dialogs::Dialog, *dialogNamed(QString::fromLatin1(kind))),
+                    Q_ARG(QVariantMap, args));
                 shoot(name + QLatin1Char('-') + label);
                 QTest::keyClick(window, Qt::Key_Escape);
                 spinUntil([] { return false; }, 50);

@@ -21,7 +21,8 @@ std::optional<Dialog> dialogNamed(const QString& name) {
 }
 
 QVariantMap choiceArgs(const QString& title, const QStringList& labels, const QStringList& keys) {
-    return {{QStringLiteral("title"), title}, {QStringLiteral("labels"), labels}, {QStringLiteral("keys"), keys}};
+    return {
+        {QStringLiteral("title"), title}, {QStringLiteral("labels"), labels}, {QStringLiteral("keys"), keys}};
 }
 
 }  // namespace pos

@@ -286,7 +286,7 @@ void OrderMenuController::rebuildCards() {
             const CategoryItem& it = card.item;
             const bool soldOut = it.soldOut(QDateTime::currentSecsSinceEpoch());
             const QString badge =
-                soldOut      ? word("sold_out")
+                soldOut        ? word("sold_out")
                 : it.price > 0 ? (shop ? qs(shop->currency) : QString()) + qs(numberFormat2Digit(it.price))
                                : QString();
             rows.push_back({{QStringLiteral("label"), qs(it.name)},
