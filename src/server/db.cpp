@@ -8,10 +8,12 @@ Lease::~Lease() {
 
 WriteTxn::WriteTxn(Database& db) : db_(db), lease_(db.read()) {
     db.beginWrite(*lease_, lock_);
+    lease_->takeAnnounced();
 }
 
 WriteTxn::~WriteTxn() {
     if (!done_) {
+        lease_->takeAnnounced();
         try {
             lease_->exec("ROLLBACK");
         } catch (const DbError&) {
@@ -21,8 +23,27 @@ WriteTxn::~WriteTxn() {
 }
 
 void WriteTxn::commit() {
+    const std::vector<Announcement> said = lease_->takeAnnounced();
+    if (!said.empty()) db_.announceInTxn(*lease_, said);
     db_.commitWrite(*lease_, lock_);
     done_ = true;
+    if (!said.empty()) db_.afterCommit(said);
+}
+
+void Connection::announce(std::int64_t shopId, std::string topic) {
+    for (const auto& a : said_)
+        if (a.shopId == shopId && a.topic == topic) return;
+    said_.push_back({shopId, std::move(topic)});
+}
+
+void Database::setAnnouncer(std::function<void(const Announcement&)> announcer) {
+    announcer_ = std::move(announcer);
+    if (announcer_) startListening();
+}
+
+void Database::afterCommit(const std::vector<Announcement>& said) {
+    if (!announcer_) return;
+    for (const auto& a : said) announcer_(a);
 }
 
 bool isPostgresTarget(const std::string& target) {

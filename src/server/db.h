@@ -26,11 +26,13 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pos::server {
 
@@ -47,6 +49,13 @@ public:
 };
 
 enum class Dialect { sqlite, postgresql };
+
+// What a write changed, for the devices that follow it (push.h): a shop and a topic such as
+// "tables:3", "kitchen", "notis:0" or "catalog". Shop 0 names every shop.
+struct Announcement {
+    std::int64_t shopId = 0;
+    std::string topic;
+};
 
 // Binary data to bind as a BLOB / bytea (token digests).
 struct Blob {
@@ -150,6 +159,13 @@ public:
     virtual Dialect dialect() const = 0;
     // False once the connection cannot be used again (lost server).
     virtual bool healthy() const { return true; }
+
+    // Inside a write transaction: what it changed, told once it commits (WriteTxn::announce).
+    void announce(std::int64_t shopId, std::string topic);
+    std::vector<Announcement> takeAnnounced() { return std::move(said_); }
+
+private:
+    std::vector<Announcement> said_;
 };
 
 // The lock kinds of `lockKey`.
@@ -180,6 +196,10 @@ public:
     Connection& conn() { return *lease_; }
     // Commits and returns once the commit is durable.
     void commit();
+    // Tells the devices following `topic` of the shop that it changed, once this transaction
+    // has committed (and never when it rolls back). Steps that get only the connection call
+    // Connection::announce, which is the same.
+    void announce(std::int64_t shopId, std::string topic) { lease_->announce(shopId, std::move(topic)); }
 
 private:
     Database& db_;
@@ -202,7 +222,22 @@ public:
     // hourly, one server of a chain at a time); this call does it now, whatever changed.
     virtual void refreshStatistics() = 0;
 
+    // Receives what committed write transactions announced: on SQLite this process's, on
+    // PostgreSQL every server's on the database (LISTEN/NOTIFY), each after its commit, on a
+    // thread of the database's. When notices may have been missed (the listening connection
+    // was lost) it receives shop 0 with topic "*". Set once, before requests are served.
+    void setAnnouncer(std::function<void(const Announcement&)> announcer);
+
 protected:
+    // Inside the transaction, just before its commit (PostgreSQL sends its NOTIFY here, which
+    // the database delivers only if the commit succeeds).
+    virtual void announceInTxn(Connection&, const std::vector<Announcement>&) {}
+    // After the commit (SQLite hands the notices to the announcer here).
+    virtual void afterCommit(const std::vector<Announcement>& said);
+    // The announcer is set: an engine that hears other processes starts listening.
+    virtual void startListening() {}
+    std::function<void(const Announcement&)> announcer_;
+
     friend class Lease;
     friend class WriteTxn;
     virtual void giveBack(std::unique_ptr<Connection> c) = 0;

@@ -6,7 +6,11 @@
 // database has it on its disk (synchronous_commit, unless the server runs without `durable`).
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +298,7 @@ public:
         return PQstatus(c_) == CONNECTION_OK && PQtransactionStatus(c_) == PQTRANS_IDLE;
     }
     bool lost() const { return PQstatus(c_) == CONNECTION_BAD; }
+    PGconn* raw() { return c_; }
 
 private:
     PGconn* c_ = nullptr;
@@ -391,6 +396,8 @@ public:
         }
         maintainWake_.notify_all();
         if (maintainer_.joinable()) maintainer_.join();
+        listenStop_ = true;
+        if (listener_.joinable()) listener_.join();
     }
 
     void refreshStatistics() override {
@@ -447,6 +454,19 @@ protected:
     void beginWrite(Connection& c, std::unique_lock<std::mutex>&) override { c.exec("BEGIN"); }
     void commitWrite(Connection& c, std::unique_lock<std::mutex>&) override { c.exec("COMMIT"); }
 
+    // Every server of the chain hears the notice once the transaction commits, this one too
+    // (its own listener delivers it), so a device hears of a change whichever server took it.
+    void announceInTxn(Connection& c, const std::vector<Announcement>& said) override {
+        if (!announcer_) return;
+        for (const auto& a : said)
+            c.prepare("SELECT pg_notify('qpos_push', ?)").args(std::to_string(a.shopId) + " " + a.topic).run();
+    }
+    void afterCommit(const std::vector<Announcement>&) override {}
+    void startListening() override {
+        if (listener_.joinable()) return;
+        listener_ = std::thread([this] { listen(); });
+    }
+
 private:
     // ANALYZE of the whole database, unless another server of the chain is running one just now.
     // The plans prepared before it are made again with the new figures.
@@ -465,9 +485,47 @@ private:
         }
     }
 
+    // The listening connection's loop: waits for notices (a short wait, so a stopping server
+    // is not held), hands each to the announcer, and reconnects after a loss, announcing then
+    // that anything may have changed meanwhile.
+    void listen() {
+        bool everConnected = false;
+        while (!listenStop_) {
+            std::unique_ptr<PgConnection> c;
+            try {
+                c = std::make_unique<PgConnection>(conninfo_, durable_);
+                c->exec("LISTEN qpos_push");
+            } catch (const DbError&) {
+                for (int i = 0; i < 10 && !listenStop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            if (everConnected) announcer_({0, "*"});
+            everConnected = true;
+            PGconn* pg = c->raw();
+            while (!listenStop_) {
+                pollfd p{PQsocket(pg), POLLIN, 0};
+                const int n = ::poll(&p, 1, 200);
+                if (n < 0 && errno != EINTR) break;
+                if (n > 0 && !PQconsumeInput(pg)) break;
+                while (PGnotify* note = PQnotifies(pg)) {
+                    const std::string_view payload = note->extra ? note->extra : "";
+                    const auto space = payload.find(' ');
+                    std::int64_t shop = 0;
+                    if (space != payload.npos &&
+                        std::from_chars(payload.data(), payload.data() + space, shop).ec == std::errc())
+                        announcer_({shop, std::string(payload.substr(space + 1))});
+                    PQfreemem(note);
+                }
+                if (PQstatus(pg) == CONNECTION_BAD) break;
+            }
+        }
+    }
+
     std::string conninfo_;
     bool durable_;
     int poolSize_;
+    std::atomic<bool> listenStop_{false};
+    std::thread listener_;
     std::mutex poolMutex_;
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<Connection>> idle_;

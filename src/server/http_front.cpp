@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "server/limits.h"
+#include "server/push.h"
 #include "server/request_reader.h"
 
 namespace pos::server {
@@ -131,12 +132,37 @@ private:
 // Set by the request's handler on the worker thread that runs it (noteSignedIn()).
 thread_local bool tSignedIn = false;
 
+// What an events request asked for (startStream()), handed with its job to the reactor.
+struct StreamStart {
+    std::int64_t shopId = 0;
+    std::vector<std::string> topics;
+    std::string lastId;
+};
+thread_local std::unique_ptr<StreamStart> tStream;
+
+// A stream's place: the shop and topics it follows and the notice number it has been sent up to.
+struct StreamState {
+    std::int64_t shopId = 0;
+    std::vector<std::string> topics;
+    std::uint64_t seq = 0;
+    Clock::time_point ends;
+    size_t received = 0;  // bytes the device sent on it (nothing is expected)
+    bool follows(const std::string& topic) const {
+        return std::find(topics.begin(), topics.end(), topic) != topics.end();
+    }
+};
+
+std::string eventText(const std::string& id, const char* type, const std::string& topic) {
+    std::string e = "id: " + id + "\nevent: " + type + "\ndata: {\"topic\":\"" + topic + "\"}\n\n";
+    return e;
+}
+
 struct InlineQueue : httplib::TaskQueue {
     void enqueue(std::function<void()> fn) override { fn(); }
     void shutdown() override {}
 };
 
-enum class State { reading, working, writing, draining };
+enum class State { reading, working, writing, draining, streaming };
 
 struct Conn {
     int fd = -1;
@@ -166,6 +192,8 @@ struct Conn {
     std::list<Conn*>::iterator droppable;
     bool isDroppable = false;
 
+    std::unique_ptr<StreamState> stream;  // set while an event stream
+
     void resetRequest() {
         started = !in.empty();
         reader = RequestReader();
@@ -178,6 +206,7 @@ struct Job {
     std::string answer;
     bool close = false;
     bool signedIn = false;
+    std::unique_ptr<StreamStart> stream;
 };
 
 // Time-outs by who the connection is: an unknown one has not yet shown it belongs to a device
@@ -222,6 +251,11 @@ struct FrontServer::Impl {
     std::size_t droppedConnections = 0;
     Clock::time_point lastRefusalLog{};
     std::atomic<std::size_t> open{0};
+    // Event streams.
+    PushHub* hub = nullptr;
+    std::atomic<bool> news{false};
+    std::unordered_map<std::string, std::size_t> streamsFrom;
+    std::atomic<std::size_t> streams{0};
     std::vector<char> readBuffer = std::vector<char>(kReadChunk);
 
     // Reactor -> workers -> reactor.
@@ -267,6 +301,8 @@ struct FrontServer::Impl {
 
     void shutdown() {
         std::call_once(shutdownOnce, [this] {
+            // The hub outlives the front: it must not wake a closed poller.
+            if (hub) hub->setOnNews(nullptr);
             stopping = true;
             jobReady.notify_all();
             wake();
@@ -317,6 +353,7 @@ struct FrontServer::Impl {
             bool closed = false;
             bool ok = false;
             tSignedIn = false;
+            tStream.reset();
             try {
                 ok = owner.process_request(s, false, closed, nullptr);
             } catch (const std::exception&) {
@@ -324,6 +361,7 @@ struct FrontServer::Impl {
             }
             job->close = !ok || closed;
             job->signedIn = tSignedIn;
+            job->stream = std::move(tStream);
             {
                 std::lock_guard<std::mutex> g(doneMutex);
                 done.push_back(std::move(job));
@@ -392,6 +430,11 @@ struct FrontServer::Impl {
             if (b != bufferedFrom.end() && (b->second -= c.accounted) == 0) bufferedFrom.erase(b);
         }
         setDroppable(c, false);
+        if (c.stream) {
+            auto s = streamsFrom.find(c.peerIp);
+            if (s != streamsFrom.end() && --s->second == 0) streamsFrom.erase(s);
+            --streams;
+        }
         if (!c.signedIn) --unknownCount;
         auto it = perAddress.find(c.peerIp);
         if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
@@ -609,11 +652,142 @@ struct FrontServer::Impl {
                 c.signedIn = true;
                 --unknownCount;
             }
+            if (job->stream && hub && c.signedIn) {
+                openStream(c, *job->stream);
+                continue;
+            }
             c.out = std::move(job->answer);
             c.outPos = 0;
             c.closeAfterWrite = job->close;
             startWriting(c);
         }
+    }
+
+    // --- event streams ---------------------------------------------------------------------
+
+    void openStream(Conn& c, const StreamStart& start) {
+        std::size_t& fromThere = streamsFrom[c.peerIp];
+        if (streams >= L::kMaxStreams || fromThere >= L::kMaxStreamsPerAddress) {
+            if (fromThere == 0) streamsFrom.erase(c.peerIp);
+            c.out = refusal(503, "too many event streams; poll instead");
+            c.outPos = 0;
+            c.closeAfterWrite = true;
+            startWriting(c);
+            return;
+        }
+        ++fromThere;
+        ++streams;
+        auto st = std::make_unique<StreamState>();
+        st->shopId = start.shopId;
+        st->topics = start.topics;
+        st->ends = Clock::now() + L::kStreamLifetime;
+        c.out =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\nCache-Control: no-store\r\n"
+            "Connection: close\r\n\r\nretry: 2000\n\n";
+        c.outPos = 0;
+        std::uint64_t after = 0;
+        std::vector<PushHub::Event> missed;
+        std::uint64_t upTo = 0;
+        const bool resumed = !start.lastId.empty() && hub->parseId(start.lastId, after) &&
+                             hub->since(after, st->shopId, missed, upTo);
+        if (resumed) {
+            st->seq = upTo;
+            for (const auto& e : missed) appendEvent(c, *st, e);
+        } else {
+            st->seq = hub->lastSeq();
+            // A device that comes back with a number this process cannot continue has missed
+            // something: it fetches everything. A new one is told where it starts.
+            c.out += eventText(hub->idOf(st->seq), start.lastId.empty() ? "hello" : "reset", "*");
+        }
+        c.stream = std::move(st);
+        c.state = State::streaming;
+        c.deadline = Clock::now() + L::kStreamKeepAlive;
+        setDroppable(c, false);
+        account(c);
+        flushStream(c);
+    }
+
+    void appendEvent(Conn& c, const StreamState& st, const PushHub::Event& e) {
+        if (e.what.topic == "*")
+            c.out += eventText(hub->idOf(e.seq), "reset", "*");
+        else if (st.follows(e.what.topic))
+            c.out += eventText(hub->idOf(e.seq), "change", e.what.topic);
+    }
+
+    // Sends what the socket takes of a stream's notices; false when the stream is gone.
+    bool flushStream(Conn& c) {
+        while (c.outPos < c.out.size()) {
+            const ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+            if (n > 0) {
+                c.outPos += size_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            closeConn(c);
+            return false;
+        }
+        if (c.outPos == c.out.size()) {
+            c.out.clear();
+            c.outPos = 0;
+        } else if (c.out.size() - c.outPos > L::kMaxStreamBacklog) {
+            closeConn(c);  // a device that does not read gets no more
+            return false;
+        }
+        if (c.out.capacity() > 4096 && c.out.empty()) c.out.shrink_to_fit();
+        account(c);
+        watch(c, EPOLLIN | EPOLLRDHUP | (c.out.empty() ? 0u : std::uint32_t(EPOLLOUT)));
+        return true;
+    }
+
+    // A device sends nothing on its stream: bytes are read and dropped, the end closes it.
+    void onStreamReadable(Conn& c) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                c.stream->received += size_t(n);
+                if (c.stream->received > 4096) return closeConn(c);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            return closeConn(c);
+        }
+    }
+
+    // The hub heard something: every stream is sent what it follows.
+    void deliverNews() {
+        if (!hub || !news.exchange(false)) return;
+        std::vector<Conn*> open;
+        for (auto& [fd, c] : conns)
+            if (c->state == State::streaming) open.push_back(c.get());
+        std::vector<PushHub::Event> events;
+        for (Conn* c : open) {
+            StreamState& st = *c->stream;
+            events.clear();
+            std::uint64_t upTo = 0;
+            const std::size_t before = c->out.size();
+            if (hub->since(st.seq, st.shopId, events, upTo)) {
+                for (const auto& e : events) appendEvent(*c, st, e);
+            } else {
+                c->out += eventText(hub->idOf(upTo), "reset", "*");
+            }
+            st.seq = upTo;
+            if (c->out.size() != before) {
+                c->deadline = Clock::now() + L::kStreamKeepAlive;
+                flushStream(*c);
+            }
+        }
+    }
+
+    void sweepStream(Conn& c, Clock::time_point now) {
+        if (now >= c.stream->ends || stopping) return closeConn(c);
+        if (!c.out.empty()) return closeConn(c);  // nothing sent for a whole keep-alive period
+        c.out = ": keep-alive\n\n";
+        c.outPos = 0;
+        c.deadline = now + L::kStreamKeepAlive;
+        flushStream(c);
     }
 
     void sweep() {
@@ -622,7 +796,9 @@ struct FrontServer::Impl {
         for (auto& [fd, c] : conns)
             if (c->state != State::working && now >= c->deadline) late.push_back(c.get());
         for (Conn* c : late) {
-            if (c->state == State::reading && c->started)
+            if (c->state == State::streaming)
+                sweepStream(*c, now);
+            else if (c->state == State::reading && c->started)
                 refuse(*c, 408, "the request took too long to arrive");
             else
                 closeConn(*c);
@@ -646,6 +822,15 @@ struct FrontServer::Impl {
                 if (it == conns.end()) continue;
                 Conn& c = *it->second;
                 const std::uint32_t e = events[size_t(i)].events;
+                if (c.state == State::streaming) {
+                    if (e & EPOLLERR) {
+                        closeConn(c);
+                        continue;
+                    }
+                    if ((e & EPOLLOUT) && !flushStream(c)) continue;
+                    if (e & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) onStreamReadable(c);
+                    continue;
+                }
                 if (c.state == State::writing) {
                     if (e & (EPOLLERR | EPOLLHUP)) {
                         closeConn(c);
@@ -658,6 +843,7 @@ struct FrontServer::Impl {
             }
             takePending();
             takeDone();
+            deliverNews();
             const auto now = Clock::now();
             if (now - lastSweep >= std::chrono::milliseconds(100)) {
                 sweep();
@@ -705,6 +891,24 @@ std::string FrontServer::serve(const std::string& request, const std::string& pe
 
 void FrontServer::noteSignedIn() {
     tSignedIn = true;
+}
+
+void FrontServer::setPushHub(PushHub* hub) {
+    impl_->hub = hub;
+    if (!hub) return;
+    Impl* impl = impl_.get();
+    hub->setOnNews([impl] {
+        impl->news = true;
+        impl->wake();
+    });
+}
+
+void FrontServer::startStream(std::int64_t shopId, std::vector<std::string> topics, std::string lastId) {
+    tStream = std::make_unique<StreamStart>(StreamStart{shopId, std::move(topics), std::move(lastId)});
+}
+
+std::size_t FrontServer::openStreams() const {
+    return impl_ ? impl_->streams.load() : 0;
 }
 
 bool FrontServer::process_and_close_socket(socket_t sock) {

@@ -17,14 +17,22 @@
 // What reaches the library is normalised: one Content-Length (chunked bodies are decoded
 // here), no Transfer-Encoding and no Expect header. Compressed request bodies are refused (the
 // library would inflate them without a bound).
+//
+// An event stream (server-sent events, push.h) is the one answer that does not end: the
+// handler of its request asks for it (startStream) and the waiting thread writes the head and
+// then each notice as the hub hears it, to every stream at once.
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pos::server {
+
+class PushHub;
 
 class FrontServer : public httplib::Server {
 public:
@@ -46,6 +54,17 @@ public:
 
     // Connections open right now (for tests and the log).
     std::size_t openConnections() const;
+
+    // Event streams (push.h): the hub whose notices they carry; set before serving.
+    void setPushHub(PushHub* hub);
+    // Called by a request's handler: its answer becomes an event stream of shop `shopId`'s
+    // notices on `topics`, after the event id `lastId` (empty: from now on). The stream stays
+    // on the waiting thread (no worker holds it), is kept alive with a comment line when idle,
+    // is closed after a while for the device to resume it, and is bounded per address and in
+    // all like the other connections.
+    static void startStream(std::int64_t shopId, std::vector<std::string> topics, std::string lastId);
+    // Event streams open right now.
+    std::size_t openStreams() const;
 
     // Runs one request, normalised as RequestReader gives it, through the library without a
     // socket, and returns the answer's bytes (fuzzing and tests).

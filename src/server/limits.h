@@ -61,6 +61,18 @@ inline constexpr std::size_t kMaxConnectionsPerAddress = 128;
 inline constexpr std::size_t kSignedInSlots = 512;
 // Connections the kernel queues before they are accepted: a burst of devices reconnecting
 // after a Wi-Fi drop must not wait a SYN retry (1 s) for a slot.
+// Event streams (push.h): a device holds one; a few more from one address are a tablet
+// reconnecting or a shop behind one router's address translation.
+inline constexpr std::size_t kMaxStreams = 1024;
+inline constexpr std::size_t kMaxStreamsPerAddress = 32;
+// An idle stream gets a comment line this often, so routers and the device see it alive.
+inline constexpr auto kStreamKeepAlive = 20s;
+// A stream is closed after this long; the device resumes it at once with the last event id
+// (and shows its session again, which may have ended meanwhile).
+inline constexpr auto kStreamLifetime = 10min;
+// Notices not yet taken by a device that does not read: beyond this its stream is closed.
+inline constexpr std::size_t kMaxStreamBacklog = 64 * 1024;
+
 inline constexpr int kListenBacklog = 1024;
 // Bytes held in all request and answer buffers together. A connection whose request would go
 // beyond it is answered 503; 64 MiB is sixty full-size bodies at once.

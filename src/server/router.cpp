@@ -75,7 +75,8 @@ Router::Router(Database& db, const ServerOptions& opts)
       kitchen_(db, opts),
       notifications_(db, opts),
       cashShifts_(db, opts),
-      sandbox_(db, opts) {
+      sandbox_(db, opts),
+      events_(db, opts) {
     using A = Access;
     using F = Family;
     auto& u = sessions_;
@@ -88,6 +89,7 @@ Router::Router(Database& db, const ServerOptions& opts)
     auto& n = notifications_;
     auto& cs = cashShifts_;
     auto& sb = sandbox_;
+    auto& ev = events_;
     // One route a line.
     // clang-format off
     routes_ = {
@@ -129,6 +131,7 @@ Router::Router(Database& db, const ServerOptions& opts)
         {"GET", F::api, {"S", "cashShift", "#", "#"}, A::shop, on(cs, &CashShifts::getCashShift)},
         {"POST", F::api, {"S", "cashShift"}, A::shop, on(cs, &CashShifts::postCashShift)},
         {"PATCH", F::api, {"S", "cashShift", "#"}, A::shop, on(cs, &CashShifts::patchCashShift)},
+        {"GET", F::api, {"S", "events"}, A::shop, on(ev, &Events::stream)},
         {"POST", F::sandbox, {"scb", "oauth", "token"}, A::open, on(sb, &Sandbox::scbToken)},
         {"POST", F::sandbox, {"scb", "payment", "qrcode", "create"}, A::open, on(sb, &Sandbox::scbCreateQr)},
         {"POST", F::sandbox, {"scb", "payment", "qrcode", "*", "paid"}, A::open, on(sb, &Sandbox::scbMarkPaid)},

@@ -14,6 +14,7 @@
 
 #include "server/resources/cash_shifts.h"
 #include "server/resources/catalogue.h"
+#include "server/resources/events.h"
 #include "server/resources/history.h"
 #include "server/resources/invoices.h"
 #include "server/resources/kitchen.h"
@@ -59,6 +60,7 @@ private:
     Notifications notifications_;
     CashShifts cashShifts_;
     Sandbox sandbox_;
+    Events events_;
     std::vector<Route> routes_;
     std::vector<PathHandler> extraPaths_;
 };

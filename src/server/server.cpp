@@ -10,6 +10,7 @@
 #include "server/http_front.h"
 #include "server/limits.h"
 #include "server/log_line.h"
+#include "server/push.h"
 #include "server/router.h"
 
 namespace pos::server {
@@ -45,7 +46,9 @@ PosServer::PosServer(ServerOptions options) {
     // Whatever a line quotes of a request, it stays one line (log_line.h).
     options.log = [write = std::move(options.log)](const std::string& line) { write(logSafe(line)); };
     opts_ = std::move(options);
+    hub_ = std::make_unique<PushHub>();
     db_ = openDatabase(opts_.dbPath, opts_.durable, opts_.dbConnections);
+    db_->setAnnouncer([hub = hub_.get()](const Announcement& a) { hub->publish(a); });
     router_ = std::make_unique<Router>(*db_, opts_);
     admin_ = std::make_unique<admin::AdminSite>(*db_, router_->loginGuard(), opts_.log);
     router_->addPaths([site = admin_.get()](const httplib::Request& req, httplib::Response& res) {
@@ -54,6 +57,7 @@ PosServer::PosServer(ServerOptions options) {
     // Connections, timeouts and body sizes are bounded by the front (http_front.h).
     http_ = std::make_unique<Http>(opts_.threads, opts_.log);
     auto& svr = http_->svr;
+    svr.setPushHub(hub_.get());
     svr.set_payload_max_length(limits::kMaxBodyBytes);
     svr.set_tcp_nodelay(true);
     Router* router = router_.get();

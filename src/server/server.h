@@ -20,6 +20,7 @@
 namespace pos::server {
 
 class Database;
+class PushHub;
 class Router;
 namespace admin {
 class AdminSite;
@@ -59,6 +60,8 @@ public:
 
 private:
     ServerOptions opts_;
+    // Before the database: its listener hands notices to the hub until it stops.
+    std::unique_ptr<PushHub> hub_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<Router> router_;
     std::unique_ptr<admin::AdminSite> admin_;

@@ -46,6 +46,7 @@ void touchCatalog(Connection& w, std::int64_t shopId) {
     const std::int64_t last = doc.value("catalogStamp", std::int64_t(0));
     doc["catalogStamp"] = ms > last ? ms : last + 1;
     writeShopDoc(w, shopId, doc);
+    w.announce(shopId, "catalog");
 }
 
 }  // namespace pos::server::admin

@@ -45,6 +45,7 @@ void prune(Kitchen& k, std::int64_t now) {
 
 std::string saveKitchen(Connection& conn, Kitchen& k, std::int64_t now) {
     prune(k, now);
+    conn.announce(k.shopId, "kitchen");
     auto dump = [&] { return jsonText(k.toJson()); };
     std::string text = dump();
     // Every display downloads the whole record every 3 seconds: past its size, finished

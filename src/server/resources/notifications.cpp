@@ -76,6 +76,7 @@ void Notifications::postNotification(Ctx& c) {
         .args(c.shopId, n.type, n.reciverId, n.message, n.title, n.status, n.timeStamp)
         .run();
     n.id = t->lastId();
+    t.announce(c.shopId, "notis:" + std::to_string(n.type));
     // The shop keeps its newest ones.
     t->prepare(
          "DELETE FROM notifications WHERE shop_id = ? AND ts < (SELECT ts FROM notifications WHERE shop_id = "

@@ -14,6 +14,13 @@
 
 namespace pos::server {
 
+// Tells the devices following the area of order `id`'s table that its tables changed.
+void announceTables(Connection& conn, std::int64_t shopId, std::int64_t id) {
+    auto s = conn.prepare("SELECT area_id FROM orders WHERE id = ?");
+    s.args(id);
+    if (s.step() && !s.isNull(0)) conn.announce(shopId, "tables:" + std::to_string(s.i64(0)));
+}
+
 namespace {
 
 // Keys of an order the client writes, in its order.
@@ -103,12 +110,15 @@ void keepKitchenMarks(Json& items, const Json& stored) {
 void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Json& doc, const Order& o,
                 bool wasClosed) {
     const bool closed = o.status == "close";
+    // The devices showing the table's area (and the area it leaves) hear of the change.
+    announceTables(conn, shopId, id);
     auto s =
         conn.prepare("UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = " QPOS_AREA_OF
                      ", closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
     s.args(jsonText(doc), closed ? 1 : 0, o.table.id, o.table.id, shopId, o.table.areaId, closed ? 1 : 0,
            wasClosed ? 1 : 0, nowS(), id);
     s.run();
+    announceTables(conn, shopId, id);
 }
 
 // The log entry of a change to a closed bill, naming who made it.
@@ -266,6 +276,7 @@ void Orders::postOrder(Ctx& c) {
     numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     const std::string text = jsonText(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
+    announceTables(t.conn(), c.shopId, id);
     if (!key.empty())
         t->prepare("INSERT INTO order_keys(shop_id, key, order_id, origin) VALUES(?, ?, ?, ?)")
             .args(c.shopId, key, id, jsonText(originOf(o)))

@@ -15,6 +15,10 @@
 
 namespace pos::server {
 
+// Inside a write: the devices following the area of order `orderId`'s table hear that its
+// tables changed (push.h).
+void announceTables(Connection& conn, std::int64_t shopId, std::int64_t orderId);
+
 class Orders : public Resource {
 public:
     using Resource::Resource;

@@ -6,6 +6,7 @@
 #include "server/promptpay_payload.h"
 #include "server/qr_png.h"
 #include "server/resources/invoice_numbers.h"
+#include "server/resources/orders.h"
 
 namespace pos::server {
 
@@ -170,6 +171,7 @@ void Sandbox::scbMarkPaid(Ctx& c) {
         t->prepare("UPDATE orders SET doc = ?, status = 1, closed = ? WHERE id = ?")
             .args(jsonText(doc), nowS(), orderId)
             .run();
+        announceTables(t.conn(), shop, orderId);
     }
     t.commit();
     c.json({{"status", bankStatus()}, {"data", {{"ref1", ref1}, {"paid", true}, {"orderId", orderId}}}});
