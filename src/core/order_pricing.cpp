@@ -59,9 +59,12 @@ void Order::updateTotal(const ShopSetting& shop) {
     pricing.subTotal = subTotal;
     pricing.subTotalBeforeVat = beforeVat;
     pricing.services_charge = serviceCharge;
-    pricing.vat = vat;
     pricing.total = vatIncluded ? roundToUnit(beforeVat + serviceCharge + vat)
                                 : roundToCents(afterDiscount + serviceCharge + vat);
+    // With VAT in the prices the bill states the VAT the customer pays: the share of the charged
+    // (whole-baht) total, not of the amount before it was rounded, so that receipts and the
+    // output-tax report file the shop's rate.
+    pricing.vat = vatIncluded ? pricing.total * shop.vat / (100 + shop.vat) : vat;
 }
 
 }  // namespace pos

@@ -23,24 +23,36 @@ void labelRow(EscPosGenerator& g, const char* label, const std::string& value, b
            emptyCol(1, PosAlign::right)});
 }
 
-void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& printer, const Shop& shop) {
+// The Thai label with the English one beside it while the line holds both and `room` more
+// cells; the Thai one alone otherwise. A column of a row counts its marks too (`units`).
+std::u16string bilingual(const MoneyRowLabel& label, int room, int cells, bool units = false) {
+    const std::u16string both = u16(label.thai + " " + label.english);
+    return (units ? int(both.size()) : visible(both)) + room <= cells ? both : u16(label.thai);
+}
+
+// A line's prices on the rows' basis (with VAT on an abbreviated invoice of a VAT-excluded shop).
+void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& printer, const Shop& shop,
+               PriceBasis basis) {
     const int cl = printer.charLen;
     const std::u16string name = u16(item.labelname);
-    const std::u16string price = itemPrice(item.getTotalPrice(), shop);
+    const double lineTotal = fromSatang(linePrice(item, shop.setting, basis));
+    const double factor = item.getTotalPrice() != 0 ? lineTotal / item.getTotalPrice() : 1.0;
+    const std::u16string price = itemPrice(lineTotal, shop);
     const int w75 = int(cl * 0.75), w25 = int(cl * 0.25);
 
     if (item.qty == 1 && printer.paper() == PaperSize::mm80 && visible(price) <= w25) {
-        // Exactly W(0.75) cells for the name whatever its marks, then the price.
-        const int nameUnits = w75 + marks(name);
-        std::u16string line = padRight(name, nameUnits).substr(0, std::size_t(std::max(0, nameUnits)));
+        // W(0.75) cells for the name whatever its marks, then the price; a longer name goes on
+        // to the next lines, broken between words.
+        const auto pieces = wrapText(name, w75);
         const int pm = marks(price);
         std::u16string p = padLeft(price, w25 + pm);
-        line += p.substr(std::min(p.size(), std::size_t(pm)));
-        g.textThai(line);
+        g.textThai(padRight(pieces.front(), w75 + marks(pieces.front())) +
+                   p.substr(std::min(p.size(), std::size_t(pm))));
+        for (std::size_t i = 1; i < pieces.size(); ++i) g.textThai(pieces[i]);
     } else {
         g.row({encCol(name, 11, PosStyles::plain()), emptyCol(1, PosAlign::right)});
         const std::u16string qtyLine = u" QTY " + u16(std::to_string(item.qty)) + u" x " +
-                                       u16(numberFormat(item.getTotalPricePerEach())) + u" Each";
+                                       u16(numberFormat(item.getTotalPricePerEach() * factor)) + u" Each";
         for (const auto& line : leftRight(qtyLine, price, cl, 0.75)) g.textThai(line);
     }
     // Every chosen option on a line of its own under the dish, wrapped within the paper.
@@ -103,7 +115,8 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     large.height = 2;
     large.width = paper == PaperSize::mm80 ? 2 : 1;
     const bool copy = opt.copy || (fullTax && opt.fullTaxInvoiceDetail->copy);
-    for (const auto& title : receiptTitles(kind, set.vat_exclude == 0, copy)) {
+    for (const auto& title :
+         receiptTitles(kind, set.vat_exclude == 0 || kind == ReceiptKind::abbreviated, copy)) {
         centreRow(g, encCol(title.thai, 10, title.large ? large : bold));
         centreRow(g, textCol(title.english, 10, title.large ? large : bold));
     }
@@ -160,46 +173,52 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     g.hr(cl);
     g.row({textCol("Items", 6, PosStyles::boldStyle()),
            textCol("Price", 6, PosStyles::boldStyle(PosAlign::right))});
-    for (const auto& item : order.items) itemLines(g, item, printer, shop);
+    // An abbreviated invoice lists retail prices, VAT included, whatever the shop's VAT mode.
+    const PriceBasis basis = priceBasis(kind);
+    for (const auto& item : order.items) itemLines(g, item, printer, shop, basis);
+    const MoneyRows rows = moneyRows(order, set, ctx.serviceChargeEnabled, basis);
+    const auto amountLine = [&](const MoneyRow& row) {
+        const std::u16string value = u16(money(fromSatang(row.satang), shop));
+        const std::u16string label =
+            bilingual(moneyRowLabel(row.kind, rows, order.coupon), visible(value) + 2, cl);
+        for (const auto& line : leftRight(label, value, cl, 0.5)) g.textThai(line);
+    };
 
     g.hr(cl);
-    const ReceiptAmounts sums = receiptAmounts(order, set, ctx.serviceChargeEnabled);
-    const auto amountLine = [&](const std::string& label, double share, std::int64_t satang) {
-        for (const auto& line : leftRight(u16(label), u16(money(fromSatang(satang), shop)), cl, share))
-            g.textThai(line);
-    };
-    amountLine("Subtotal", 0.3, sums.subtotal);
-    if (sums.showDiscount) {
-        const std::string unit = order.coupon.distype != 0 ? "%" : shop.currencySymbol;
-        amountLine("Discount " + numberFormat2Digit(order.coupon.value) + unit, 0.4, sums.discount);
+    // The rows after the total say what it holds; a rule sets them apart from the sum.
+    for (const MoneyRow& row : rows.rows) {
+        if (row.kind == MoneyRowKind::total) continue;
+        if (row.kind == MoneyRowKind::beforeVat) continue;
+        if (row.kind == MoneyRowKind::vatIncluded) continue;
+        amountLine(row);
     }
-    if (sums.showServiceCharge) amountLine("Service charge", 0.4, sums.serviceCharge);
-    if (sums.showVat) amountLine("VAT " + std::to_string(std::int64_t(set.vat)) + "%", 0.4, sums.vat);
-    if (sums.showRounding()) amountLine("Rounding", 0.4, sums.rounding);
-
     g.hr(cl);
     const auto emLeft = PosStyles::emphasis(paper, PosAlign::left);
     const auto emRight = PosStyles::emphasis(paper, PosAlign::right);
-    // Five twelfths hold "Received" in double width on 80 mm; seven the largest amounts.
-    const auto bigRow = [&](const char* label, double amount) {
-        g.row({textCol(label, 5, emLeft), encCol(money(amount, shop), 7, emRight)});
+    // Five twelfths hold "รับเงิน" in double width on 80 mm; seven the largest amounts.
+    const int labelCells = int(
+        std::floor((g.colPos(5) - 5) / (double(paperWidthDots(paper)) / paperChars(paper) * emLeft.width)));
+    const auto bigRow = [&](const MoneyRowLabel& label, double amount) {
+        g.row({encCol(bilingual(label, 0, labelCells, true), 5, emLeft),
+               encCol(money(amount, shop), 7, emRight)});
     };
-    bigRow("Total", fromSatang(sums.total));
-    if (paid) bigRow("Received", order.payment.front().recvAmount);
+    bigRow(moneyRowLabel(MoneyRowKind::total, rows, order.coupon), fromSatang(rows.total()));
+    if (paid) bigRow(kReceivedLabel, order.payment.front().recvAmount);
     if (!order.payment.empty()) {
         const auto& first = order.payment.front();
         const double change = first.recvAmount - order.pricing.total;
         if (first.recvAmount > 0 && std::floor(change) > 0) {
             if (first.method.empty()) g.emptyLines(1);
-            bigRow("Change", change);
+            bigRow(kChangeLabel, change);
         }
     }
 
-    g.emptyLines(1);
-    if (set.vat_exclude == 1)
-        centreRow(
-            g, textCol("VAT " + std::to_string(std::int64_t(set.vat)) + "% included in the Total", 10, bold));
-    g.emptyLines(1);
+    if (rows.find(MoneyRowKind::vatIncluded)) {
+        g.hr(cl);
+        for (const MoneyRow& row : rows.rows)
+            if (row.kind == MoneyRowKind::beforeVat || row.kind == MoneyRowKind::vatIncluded) amountLine(row);
+    }
+    g.emptyLines(2);
 
     if (opt.displayQr && opt.gateways) {
         const bool scb = *opt.gateways == "scb_prompt_pay" && opt.qrImage;

@@ -19,18 +19,7 @@ bool normalClose(const Order& order) {
     return reason.empty() || reason == "normal";
 }
 
-std::int64_t withoutVat(double amount, const ShopSetting& s) {
-    return toSatang(OrderPricing::beforeVat(amount, s));
-}
-
 }  // namespace
-
-std::int64_t toSatang(double amount) {
-    // A stored amount such as 52.165 is 52.164999... in binary; the nudge lets its half go up
-    // as the printed figure says it should.
-    const double scaled = amount * 100.0;
-    return std::int64_t(std::llround(scaled + (scaled >= 0 ? 1e-7 : -1e-7)));
-}
 
 bool isPaid(const Order& order) {
     return !order.payment.empty() && !order.payment.front().method.empty();
@@ -76,27 +65,6 @@ std::string branchText(const std::string& branch) {
     const std::string b = trimmed(branch);
     if (b.empty() || b == "00000" || b == "สำนักงานใหญ่") return "สำนักงานใหญ่";
     return "สาขาที่ " + b;
-}
-
-ReceiptAmounts receiptAmounts(const Order& order, const ShopSetting& setting, bool serviceChargeEnabled) {
-    ReceiptAmounts a;
-    const double gross = order.pricing.subTotal;
-    const double discount = order.getDiscountAmount();
-    // Both on the subtotal's basis: the discount is what the coupon took off that subtotal.
-    a.subtotal = withoutVat(gross, setting);
-    a.discount = a.subtotal - withoutVat(gross - discount, setting);
-    a.showDiscount = order.coupon.value > 0;
-    if (!normalClose(order)) {
-        a.total = a.subtotal - a.discount;
-        return a;
-    }
-    a.serviceCharge = toSatang(order.pricing.services_charge);
-    a.showServiceCharge = a.serviceCharge != 0 || (order.delivery_method == kDineIn && serviceChargeEnabled);
-    a.vat = toSatang(order.pricing.vat);
-    a.showVat = a.vat != 0;
-    a.total = toSatang(order.pricing.total);
-    a.rounding = a.total - (a.subtotal - a.discount + a.serviceCharge + a.vat);
-    return a;
 }
 
 }  // namespace pos

@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/money_rows.h"
 #include "core/order.h"
 #include "core/shop.h"
 #include "core/tax_invoice.h"
 
 namespace pos {
-
-// Money in satang (hundredths of a baht), halves away from zero. Sums of printed amounts are
-// made in satang so that the lines a customer adds up give exactly the printed total.
-std::int64_t toSatang(double amount);
-inline double fromSatang(std::int64_t satang) {
-    return double(satang) / 100.0;
-}
 
 enum class ReceiptKind {
     preBill,         // not paid yet
@@ -33,6 +27,12 @@ enum class ReceiptKind {
 bool isPaid(const Order& order);
 bool isSale(const Order& order);
 ReceiptKind receiptKind(const Order& order, bool training, bool fullTaxInvoice);
+
+// The prices a document shows: an abbreviated invoice lists retail prices, VAT included, in
+// either VAT mode; the other documents the shop's own prices.
+inline PriceBasis priceBasis(ReceiptKind kind) {
+    return kind == ReceiptKind::abbreviated ? PriceBasis::vatInclusive : PriceBasis::asSold;
+}
 
 // One title line, Thai beside English.
 struct ReceiptTitle {
@@ -50,25 +50,5 @@ std::string invoiceNumberText(const std::string& number);
 
 // "สำนักงานใหญ่" for "" and "00000", else "สาขาที่ " + the five-digit number.
 std::string branchText(const std::string& branch);
-
-// The money lines of a receipt, in satang. subtotal - discount + serviceCharge + vat + rounding
-// == total, always. On a VAT-included shop the subtotal and the discount are both without VAT.
-struct ReceiptAmounts {
-    std::int64_t subtotal = 0;
-    std::int64_t discount = 0;
-    std::int64_t serviceCharge = 0;
-    std::int64_t vat = 0;
-    std::int64_t rounding = 0;  // what the whole-baht (or cent) rounding of the total added
-    std::int64_t total = 0;
-    bool showDiscount = false;
-    bool showServiceCharge = false;
-    bool showVat = false;
-    bool showRounding() const { return rounding != 0; }
-};
-
-// From the order's stored pricing block (its total, VAT and service charge as the till computed
-// them) and its lines and coupon (the discount). A close without payment carries no service
-// charge or VAT: its total is the subtotal less the discount.
-ReceiptAmounts receiptAmounts(const Order& order, const ShopSetting& setting, bool serviceChargeEnabled);
 
 }  // namespace pos

@@ -13,6 +13,7 @@
 #include "app/common/app_localizations.h"
 #include "client/support/run.h"
 #include "core/escpos_decoder.h"
+#include "core/money_rows.h"
 #include "core/slips.h"
 #include "support/fake_back_office.h"
 #include "support/fixture.h"
@@ -720,10 +721,11 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     EXPECT_EQ(d.itemRows().size(), 2);           // the lines as they are, not merged
     EXPECT_EQ(d.previewLines()->rowCount(), 1);  // the preview merges them
     const QVariantList money = d.moneyRows();
-    ASSERT_EQ(money.size(), 4);  // subtotal, discount, VAT, total (no service charge)
-    EXPECT_EQ(money[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("224.30 ฿"));
-    // The discount without VAT, like the subtotal: 224.30 - 216 * 100 / 107.
-    EXPECT_EQ(money[1].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("22.43 ฿"));
+    // Subtotal, discount, total, and what the total holds (no service charge on a take-away).
+    ASSERT_EQ(money.size(), 5);
+    EXPECT_EQ(money[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("240.00 ฿"));
+    // The discount on the lines' basis, VAT included like them: 10 % of 240.
+    EXPECT_EQ(money[1].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("24.00 ฿"));
     const QVariantList pay = d.paymentRows();
     ASSERT_EQ(pay.size(), 4);
     EXPECT_EQ(pay[2].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("300 ฿"));
@@ -757,34 +759,46 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     EXPECT_FALSE(service.invoiceOrder.has_value());
 }
 
-// The money of the detail is the money of the receipt printed for the same bill.
+// The money of the detail is the money of the receipt printed for the same bill: the same rows,
+// each following from the one above to the total.
 TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
     struct Case {
         const char* name;
         std::int64_t vatExclude;
         std::optional<Coupon> coupon;
-        std::vector<std::pair<const char*, const char*>> rows;  // label key, amount
+        std::vector<std::pair<MoneyRowKind, const char*>> rows;
     };
+    using K = MoneyRowKind;
     const Case cases[] = {
-        // 460 with VAT in the prices and 10 % service charge: VAT is also owed on the service
-        // charge, so 460 less the bill's VAT (426.90) is not the subtotal the receipt prints.
+        // 460 with VAT in the prices, 10 % service charge on it: 506, which holds 33.10 of VAT.
         {"VAT included",
          0,
          std::nullopt,
-         {{"sup_total", "429.91"}, {"service_charge", "42.99"}, {"vat", "33.10"}, {"total", "506.00"}}},
+         {{K::subtotal, "460.00"},
+          {K::serviceCharge, "46.00"},
+          {K::total, "506.00"},
+          {K::beforeVat, "472.90"},
+          {K::vatIncluded, "33.10"}}},
+        // 460 - 46 + 41.40 = 455.40, charged 455.
         {"VAT included, coupon",
          0,
          Coupon{"Ten", "TEN", 10, 1},
-         {{"sup_total", "429.91"},
-          {"discount", "42.99"},
-          {"service_charge", "38.69"},
-          {"vat", "29.79"},
-          {"rounding", "-0.40"},
-          {"total", "455.00"}}},
+         {{K::subtotal, "460.00"},
+          {K::discount, "46.00"},
+          {K::serviceCharge, "41.40"},
+          {K::rounding, "-0.40"},
+          {K::total, "455.00"},
+          {K::beforeVat, "425.23"},
+          {K::vatIncluded, "29.77"}}},
+        // The receipt of a paid bill is an abbreviated invoice: VAT-inclusive prices.
         {"VAT on top",
          1,
          std::nullopt,
-         {{"sup_total", "460.00"}, {"service_charge", "46.00"}, {"vat", "35.42"}, {"total", "541.42"}}},
+         {{K::subtotal, "492.20"},
+          {K::serviceCharge, "49.22"},
+          {K::total, "541.42"},
+          {K::beforeVat, "506.00"},
+          {K::vatIncluded, "35.42"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -804,16 +818,17 @@ TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
         d.setProperty("shell", QVariant::fromValue(&shell));
         d.setOrder(o);
 
+        const MoneyRows rows = moneyRows(o, service.shop->setting, true, PriceBasis::vatInclusive);
         std::vector<std::pair<QString, QString>> shown, expected;
         for (const QVariant& v : d.moneyRows())
             shown.emplace_back(v.toMap().value(QStringLiteral("label")).toString(),
                                v.toMap().value(QStringLiteral("value")).toString());
-        for (const auto& [key, amount] : c.rows)
-            expected.emplace_back(loc.translate(QString::fromLatin1(key)),
+        for (const auto& [kind, amount] : c.rows)
+            expected.emplace_back(QString::fromStdString(moneyRowLabel(kind, rows, o.coupon, "en")),
                                   QString::fromLatin1(amount) + QStringLiteral(" ฿"));
         EXPECT_EQ(shown, expected);
 
-        // The printed receipt of the same bill says the same.
+        // The printed receipt of the same bill says the same, row for row.
         SlipContext ctx;
         ctx.shop = *service.shop;
         ctx.serviceChargeEnabled = true;
@@ -822,7 +837,7 @@ TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
         printer.charLen = 48;
         const std::vector<std::string> slip = decodeEscPos(orderReceipt(o, printer, ctx)).textLines();
         // The amount of the slip's line that starts with the label, with its currency sign.
-        const auto printed = [&](const char* label) {
+        const auto printed = [&](const std::string& label) {
             for (const std::string& line : slip)
                 if (line.rfind(label, 0) == 0) {
                     const QStringList words =
@@ -832,9 +847,11 @@ TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
                 }
             return QString();
         };
-        EXPECT_EQ(printed("Subtotal"), expected.front().second);
-        EXPECT_EQ(printed("Service charge"), expected[c.coupon ? 2 : 1].second);
-        EXPECT_EQ(printed("Total"), expected.back().second);
+        for (const auto& [kind, amount] : c.rows) {
+            SCOPED_TRACE(amount);
+            EXPECT_EQ(printed(moneyRowLabel(kind, rows, o.coupon).thai),
+                      QString::fromLatin1(amount) + QStringLiteral(" ฿"));
+        }
     }
 }
 

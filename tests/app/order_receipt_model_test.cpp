@@ -139,12 +139,16 @@ TEST(OrderReceiptRows, TrainingAndClosesWithoutPaymentAreNotTaxInvoices) {
 TEST(OrderReceiptRows, TheMoneyRowsAddUpToTheTotalWithARoundingRow) {
     Shop s = shop();
     s.setting.services_charge_enable = 1;
-    Order o = bill(s);  // 215 with VAT inside, dine in, 10 % service charge: 236.50 charged as 237
+    // 215 with VAT inside, dine in, 10 % service charge: 236.50 charged as 237, which holds 15.50
+    // of VAT (7/107 of it).
+    Order o = bill(s);
     ReceiptFacts facts;
     facts.serviceChargeEnabled = true;
     const QStringList rows = flat(receiptRows(o, s, facts));
-    for (const char* row : {"line|Subtotal|200.93 ฿", "line|Service charge|20.09 ฿", "line|VAT 7%|15.47 ฿",
-                            "line|Rounding|0.51 ฿", "total|Total|237.00 ฿"}) {
+    for (const char* row : {"line|รวมเงิน Subtotal|215.00 ฿", "line|ค่าบริการ 10% Service charge 10%|21.50 ฿",
+                            "line|ปัดเศษ Rounding|0.50 ฿", "total|ยอดสุทธิ Total|237.00 ฿",
+                            "line|มูลค่าก่อนภาษี Value before VAT|221.50 ฿",
+                            "line|ภาษีมูลค่าเพิ่ม 7% (รวมในราคาแล้ว) VAT 7% included|15.50 ฿"}) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row)));
     }

@@ -211,11 +211,9 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
             if (line.contains(QLatin1String(label))) return line;
         return QString();
     };
-    EXPECT_TRUE(lineWith("Total").contains(totalText)) << receipt.toStdString();
-    // The double-width "Received" wraps its last letter on 80 mm paper; the amount stays on
-    // the first line.
-    EXPECT_TRUE(lineWith("Receive").contains(handedText)) << receipt.toStdString();
-    EXPECT_TRUE(lineWith("Change").contains(changeText)) << receipt.toStdString();
+    EXPECT_TRUE(lineWith("ยอดสุทธิ").contains(totalText)) << receipt.toStdString();
+    EXPECT_TRUE(lineWith("รับเงิน").contains(handedText)) << receipt.toStdString();
+    EXPECT_TRUE(lineWith("เงินทอน").contains(changeText)) << receipt.toStdString();
     for (const CartItem& item : bill.items)
         EXPECT_TRUE(receipt.contains(QString::fromStdString(item.labelname))) << item.labelname;
 

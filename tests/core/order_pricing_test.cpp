@@ -46,9 +46,10 @@ struct PricingCase {
 
 TEST(OrderPricing, WorkedExample) {
     const PricingCase cases[] = {
-        {"vat included, dine in", 0, 1, kDineIn, 332.7103, 33.2710, 25.6187, 392},
+        // With VAT in the prices the VAT is the share of the charged total: 392 * 7 / 107.
+        {"vat included, dine in", 0, 1, kDineIn, 332.7103, 33.2710, 25.6449, 392},
         {"vat excluded, dine in", 1, 1, kDineIn, 356, 35.6, 27.412, 419.01},
-        {"vat included, take away", 0, 1, kTakeAway, 332.7103, 0, 23.2897, 356},
+        {"vat included, take away", 0, 1, kTakeAway, 332.7103, 0, 23.2897, 356},  // 356 * 7 / 107
         {"vat excluded, take away", 1, 1, kTakeAway, 356, 0, 24.92, 380.92},
         {"vat excluded, delivery app", 1, 1, kDeliveryApp, 356, 0, 24.92, 380.92},
         {"service charge switched off", 1, 0, kDineIn, 356, 0, 24.92, 380.92},

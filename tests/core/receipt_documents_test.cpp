@@ -73,12 +73,13 @@ TEST_F(ReceiptDocuments, SlipsOfNoSaleSayNotATaxInvoiceInLargePrintAndCarryNoNum
 TEST_F(ReceiptDocuments, StaffMealHasNoServiceChargeOrVatAndItsTotalIsTheLinesLessTheDiscount) {
     const Bytes b = orderReceipt(staffMeal(), live80.printer, live80.context);
     const auto lines = printedLines(b);
-    EXPECT_FALSE(hasLine(lines, "Service charge"));
-    EXPECT_FALSE(hasLine(lines, "VAT 7%"));
-    // 725 with VAT inside: 677.57 without it, and no coupon on this bill.
-    EXPECT_EQ(printedAmount(lines, "Subtotal"), 67757);
-    EXPECT_EQ(printedAmount(lines, "Total"), 67757);
-    EXPECT_FALSE(printedAmount(lines, "Rounding").has_value());
+    EXPECT_FALSE(hasLine(lines, "ค่าบริการ"));
+    EXPECT_FALSE(hasLine(lines, "ภาษีมูลค่าเพิ่ม 7%"));
+    // The food as listed, 725 with its VAT inside, and no coupon on this bill: the total is
+    // the subtotal, not the subtotal less a VAT the slip does not show.
+    EXPECT_EQ(printedAmount(lines, "รวมเงิน"), 72500);
+    EXPECT_EQ(printedAmount(lines, "ยอดสุทธิ"), 72500);
+    EXPECT_FALSE(printedAmount(lines, "ปัดเศษ").has_value());
 }
 
 TEST_F(ReceiptDocuments, APaidSaleIsTitledInThaiAndEnglishWithTheServersNumber) {
@@ -91,7 +92,8 @@ TEST_F(ReceiptDocuments, APaidSaleIsTitledInThaiAndEnglishWithTheServersNumber) 
     };
     const Case cases[] = {
         {"numbered, VAT included", "7-000123", 0, "7-000123", true},
-        {"numbered, VAT on top", "7-000124", 1, "7-000124", false},
+        // An abbreviated invoice lists VAT-inclusive prices whatever the shop's VAT mode.
+        {"numbered, VAT on top", "7-000124", 1, "7-000124", true},
         {"closed offline, number not yet given", "", 0, "ออกภายหลัง / to follow", true},
     };
     for (const SlipJob& job : {live80, on(training58, AppMode::live)}) {

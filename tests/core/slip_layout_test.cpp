@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include "core/money_rows.h"
 #include "core/receipt_facts.h"
 #include "core/sales_tax_slip.h"
 #include "core/slips.h"
@@ -71,6 +73,16 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
             addWords(words, t.thai);
             addWords(words, t.english);
         }
+    const MoneyRows rows = moneyRows(order, ctx.shop.setting, true);
+    for (int k = 0; k <= int(MoneyRowKind::vatIncluded); ++k) {
+        const MoneyRowLabel l = moneyRowLabel(MoneyRowKind(k), rows, order.coupon);
+        addWords(words, l.thai);
+        addWords(words, l.english);
+    }
+    for (const MoneyRowLabel& l : {kReceivedLabel, kChangeLabel}) {
+        addWords(words, l.thai);
+        addWords(words, l.english);
+    }
     const Shop& s = ctx.shop;
     for (const auto& text : {s.name, s.address, s.phone, s.taxId, ctx.vendorDomain, ctx.printedPosId(),
                              order.areaName, order.table.name, order.table.comment, order.invoiceNo})

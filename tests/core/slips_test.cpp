@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/money_rows.h"
+
+#include "support/receipt_reading.h"
 #include "support/slip_fixtures.h"
 
 namespace pos {
@@ -24,15 +27,15 @@ TEST_F(Receipt, UnpaidIsAPreBill) {
     EXPECT_TRUE(hasLine(lines, "ไม่ใช่ใบกำกับภาษี"));
     EXPECT_TRUE(hasLine(lines, "NOT A TAX INVOICE"));
     EXPECT_TRUE(hasLine(lines, "TAX ID#"));
-    for (const char* absent : {"Method", "Received", "Change", "Follow us", "Inv No#"}) {
+    for (const char* absent : {"Method", "รับเงิน", "เงินทอน", "Follow us", "Inv No#"}) {
         SCOPED_TRACE(absent);
         EXPECT_FALSE(hasLine(lines, absent));
     }
     // Open time of the first log, no "Date" row while the order is not closed.
     EXPECT_TRUE(hasLine(lines, "Open"));
     EXPECT_TRUE(hasLine(lines, "15-12-2026 09:30 AM"));
-    // 10 % coupon: "Discount 10.00%".
-    EXPECT_TRUE(hasLine(lines, "Discount 10.00%"));
+    // 10 % coupon.
+    EXPECT_TRUE(hasLine(lines, "ส่วนลด 10% Discount 10%"));
 }
 
 TEST_F(Receipt, PaidCashIsAnAbbreviatedTaxInvoice) {
@@ -65,7 +68,9 @@ TEST_F(Receipt, FullTaxInvoiceWithVatExcluded) {
     EXPECT_FALSE(hasLine(lines, "TAX ID#"));
     EXPECT_TRUE(hasLine(lines, "Customer"));
     EXPECT_TRUE(hasLine(lines, "Tax Id: 0105559876543"));
-    EXPECT_TRUE(hasLine(lines, "VAT 7% included in the Total"));
+    // The VAT is added on top of the prices: a row of the sum, not a note that it is included.
+    EXPECT_TRUE(hasLine(lines, "ภาษีมูลค่าเพิ่ม 7% VAT 7%"));
+    EXPECT_FALSE(hasLine(lines, "(รวมในราคาแล้ว)"));
 }
 
 TEST_F(Receipt, ShopNameSizeFollowsTheLineWidth) {
@@ -145,7 +150,8 @@ TEST_F(Receipt, ChangeOnlyFromOneWholeUnit) {
         SCOPED_TRACE(c.received);
         Order o = paid;
         o.payment[0].recvAmount = c.received;
-        EXPECT_EQ(hasLine(printedLines(orderReceipt(o, job80.printer, job80.context)), "Change"), c.printed);
+        EXPECT_EQ(hasLine(printedLines(orderReceipt(o, job80.printer, job80.context)), kChangeLabel.thai),
+                  c.printed);
     }
 }
 
@@ -154,11 +160,11 @@ TEST_F(Receipt, ClosedWithoutPaymentShowsNoServiceOrVatAndTotalsWithoutVat) {
     o.payment[0].closepay = "staff meal";
     o.payment[0].method = "cash";
     const auto lines = printedLines(orderReceipt(o, job80.printer, job80.context));
-    EXPECT_FALSE(hasLine(lines, "Service charge"));
-    EXPECT_FALSE(hasLine(lines, "VAT 7%"));
+    EXPECT_FALSE(hasLine(lines, "ค่าบริการ"));
+    EXPECT_FALSE(hasLine(lines, "ภาษีมูลค่าเพิ่ม 7%"));
     EXPECT_TRUE(hasLine(lines, "staff meal"));  // Method row names the reason
-    // Total = 725 / 107 * 100
-    EXPECT_TRUE(hasLine(lines, "677.57 ฿"));
+    // The food as listed (VAT inside), with nothing taken out of it that the slip does not show.
+    EXPECT_EQ(printedAmount(lines, "ยอดสุทธิ"), 72500);
 }
 
 TEST_F(Receipt, PicturesAreRasterOn58AndColumnsOn80) {

@@ -55,7 +55,7 @@ TEST(ToolPrice, PricesTheWorkedExample) {
          27.412, 419.01, 29},
         {"whole shop, VAT included",
          R"({"id":7,"name":"Baan","setting":{"vat":7,"vat_exclude":0,"services_charge":10,"services_charge_enable":1}})",
-         kOrder, 332.7103, 33.2710, 25.6187, 392, 29},
+         kOrder, 332.7103, 33.2710, 25.6449, 392, 29},  // the VAT in the charged 392
         {"take away", R"({"vat":7,"vat_exclude":1,"services_charge":10,"services_charge_enable":1})",
          takeAway, 356, 0, 24.92, 380.92, 29},
     };

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "core/format.h"
+#include "core/money_rows.h"
 #include "core/receipt_facts.h"
 
 Q_LOGGING_CATEGORY(lcOrderDetail, "qpos.history.detail")
@@ -52,7 +53,7 @@ QString OrderDetailController::symbol() const {
 }
 
 QString OrderDetailController::money(double v) const {
-    return q(numberFormat2Digit(v)) + QLatin1Char(' ') + symbol();
+    return q(moneyText(v, symbol().toStdString()));
 }
 
 std::int64_t OrderDetailController::asMs(std::int64_t t) {
@@ -120,24 +121,17 @@ QVariantList OrderDetailController::moneyRows() const {
     const Order& o = *order_;
     const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
     const bool charge = service_ && service_->serviceChargeEnabled();
-    // The figures of the receipt the customer was given, so that screen and slip agree: on a
-    // VAT-included shop the subtotal is the lines without their VAT (the bill's VAT also holds
-    // the VAT of the service charge, so subtotal less VAT was not the subtotal), the discount
-    // on the same basis, and a rounding row where the total was rounded.
+    // The rows of the receipt the customer was given, so that screen and slip agree.
     ShopSetting basis = shop ? shop->setting : ShopSetting{};
     if (!shop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
-    const ReceiptAmounts sums = receiptAmounts(o, basis, charge);
-    const auto add = [&](const char* key, std::int64_t satang, bool bold = false) {
-        QVariantMap m = pair(say(key), money(fromSatang(satang)));
-        m.insert(QStringLiteral("bold"), bold);
+    const PriceBasis prices = priceBasis(receiptKind(o, false, false));
+    const MoneyRows rows = pos::moneyRows(o, basis, charge, prices);
+    const std::string lang = locale().toStdString();
+    for (const MoneyRow& row : rows.rows) {
+        QVariantMap m = pair(q(moneyRowLabel(row.kind, rows, o.coupon, lang)), money(fromSatang(row.satang)));
+        m.insert(QStringLiteral("bold"), row.kind == MoneyRowKind::total);
         out << m;
-    };
-    add("sup_total", sums.subtotal);
-    if (!o.coupon.code.empty()) add("discount", sums.discount);
-    if (charge) add("service_charge", sums.serviceCharge);
-    add("vat", sums.vat);
-    if (sums.showRounding()) add("rounding", sums.rounding);
-    add("total", sums.total, true);
+    }
     return out;
 }
 

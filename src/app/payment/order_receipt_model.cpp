@@ -4,6 +4,7 @@
 
 #include "core/cart_item.h"
 #include "core/format.h"
+#include "core/money_rows.h"
 #include "core/receipt_facts.h"
 #include "core/slip_util.h"
 
@@ -27,13 +28,18 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     Order order = source;
     order.items = CartItemToJson::groupCartItems(source.items);
     const QString symbol = qs(shop.currencySymbol);
-    const auto money = [&](double v) { return qs(numberFormat2Digit(v)) + QLatin1Char(' ') + symbol; };
+    const auto money = [&](double v) { return qs(moneyText(v, shop.currencySymbol)); };
     QVariantList rows;
 
     if (!shop.name.empty()) rows << row("title", qs(shop.name));
     const bool paid = isPaid(order);
     const ReceiptKind kind = receiptKind(order, facts.training, invoice.has_value());
-    for (const auto& title : receiptTitles(kind, set.vat_exclude == 0, invoice && invoice->copy)) {
+    ShopSetting basis = set;
+    if (!maybeShop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
+    const PriceBasis prices = priceBasis(kind);
+    const MoneyRows sums = moneyRows(order, basis, facts.serviceChargeEnabled, prices);
+    for (const auto& title : receiptTitles(kind, set.vat_exclude == 0 || prices == PriceBasis::vatInclusive,
+                                           invoice && invoice->copy)) {
         const char* kindOfRow = title.large ? "large" : "title";
         rows << row(kindOfRow, qs(title.thai));
         rows << row(kindOfRow, qs(title.english));
@@ -78,7 +84,8 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     rows << row("divider", {});
     int n = 0;
     for (const CartItem& item : order.items) {
-        const double lineTotal = item.getTotalPrice();
+        const double lineTotal = fromSatang(linePrice(item, basis, prices));
+        const double factor = item.getTotalPrice() != 0 ? lineTotal / item.getTotalPrice() : 1.0;
         const QString name =
             QStringLiteral("%1. ").arg(++n) + qs(item.labelname.empty() ? item.name : item.labelname);
         if (item.qty == 1) {
@@ -88,7 +95,7 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
             rows << row("sub",
                         QStringLiteral("  QTY %1 x %2 Each")
                             .arg(item.qty)
-                            .arg(qs(numberFormat(item.getTotalPricePerEach()))),
+                            .arg(qs(numberFormat(item.getTotalPricePerEach() * factor))),
                         qs(numberFormat(lineTotal)));
         }
         for (const auto& option : item.optionNames())
@@ -98,35 +105,26 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
     }
 
     rows << row("divider", {});
-    ShopSetting basis = set;
-    if (!maybeShop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
-    const ReceiptAmounts sums = receiptAmounts(order, basis, facts.serviceChargeEnabled);
-    const auto satang = [&](std::int64_t v) { return money(fromSatang(v)); };
-    rows << row("line", QStringLiteral("Subtotal"), satang(sums.subtotal));
-    if (sums.showDiscount) {
-        const QString unit = order.coupon.distype != 0 ? QStringLiteral("%") : symbol;
-        rows << row("line",
-                    QStringLiteral("Discount (") + qs(numberFormat(order.coupon.value)) + QLatin1Char(' ') +
-                        unit + QLatin1Char(')'),
-                    QLatin1Char('(') + qs(numberFormat2Digit(fromSatang(sums.discount))) +
-                        QStringLiteral(") ") + symbol);
+    const auto label = [&](MoneyRowKind k) {
+        const MoneyRowLabel l = moneyRowLabel(k, sums, order.coupon);
+        return qs(l.thai + " " + l.english);
+    };
+    bool ruled = false;
+    for (const MoneyRow& r : sums.rows) {
+        if (r.kind == MoneyRowKind::beforeVat && !ruled) {
+            rows << row("divider", {});
+            ruled = true;
+        }
+        rows << row(r.kind == MoneyRowKind::total ? "total" : "line", label(r.kind),
+                    money(fromSatang(r.satang)));
     }
-    if (sums.showServiceCharge)
-        rows << row("line", QStringLiteral("Service charge"), satang(sums.serviceCharge));
-    const QString closepay = order.payment.empty() ? QString() : qs(order.payment.front().closepay);
-    if (sums.showVat && !facts.closeReasons.contains(closepay))
-        rows << row("line", QStringLiteral("VAT ") + qs(numberFormat(set.vat)) + QLatin1Char('%'),
-                    satang(sums.vat));
-    if (sums.showRounding()) rows << row("line", QStringLiteral("Rounding"), satang(sums.rounding));
-    rows << row("total", QStringLiteral("Total"), satang(sums.total));
     // The built-in cash method is spelled "Cash"; both spellings are cash, as for the drawer.
     if (!order.payment.empty() &&
         (order.payment.front().method == "cash" || order.payment.front().method == "Cash"))
-        rows << row("line", QStringLiteral("Received"), money(order.payment.front().recvAmount));
+        rows << row("line", qs(kReceivedLabel.thai + " " + kReceivedLabel.english),
+                    money(order.payment.front().recvAmount));
     if (!order.payment.empty() && order.change != 0)
-        rows << row("line", QStringLiteral("Change"), money(order.change));
-    if (set.vat_exclude == 1)
-        rows << row("center", QStringLiteral("VAT %1% included in the Total").arg(std::int64_t(set.vat)));
+        rows << row("line", qs(kChangeLabel.thai + " " + kChangeLabel.english), money(order.change));
 
     if (facts.showQr) {
         if (!set.static_qr_data.empty()) rows << row("qr", qs(set.static_qr_data));
