@@ -6,19 +6,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPayment)
 
 namespace pos {
 
-namespace {
-void runLogged(QCoro::Task<> task, const char* what) {
-    [](QCoro::Task<> t, const char* name) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qCWarning(lcPayment) << name << "failed:" << e.what();
-        }
-    }(std::move(task), what);
-}
-}  // namespace
-
-QrPageController::QrPageController(QObject* parent) : QObject(parent) {
+QrPageController::QrPageController(QObject* parent) : ScreenController(parent) {
     timer_.setInterval(5000);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (!active_ || !backend_ || !backend_->currentOrder()) {
@@ -26,16 +14,18 @@ QrPageController::QrPageController(QObject* parent) : QObject(parent) {
             timer_.stop();
             return;
         }
-        if (checkMode_ == 0 && !checking_) runLogged(check(), "checking the QR payment");
+        if (checkMode_ == 0 && !checking_) run(check(), "checking the QR payment");
     });
 }
 
-QrPageController::~QrPageController() {
-    *alive_ = false;
-}
+QrPageController::~QrPageController() = default;
 
 void QrPageController::start() {
     if (active_) return;
+    ScreenController::start();
+    // What an earlier showing left under way ended with its stop.
+    checking_ = false;
+    printing_ = false;
     active_ = true;
     emit changed();
     if (checkMode_ >= 0) timer_.start();
@@ -43,6 +33,7 @@ void QrPageController::start() {
 
 void QrPageController::stop() {
     active_ = false;
+    ScreenController::stop();
     emit changed();
 }
 
@@ -50,7 +41,7 @@ QCoro::Task<> QrPageController::check() {
     if (!service_ || !backend_ || checking_ || done_) co_return;
     const auto order = backend_->currentOrder();
     if (!order) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     checking_ = true;
     bool paid = false;
     try {
@@ -59,7 +50,7 @@ QCoro::Task<> QrPageController::check() {
         // Not paid yet as far as this check knows; the next tick asks again.
         qCInfo(lcPayment) << "QR check:" << e.what();
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     checking_ = false;
     if (!paid || done_ || !active_) co_return;
     done_ = true;
@@ -71,12 +62,12 @@ QCoro::Task<> QrPageController::check() {
 
 void QrPageController::print() {
     if (printing_) return;
-    runLogged(runPrint(), "printing the QR");
+    run(runPrint(), "printing the QR");
 }
 
 QCoro::Task<> QrPageController::runPrint() {
     if (printing_ || !service_) co_return;
-    auto alive = alive_;
+    const Life life = this->life();
     printing_ = true;
     emit changed();
     const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
@@ -89,7 +80,7 @@ QCoro::Task<> QrPageController::runPrint() {
     } catch (const std::exception& e) {
         qCWarning(lcPayment) << "QR print:" << e.what();
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     printing_ = false;
     emit changed();
     if (!took && shell_)

@@ -12,12 +12,13 @@
 #include <QTimer>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/payment/payment_services.h"
 
 namespace pos {
 
-class QrPageController : public QObject {
+class QrPageController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)
@@ -40,9 +41,10 @@ public:
     bool printing() const { return printing_; }
     bool active() const { return active_; }
 
-    Q_INVOKABLE void start();
-    // The page goes: no more checks (the timer stops at its next tick).
-    Q_INVOKABLE void stop();
+    void start() override;
+    // The page goes: no more checks (the timer stops at its next tick); a check or a print under
+    // way ends unseen.
+    void stop() override;
     Q_INVOKABLE void print();
 
     void setCheckInterval(int ms) { timer_.setInterval(ms); }
@@ -67,7 +69,6 @@ private:
     bool checking_ = false;
     bool done_ = false;
     QTimer timer_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos

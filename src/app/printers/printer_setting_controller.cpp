@@ -29,21 +29,9 @@ PosPrinter foundPrinter(const QString& name, const QString& ip, int port, int ty
 }
 }  // namespace
 
-PrinterSettingController::PrinterSettingController(QObject* parent) : QObject(parent) {}
+PrinterSettingController::PrinterSettingController(QObject* parent) : ScreenController(parent) {}
 
-PrinterSettingController::~PrinterSettingController() {
-    *alive_ = false;
-}
-
-void PrinterSettingController::detach(QCoro::Task<void>&& task, const char* what) {
-    [](QCoro::Task<void> t, const char* name) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception& e) {
-            qCWarning(lcPrinterSetting) << name << "failed:" << e.what();
-        }
-    }(std::move(task), what);
-}
+PrinterSettingController::~PrinterSettingController() = default;
 
 QString PrinterSettingController::word(const char* key) const {
     return shell_ ? shell_->tr(QString::fromLatin1(key)) : QString::fromLatin1(key);
@@ -244,7 +232,7 @@ void PrinterSettingController::clearSelection() {
 
 void PrinterSettingController::scan() {
     if (scanning_ || !lock()) return;
-    detach(runScan(), "scan");
+    run(runScan(), "scan");
 }
 
 void PrinterSettingController::markFound(const PrinterAddress& at) {
@@ -283,7 +271,7 @@ QCoro::Task<void> PrinterSettingController::runScan() {
     reloadShown();
     if (selected_ >= int(shown_.size())) selected_ = -1;
     emit changed();
-    const auto alive = alive_;
+    const Life life = this->life();
     try {
         if (view_ == 1) co_await scanNetwork();
         if (view_ == 2) co_await scanBluetooth();
@@ -291,7 +279,7 @@ QCoro::Task<void> PrinterSettingController::runScan() {
     } catch (const std::exception& e) {
         qCWarning(lcPrinterSetting) << "scan failed:" << e.what();
     }
-    if (*alive) endScan();
+    if (life) endScan();
 }
 
 QCoro::Task<void> PrinterSettingController::scanNetwork() {
@@ -314,16 +302,16 @@ QCoro::Task<void> PrinterSettingController::scanNetwork() {
     const QString subnet = address.left(dot);
     const int port = scanPort_;
     qCInfo(lcPrinterSetting) << "subnet: " << subnet << ", port: " << port;
-    const auto alive = alive_;
+    const Life life = this->life();
     // Named first: GCC 12 destroys temporaries in a co_await call's arguments twice.
-    std::function<void(QString, QString)> found = [this, alive, port](QString ip, QString name) {
-        if (!*alive) return;
+    std::function<void(QString, QString)> found = [this, life, port](QString ip, QString name) {
+        if (!life) return;
         // Only `port` was tried: another printer on the same address is not credited.
         credit(foundPrinter(name, ip, port, kPrinterNetwork));
         emit changed();
     };
-    std::function<void(int)> tried = [this, alive](int count) {
-        if (!*alive) return;
+    std::function<void(int)> tried = [this, life](int count) {
+        if (!life) return;
         tried_ = count;
         emit changed();
     };
@@ -331,10 +319,10 @@ QCoro::Task<void> PrinterSettingController::scanNetwork() {
 }
 
 QCoro::Task<void> PrinterSettingController::scanUsb() {
-    const auto alive = alive_;
+    const Life life = this->life();
     try {
         const QString id = co_await service_->connectUsb();
-        if (!*alive) co_return;
+        if (!life) co_return;
         if (!id.isEmpty()) {
             const std::vector<PosPrinter> list = saved();
             const int i = PosPrinters::getIndexByName(list);
@@ -356,14 +344,14 @@ QCoro::Task<void> PrinterSettingController::scanUsb() {
 
 QCoro::Task<void> PrinterSettingController::scanBluetooth() {
     if (!service_->bluetoothAvailable()) co_return;
-    const auto alive = alive_;
+    const Life life = this->life();
     std::vector<BluetoothDevice> devices;
     try {
         devices = co_await service_->bluetoothDevices();
     } catch (const std::exception& e) {
         qCWarning(lcPrinterSetting) << "Excaption by bluetooth.getBondedDevices()" << e.what();
     }
-    if (!*alive) co_return;
+    if (!life) co_return;
     for (const auto& d : devices) {
         PosPrinter p = foundPrinter(d.name, d.address, 0, kPrinterBluetooth);
         p.paperSize = 1;
@@ -465,13 +453,13 @@ void PrinterSettingController::setDrawerPulse(int pin, int onTime, int offTime) 
 void PrinterSettingController::testDrawer() {
     PosPrinter* p = sel();
     if (!p || !service_ || !lock()) return;
-    detach(runTestDrawer(*p), "drawer test");
+    run(runTestDrawer(*p), "drawer test");
 }
 
 QCoro::Task<void> PrinterSettingController::runTestDrawer(PosPrinter p) {
-    const auto alive = alive_;
+    const Life life = this->life();
     const bool ok = co_await service_->openDrawer(std::move(p));
-    if (!*alive) co_return;
+    if (!life) co_return;
     if (ok)
         message(AppShell::green(), QStringLiteral("success"), 2000, QStringLiteral(" !"));
     else
@@ -481,41 +469,41 @@ QCoro::Task<void> PrinterSettingController::runTestDrawer(PosPrinter p) {
 void PrinterSettingController::printerInfo() {
     PosPrinter* p = sel();
     if (!p || !service_ || !lock()) return;
-    detach(runSend(*p, getInstructionBytes(), false), "printer info");
+    run(runSend(*p, getInstructionBytes(), false), "printer info");
 }
 
 void PrinterSettingController::setNonChinese() {
     PosPrinter* p = sel();
     if (!p || !service_ || !p->isVantorUsb() || !lock()) return;
-    detach(runSend(*p, pos::setNonChinese(), true), "set non Chinese");
+    run(runSend(*p, pos::setNonChinese(), true), "set non Chinese");
 }
 
 void PrinterSettingController::setThai() {
     PosPrinter* p = sel();
     if (!p || !service_ || !p->isVantorUsb() || !lock()) return;
-    detach(runSend(*p, setThaiCodePage(), true), "set Thai");
+    run(runSend(*p, setThaiCodePage(), true), "set Thai");
 }
 
 QCoro::Task<void> PrinterSettingController::runSend(PosPrinter p, Bytes bytes, bool rescan) {
-    const auto alive = alive_;
+    const Life life = this->life();
     co_await service_->send(std::move(p), std::move(bytes));
-    if (!rescan || !*alive) co_return;
+    if (!rescan || !life) co_return;
     // The printer restarts with the new setting; look for it again once it is back.
     co_await QCoro::sleepFor(std::chrono::seconds(2));
-    if (*alive) co_await runScan();
+    if (life) co_await runScan();
 }
 
 void PrinterSettingController::testPrint() {
     PosPrinter* p = sel();
     if (!p || !service_ || !lock()) return;
-    detach(runTestPrint(*p), "test print");
+    run(runTestPrint(*p), "test print");
 }
 
 QCoro::Task<void> PrinterSettingController::runTestPrint(PosPrinter p) {
-    const auto alive = alive_;
+    const Life life = this->life();
     const bool network = p.type == kPrinterNetwork;
     const bool ok = co_await service_->testPrint(std::move(p));
-    if (*alive && ok && network)
+    if (life && ok && network)
         message(AppShell::green(), QStringLiteral("success"), 2000, QStringLiteral(" !"));
 }
 

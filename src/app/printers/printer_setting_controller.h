@@ -22,12 +22,13 @@
 #include <QVariantList>
 
 #include "app/common/app_shell.h"
+#include "app/common/screen_controller.h"
 #include "app/printers/printer_setup_service.h"
 #include "core/pos_printer.h"
 
 namespace pos {
 
-class PrinterSettingController : public QObject {
+class PrinterSettingController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
@@ -151,7 +152,6 @@ private:
     // neither saved nor listed yet.
     void credit(const PosPrinter& found);
     void endScan();
-    void detach(QCoro::Task<void>&& task, const char* what);
     QCoro::Task<void> scanNetwork();
     QCoro::Task<void> scanUsb();
     QCoro::Task<void> scanBluetooth();
@@ -173,7 +173,6 @@ private:
     int scanPort_ = 9100;
     QString portText_ = QStringLiteral("9100");
     QString scanAddress_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos

@@ -8,7 +8,7 @@ Q_LOGGING_CATEGORY(lcStaffQr, "qpos.settings.staff")
 namespace pos {
 
 StaffQrController::StaffQrController(QObject* parent)
-    : QObject(parent),
+    : ScreenController(parent),
       rows_({QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("online"),
              QStringLiteral("selected")}) {
     // The note under the code turns to "expired" on time without a reload.
@@ -66,14 +66,14 @@ void StaffQrController::rebuild() {
 }
 
 void StaffQrController::start() {
+    ScreenController::start();
     clock_.start();
-    [](StaffQrController* self) -> QCoro::Task<> { co_await self->load(); }(this);
+    run(load(), "loading the staff");
 }
 
 void StaffQrController::stop() {
     clock_.stop();
-    *alive_ = false;
-    alive_ = std::make_shared<bool>(true);
+    ScreenController::stop();
 }
 
 void StaffQrController::select(int index) {
@@ -84,41 +84,39 @@ void StaffQrController::select(int index) {
 
 void StaffQrController::refresh() {
     if (busy_) return;
-    [](StaffQrController* self) -> QCoro::Task<> { co_await self->load(); }(this);
+    run(load(), "loading the staff");
 }
 
 QCoro::Task<> StaffQrController::load() {
     if (!service_) co_return;
     busy_ = true;
     emit changed();
-    auto alive = alive_;
-    QPointer<StaffQrController> self(this);
+    const Life life = this->life();
     std::vector<User> users;
     try {
         users = co_await service_->fetchUsers();
     } catch (const std::exception& e) {
         qCInfo(lcStaffQr) << "staff list:" << e.what();
     }
-    if (!self || !*alive) co_return;
+    if (!life) co_return;
     users_ = std::move(users);
     // The selection stays where it was (a sign-out reloads the same list).
     if (selected_ >= int(users_.size())) selected_ = users_.empty() ? 0 : int(users_.size()) - 1;
-    loaded_ = true;
     busy_ = false;
+    setState(users_.empty() ? Empty : Ready);
     rebuild();
 }
 
 void StaffQrController::logOut() {
     if (busy_ || empty()) return;
-    [](StaffQrController* self) -> QCoro::Task<> { co_await self->runLogOut(); }(this);
+    run(runLogOut(), "signing the member out");
 }
 
 QCoro::Task<> StaffQrController::runLogOut() {
     if (!service_ || busy_ || empty()) co_return;
     busy_ = true;
     emit changed();
-    auto alive = alive_;
-    QPointer<StaffQrController> self(this);
+    const Life life = this->life();
     bool ok = false;
     const std::int64_t id = users_.at(std::size_t(selected_)).id;
     SettingsService* service = service_;
@@ -127,7 +125,7 @@ QCoro::Task<> StaffQrController::runLogOut() {
     } catch (const std::exception& e) {
         qCInfo(lcStaffQr) << "sign-out refused:" << e.what();
     }
-    if (!self || !*alive) co_return;
+    if (!life) co_return;
     busy_ = false;
     if (!ok) {
         if (shell_) shell_->showScaffoldMessage(AppShell::red(), shell_->tr(QStringLiteral("failed")), 2000);

@@ -13,18 +13,20 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/screen_controller.h"
 #include "app/settings/settings_service.h"
 
 namespace pos {
 
-class StaffQrController : public QObject {
+class StaffQrController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service MEMBER service_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     // Rows: name, status (the translated status word), online, selected.
     Q_PROPERTY(QAbstractItemModel* staff READ staff CONSTANT)
-    // Until the first list arrived the screen shows the processing panel.
+    // state (ScreenController): Loading until the first list arrived (the screen shows the
+    // processing panel), then Ready, or Empty for a shop without staff; loaded is "not Loading".
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(int onlineCount READ onlineCount NOTIFY changed)
@@ -43,7 +45,7 @@ public:
     explicit StaffQrController(QObject* parent = nullptr);
 
     QAbstractItemModel* staff() { return &rows_; }
-    bool loaded() const { return loaded_; }
+    bool loaded() const { return state() != Loading; }
     bool busy() const { return busy_; }
     int onlineCount() const;
     int selectedIndex() const { return selected_; }
@@ -57,8 +59,8 @@ public:
     const std::vector<User>& users() const { return users_; }
 
     // Loads the list and starts the expiry clock.
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
+    void start() override;
+    void stop() override;
     Q_INVOKABLE void select(int index);
     // Fresh codes: the list again.
     Q_INVOKABLE void refresh();
@@ -78,10 +80,8 @@ private:
     RowModel rows_;
     std::vector<User> users_;
     int selected_ = 0;
-    bool loaded_ = false;
     bool busy_ = false;
     QTimer clock_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pos
