@@ -775,5 +775,28 @@ TEST_F(PaymentQrTest, PrintingGivesTheReceiptWithTheQrOrTheBareQr) {
     EXPECT_FALSE(page.printing());
 }
 
+TEST_F(PaymentQrTest, APageClosedWhilePrintingPrintsAgainWhenOpenedAgain) {
+    backend.order = bill(100, backend.shop->setting);
+    QrPageController page;
+    wire(page, &backend, &shell);
+    page.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
+    page.setProperty("data", QStringLiteral("000201010211"));
+    bool held = true;
+    service.holdQrPrint = [&] { return held; };
+    page.start();
+    page.print();
+    ASSERT_TRUE(page.printing());
+    page.print();  // one printout at a time
+    EXPECT_EQ(service.qrPrints.size(), 1);
+    page.stop();  // closed while the printer has not answered
+    held = false;
+    spinUntil([] { return false; }, 30);
+    page.start();
+    EXPECT_FALSE(page.printing());
+    page.print();
+    ASSERT_TRUE(spinUntil([&] { return !page.printing(); }));
+    EXPECT_EQ(service.qrPrints.size(), 2);
+}
+
 }  // namespace
 }  // namespace pos::test

@@ -124,8 +124,16 @@ public:
         taxInvoices.emplace_back(order, invoice);
         co_return taxInvoicePrints;
     }
+    // While it answers true, a QR printout has not come back from the printer.
+    std::function<bool()> holdQrPrint;
     QCoro::Task<bool> printQr(QString data) override {
         qrPrints << data;
+        while (holdQrPrint && holdQrPrint()) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(5);
+            co_await timer;
+        }
         co_return true;
     }
 };
