@@ -1,5 +1,7 @@
 #include "client/notification_api.h"
 
+#include <algorithm>
+
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -11,6 +13,25 @@ namespace pos {
 namespace {
 QString shopPath(Client& c, const QString& rest) {
     return QString::number(c.session().shopId()) + rest;
+}
+
+// Drops each recall together with the ready notice before it that it takes back; a recall
+// without one stays. `notice` gives an entry's notification.
+template <class T, class Notice>
+void cancelRecalled(std::vector<T>& list, Notice notice) {
+    std::vector<T> kept;
+    for (T& n : list) {
+        const auto recall = ReadyNotice::readRecall(notice(n));
+        auto ready = kept.end();
+        if (recall)
+            ready = std::find_if(kept.begin(), kept.end(),
+                                 [&](const T& k) { return ReadyNotice::read(notice(k)) == recall; });
+        if (ready != kept.end())
+            kept.erase(ready);
+        else
+            kept.push_back(std::move(n));
+    }
+    list = std::move(kept);
 }
 }  // namespace
 
@@ -103,6 +124,7 @@ QCoro::Task<void> NotificationPoller::pollOnce() {
     if (!s.online() || unsent_.empty()) co_return;
     std::vector<PosNotification> waiting;
     waiting.swap(unsent_);
+    cancelRecalled(waiting, [](const PosNotification& n) -> const PosNotification& { return n; });
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         waiting[i].timeStamp = client_.nowMs();
         const bool answered = co_await postAnswered(client_, waiting[i]);
@@ -132,12 +154,22 @@ void NotificationPoller::setGlobalNotis(const std::vector<PosNotification>& list
         else
             news.push_back(&n);
     }
-    if (news.empty()) return;
-    ++alerts_;
-    playAlert();
-    emit alerted(*news.back());
-    for (const PosNotification* n : news)
-        if (auto ready = ReadyNotice::read(*n)) emit readyNotice(*ready);
+    // A ready notice taken back in the same answer is no reason to go to the kitchen, and a
+    // recall alone is none either.
+    std::vector<const PosNotification*> alerting = news;
+    cancelRecalled(alerting, [](const PosNotification* n) -> const PosNotification& { return *n; });
+    std::erase_if(alerting, [](const PosNotification* n) { return ReadyNotice::readRecall(*n).has_value(); });
+    if (!alerting.empty()) {
+        ++alerts_;
+        playAlert();
+        emit alerted(*alerting.back());
+    }
+    for (const PosNotification* n : news) {
+        if (auto ready = ReadyNotice::read(*n))
+            emit readyNotice(*ready);
+        else if (auto recall = ReadyNotice::readRecall(*n))
+            emit readyRecalled(*recall);
+    }
 }
 
 void NotificationPoller::playAlert() {

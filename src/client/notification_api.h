@@ -51,11 +51,13 @@ public:
     void notiInit();
     // On a non-empty list: the last entry becomes the last notification and is stored. What this
     // device posted itself is no news to it; on anything else the alert sounds once (vibration
-    // is a no-op where the device has none) and each kitchen "ready" notice is announced.
+    // is a no-op where the device has none) and each kitchen "ready" notice is announced. A
+    // recall of a ready notice is announced as well, without a sound: nothing is to be fetched.
     void setGlobalNotis(const std::vector<PosNotification>& list);
     // A post of this device, left out when the poll brings it back.
     void rememberOwn(const PosNotification& n);
-    // A post that got no answer, sent again by the next poll.
+    // A post that got no answer, sent again by the next poll. A ready notice and its recall
+    // both waiting cancel out: neither is sent.
     void keepUnsent(const PosNotification& n) { unsent_.push_back(n); }
     std::size_t unsentCount() const { return unsent_.size(); }
     QCoro::Task<void> pollOnce();
@@ -67,6 +69,7 @@ public:
 signals:
     void alerted(const PosNotification& last);
     void readyNotice(const pos::ReadyNotice& notice);
+    void readyRecalled(const pos::ReadyNotice& notice);
 
 private:
     void playAlert();

@@ -67,20 +67,20 @@ std::optional<PosNotification> lastNotificationFromStored(const std::string& sto
 namespace {
 constexpr std::string_view kReadyHead = "Order #";
 constexpr std::string_view kReadyTail = " is ready";
-}  // namespace
+constexpr std::string_view kRecallTail = " is no longer ready";
 
-PosNotification ReadyNotice::toNotification(std::int64_t nowMs) const {
+PosNotification titled(const ReadyNotice& r, std::string_view tail, std::int64_t nowMs) {
     return PosNotification::init(
-        dishes, std::string(kReadyHead) + std::to_string(orderId) + " - " + table + std::string(kReadyTail),
+        r.dishes, std::string(kReadyHead) + std::to_string(r.orderId) + " - " + r.table + std::string(tail),
         nowMs, 0);
 }
 
-std::optional<ReadyNotice> ReadyNotice::read(const PosNotification& n) {
+std::optional<ReadyNotice> readTitled(const PosNotification& n, std::string_view tail) {
     const std::string& t = n.title;
-    if (n.type != 0 || t.size() <= kReadyHead.size() + kReadyTail.size() || !t.starts_with(kReadyHead) ||
-        !t.ends_with(kReadyTail))
+    if (n.type != 0 || t.size() <= kReadyHead.size() + tail.size() || !t.starts_with(kReadyHead) ||
+        !t.ends_with(tail))
         return std::nullopt;
-    const std::string body = t.substr(kReadyHead.size(), t.size() - kReadyHead.size() - kReadyTail.size());
+    const std::string body = t.substr(kReadyHead.size(), t.size() - kReadyHead.size() - tail.size());
     const auto dash = body.find(" - ");
     if (dash == std::string::npos || dash == 0) return std::nullopt;
     ReadyNotice r;
@@ -88,6 +88,23 @@ std::optional<ReadyNotice> ReadyNotice::read(const PosNotification& n) {
     r.table = body.substr(dash + 3);
     r.dishes = n.message;
     return r;
+}
+}  // namespace
+
+PosNotification ReadyNotice::toNotification(std::int64_t nowMs) const {
+    return titled(*this, kReadyTail, nowMs);
+}
+
+std::optional<ReadyNotice> ReadyNotice::read(const PosNotification& n) {
+    return readTitled(n, kReadyTail);
+}
+
+PosNotification ReadyNotice::toRecall(std::int64_t nowMs) const {
+    return titled(*this, kRecallTail, nowMs);
+}
+
+std::optional<ReadyNotice> ReadyNotice::readRecall(const PosNotification& n) {
+    return readTitled(n, kRecallTail);
 }
 
 }  // namespace pos

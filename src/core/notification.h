@@ -47,6 +47,11 @@ struct ReadyNotice {
     PosNotification toNotification(std::int64_t nowMs) const;
     // None for any other notification.
     static std::optional<ReadyNotice> read(const PosNotification& n);
+    // The kitchen took the finish back: the same order, table and dishes, titled
+    // "Order #12 - A3 is no longer ready", which read() does not take for a ready notice.
+    PosNotification toRecall(std::int64_t nowMs) const;
+    // None for anything but a recall.
+    static std::optional<ReadyNotice> readRecall(const PosNotification& n);
 
     bool operator==(const ReadyNotice&) const = default;
 };

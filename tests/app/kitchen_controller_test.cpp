@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <QDateTime>
+#include <functional>
 
 #include "app/kitchen/kitchen_controller.h"
 #include "support/fake_kitchen.h"
@@ -183,6 +185,62 @@ TEST_F(KitchenTest, UndoOfAFinishedOrderAndOfALine) {
     kitchen.undoExpired();
     runTask(kitchen.runUndo());
     EXPECT_EQ(kitchen.kitchen().orders[5].items[1].status, 1);
+}
+
+// The waiters were told; an undo tells them the finish is taken back, for exactly the notices
+// of the undone tap (a line finished before stays announced), and a later finish is news again.
+TEST_F(KitchenTest, AnUndoRecallsTheNoticesOfTheFinishItTakesBack) {
+    runTask(kitchen.initResource());
+    const auto titles = [&] {
+        QStringList out;
+        for (const auto& [title, message] : service.notifications)
+            out << title + QStringLiteral(": ") + message;
+        return out;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList added;
+    };
+    const Step steps[] = {
+        {"a line finished",
+         [&] { runTask(kitchen.runTapOrderItem(1, 5, 0)); },
+         {QStringLiteral("Order #16 - T1 is ready: Larb x2")}},
+        {"the whole order finished",
+         [&] { runTask(kitchen.runTapOrder(5)); },
+         {QStringLiteral("Order #16 - T1 is ready: Larb x2, Rice x2")}},
+        {"the order's finish undone",
+         [&] { runTask(kitchen.runUndo()); },
+         {QStringLiteral("Order #16 - T1 is no longer ready: Larb x2, Rice x2")}},
+        {"a line finished",
+         [&] { runTask(kitchen.runTapOrderItem(1, 5, 1)); },
+         {QStringLiteral("Order #16 - T1 is ready: Rice x2")}},
+        {"the line's finish undone",
+         [&] { runTask(kitchen.runUndo()); },
+         {QStringLiteral("Order #16 - T1 is no longer ready: Rice x2")}},
+        {"finished again: news again",
+         [&] { runTask(kitchen.runTapOrderItem(1, 5, 1)); },
+         {QStringLiteral("Order #16 - T1 is ready: Rice x2")}},
+        {"past the undo time nothing is recalled",
+         [&] {
+             kitchen.undoExpired();
+             runTask(kitchen.runUndo());
+         },
+         {}},
+        {"another order's finish undone recalls only its own notice",
+         [&] {
+             runTask(kitchen.runTapOrder(0));
+             runTask(kitchen.runUndo());
+         },
+         {QStringLiteral("Order #11 - T5 is ready: Pad Thai x2"),
+          QStringLiteral("Order #11 - T5 is no longer ready: Pad Thai x2")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QStringList before = titles();
+        step.act();
+        EXPECT_EQ(titles().mid(before.size()), step.added);
+    }
 }
 
 // Minutes since the kitchen got the order, late past the threshold.

@@ -232,16 +232,25 @@ TEST(ReadyNotice, RoundTripAndOtherNotifications) {
     EXPECT_EQ(n.message, "Pad Thai x2, Som Tam x1");
     EXPECT_EQ(n.type, 0);
     EXPECT_EQ(ReadyNotice::read(n), r);
+    EXPECT_FALSE(ReadyNotice::readRecall(n));
+    // A finish taken back names the same order, table and dishes, and is no ready notice.
+    const PosNotification recall = r.toRecall(600);
+    EXPECT_EQ(recall.title, "Order #12 - A3 - terrace is no longer ready");
+    EXPECT_EQ(recall.message, n.message);
+    EXPECT_EQ(ReadyNotice::readRecall(recall), r);
+    EXPECT_FALSE(ReadyNotice::read(recall));
     struct Case {
         const char* title;
         std::int64_t type;
     };
     for (const Case& c :
          {Case{"Order Updated", 0}, Case{"Order #12 - A3 is ready", 1}, Case{"Order #x - A3 is ready", 0},
-          Case{"Order #12 is ready", 0}, Case{"Order # - A3 is ready", 0}, Case{"New Order Created", 0}}) {
+          Case{"Order #12 is ready", 0}, Case{"Order # - A3 is ready", 0}, Case{"New Order Created", 0},
+          Case{"Order #12 - A3 is no longer ready", 1}, Case{"Order #x - A3 is no longer ready", 0}}) {
         SCOPED_TRACE(c.title);
         PosNotification other = PosNotification::init("m", c.title, 1, c.type);
         EXPECT_FALSE(ReadyNotice::read(other));
+        EXPECT_FALSE(ReadyNotice::readRecall(other));
     }
 }
 

@@ -3,7 +3,13 @@
 // The kitchen's "ready" notices on a waiter's screen: a banner naming the table and the dishes
 // of the newest notice, the number of notices not looked at yet (the count on the floor plan's
 // notice button), and the tables whose tiles stay marked until the waiter opens them. Fed by
-// the notification poll, which leaves out what this device posted itself.
+// the notification poll, which leaves out what this device posted itself. A notice the
+// kitchen recalls (a finish undone) leaves the count, the marks and the banner again.
+//
+// The notices still counted or marked are kept as text (saved()/restore()) so that the count
+// and the marks outlive a restart of the app; the banner is a moment's alert and is not kept.
+
+#include <vector>
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
@@ -28,17 +34,26 @@ public:
 
     QString bannerTable() const { return bannerTable_; }
     QString bannerDishes() const { return bannerDishes_; }
-    int count() const { return count_; }
-    QStringList markedTables() const { return marked_; }
+    int count() const;
+    QStringList markedTables() const;
 
     // A notice from the kitchen: shown in the banner, counted, its table marked.
     void add(const ReadyNotice& notice);
+    // The kitchen took that notice back: the newest one of the same order and dishes leaves
+    // the count and its table's mark (unless another notice marks it), and the banner when it
+    // shows it. Nothing for a notice not held.
+    void recall(const ReadyNotice& notice);
     Q_INVOKABLE void dismissBanner();
     // The notice list was opened: nothing is new any more.
     Q_INVOKABLE void seen();
     // The waiter opened the table: its mark goes.
     Q_INVOKABLE void tableOpened(const QString& tableName);
-    Q_INVOKABLE bool isMarked(const QString& tableName) const { return marked_.contains(tableName); }
+    Q_INVOKABLE bool isMarked(const QString& tableName) const { return markedTables().contains(tableName); }
+
+    // The notices still counted or marked, as JSON text; restore() takes that text back
+    // (anything unreadable reads as none) and replaces what the board holds.
+    QString saved() const;
+    void restore(const QString& text);
 
     // The instance QML reaches as the singleton "Ready".
     static void set(ReadyBoard* board);
@@ -48,9 +63,18 @@ signals:
     void changed();
 
 private:
+    struct Held {
+        std::int64_t orderId = 0;
+        QString table, dishes;  // the table as its tile writes it
+        bool counted = true;    // not yet seen in the notice list
+        bool marked = true;     // its table not opened since
+    };
+    // Drops what is neither counted nor marked, so the list stays as short as the screen's use.
+    void prune();
+
     QString bannerTable_, bannerDishes_;
-    int count_ = 0;
-    QStringList marked_;
+    std::int64_t bannerOrder_ = 0;
+    std::vector<Held> held_;
 };
 
 struct ReadyBoardForeign {

@@ -313,18 +313,18 @@ void KitchenController::sendNotification(std::size_t position, int itemIndex) {
     const auto dish = [](const KitchenItem& item) { return item.name + " x" + std::to_string(item.qty); };
     // Only a finish is news, and only once: a restore and a second finish of the same order
     // (or line) would send waiters to pick up food twice.
+    if (itemIndex >= int(order.items.size()) || announced_.count({order.id, itemIndex})) return;
     if (itemIndex < 0) {
-        if (order.status != 1 || !announced_.insert({order.id, -1}).second) return;
+        if (order.status != 1) return;
         for (const KitchenItem& item : order.items)
             if (shownOnCard(item.productType))
                 notice.dishes += (notice.dishes.empty() ? "" : ", ") + dish(item);
-    } else if (itemIndex < int(order.items.size())) {
-        const KitchenItem& item = order.items[std::size_t(itemIndex)];
-        if ((item.status & 1) == 0 || !announced_.insert({order.id, itemIndex}).second) return;
-        notice.dishes = dish(item);
     } else {
-        return;
+        const KitchenItem& item = order.items[std::size_t(itemIndex)];
+        if ((item.status & 1) == 0) return;
+        notice.dishes = dish(item);
     }
+    announced_.emplace(std::pair{order.id, itemIndex}, notice);
     const PosNotification n = notice.toNotification(service_->nowMs());
     service_->postNotification(QString::fromStdString(n.title), QString::fromStdString(n.message));
 }
@@ -367,14 +367,32 @@ QCoro::Task<> KitchenController::runUndo() {
     restored.updateTS = now;
     for (auto& item : restored.items) item.updateTS = now;
     *it = std::move(restored);
-    // A finish taken back was no finish: a real one later is news again.
-    std::erase_if(announced_, [&](const auto& a) { return a.first == u.orderId; });
+    recallUndone(*it);
     kitchenFilter();
 
     const Life life = this->life();
     co_await service_->upsertKitchen(kitchen_);
     if (!life) co_return;
     setRefreshEnabled(true);
+}
+
+void KitchenController::recallUndone(const KitchenOrder& restored) {
+    // A finish taken back was no finish: the waiters are told so, and a real one later is news
+    // again. Lines finished before the undone tap stay announced.
+    for (auto a = announced_.begin(); a != announced_.end();) {
+        const auto [orderId, itemIndex] = a->first;
+        const bool undone = orderId == restored.id &&
+                            (itemIndex < 0 ? restored.status != 1
+                                           : itemIndex >= int(restored.items.size()) ||
+                                                 (restored.items[std::size_t(itemIndex)].status & 1) == 0);
+        if (!undone) {
+            ++a;
+            continue;
+        }
+        const PosNotification n = a->second.toRecall(service_->nowMs());
+        service_->postNotification(QString::fromStdString(n.title), QString::fromStdString(n.message));
+        a = announced_.erase(a);
+    }
 }
 
 void KitchenController::clearKitchen() {

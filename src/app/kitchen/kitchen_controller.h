@@ -2,10 +2,11 @@
 
 // The kitchen display: the shop's kitchen record as order cards, polled every 3 seconds,
 // with taps that finish (or reopen) whole orders and single lines. Each finish of an order or
-// a line that the server accepted is announced to the waiters once, by order id and table.
+// a line that the server accepted is announced to the waiters once, by order id and table;
+// undoing that finish recalls the notice.
 
+#include <map>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include <QtQml/qqmlregistration.h>
@@ -150,8 +151,10 @@ private:
     // Bumped by every tap, so a poll answer that left before a write is dropped even when it
     // arrives after the write ended.
     int writes_ = 0;
-    // Finishes already announced: (order id, item index), -1 for the whole order.
-    std::set<std::pair<std::int64_t, int>> announced_;
+    // Finishes already announced, by (order id, item index), -1 for the whole order: a second
+    // finish is no news, and an undo recalls what was sent.
+    std::map<std::pair<std::int64_t, int>, ReadyNotice> announced_;
+    void recallUndone(const KitchenOrder& restored);
     QString clockText_;
     QTimer poll_, clock_, undoTimer_;
     // The order as it was before the last finishing tap.

@@ -35,7 +35,8 @@ public:
     virtual QCoro::Task<Kitchen> fetchKitchen() = 0;
     // True when the write was accepted (offline writes are accepted locally).
     virtual QCoro::Task<bool> upsertKitchen(Kitchen kitchen) = 0;
-    // Posts a staff notification of type 0 without waiting.
+    // Posts a staff notification of type 0 without waiting (kept and sent later when there is
+    // no answer).
     virtual void postNotification(QString title, QString message) = 0;
 
     // The instance QML reaches as the singleton "KitchenServices"; built in main() (or a

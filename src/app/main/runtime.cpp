@@ -20,6 +20,7 @@
 #include "app/backend/client_session.h"
 #include "app/backend/client_settings_service.h"
 #include "app/backend/picture_cache.h"
+#include "app/backend/ready_feed.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/ready_board.h"
@@ -177,8 +178,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     KitchenService::set(parts_->kitchen.get());
     parts_->ready = std::make_unique<ReadyBoard>();
     ReadyBoard::set(parts_->ready.get());
-    QObject::connect(&parts_->client->notifications(), &NotificationPoller::readyNotice, parts_->ready.get(),
-                     [board = parts_->ready.get()](const ReadyNotice& n) { board->add(n); });
+    feedReadyBoard(*parts_->client, *parts_->ready);
     parts_->pictures = std::make_unique<PictureCache>(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures"));
     Client& client = *parts_->client;
