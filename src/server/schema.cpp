@@ -208,6 +208,10 @@ ALTER TABLE sessions ADD COLUMN expires {int} NOT NULL DEFAULT 0;
     R"SQL(
 ALTER TABLE order_keys ADD COLUMN origin TEXT;
 )SQL",
+    // A back-office sign-in is a session too, but no till: the staff lists do not count it.
+    R"SQL(
+ALTER TABLE sessions ADD COLUMN back_office {int} NOT NULL DEFAULT 0;
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

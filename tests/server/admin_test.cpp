@@ -254,6 +254,24 @@ TEST_F(AdminTest, TheCookieIsHttpOnlyAndSameSiteStrictAndEndsAtSignOut) {
     EXPECT_EQ(get("/api/v3/1/shop", cookie).status, 403);
 }
 
+// The staff lists say who is signed in on a till; the back office is no till.
+TEST_F(AdminTest, ABackOfficeSignInDoesNotCountAsSignedInOnATill) {
+    const std::string owner = token(kOwner);
+    auto managerStatus = [&] {
+        Answer a = get("/api/v3/1/user/role/manager", owner);
+        EXPECT_EQ(a.status, 200) << a.body;
+        for (const auto& u : a.json())
+            if (u.value("role", "") == "manager") return u.value("status", -1);
+        return -1;
+    };
+    ASSERT_EQ(managerStatus(), 0);
+    Browser b = signedIn(kManager, demoPassword(kManager));
+    EXPECT_EQ(b.get("/admin/shop").status, 200);
+    EXPECT_EQ(managerStatus(), 0);
+    token(kManager);
+    EXPECT_EQ(managerStatus(), 1);
+}
+
 TEST_F(AdminTest, SignInHasTheInterfacesLimits) {
     Browser b(port_);
     int limited = 0;

@@ -172,7 +172,7 @@ void AdminSite::startSession(httplib::Response& res, std::int64_t userId) {
     t->prepare("DELETE FROM sessions WHERE user_id = ? AND created < ?")
         .args(userId, nowSeconds() - kSessionSeconds)
         .run();
-    t->prepare("INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)")
+    t->prepare("INSERT INTO sessions(token_hash, user_id, created, back_office) VALUES(?, ?, ?, 1)")
         .args(Blob{cookieDigest(token)}, userId, nowSeconds())
         .run();
     t.commit();

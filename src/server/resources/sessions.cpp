@@ -43,7 +43,7 @@ static std::int64_t shopOfUser(Connection& conn, std::int64_t userId) {
 }
 
 bool hasSession(Connection& conn, std::int64_t userId) {
-    auto s = conn.prepare("SELECT 1 FROM sessions WHERE user_id = ? LIMIT 1");
+    auto s = conn.prepare("SELECT 1 FROM sessions WHERE user_id = ? AND back_office = 0 LIMIT 1");
     s.args(userId);
     return s.step();
 }

@@ -46,7 +46,8 @@ private:
     std::unordered_map<std::int64_t, Period> periods_;
 };
 
-// True while the user has a session (the "status" of a user entry).
+// True while the user has a session on a till (the "status" of a user entry); a back-office
+// sign-in does not count.
 bool hasSession(Connection& conn, std::int64_t userId);
 
 }  // namespace pos::server
