@@ -10,6 +10,7 @@ CartOption CartOption::fromJson(const Json& j) {
     o.name = jr::text(j, "name");
     o.price = jr::realFromNumber(j, "price");
     o.status = jr::boolean(j, "status", false);
+    o.group = jr::integer(j, "group", 0);
     return o;
 }
 
@@ -19,6 +20,7 @@ Json CartOption::toJson() const {
     j["name"] = name;
     j["price"] = price;
     j["status"] = status;
+    if (group) j["group"] = group;
     return j;
 }
 
@@ -41,6 +43,7 @@ CartItem CartItem::fromJson(const Json& j, const ReadContext& ctx) {
     c.chkcoupon = jr::integer(j, "chkcoupon", 0);
     c.productType = jr::integer(j, "productType", 0);
     c.options = jr::listStrict<CartOption>(j, "options", CartOption::fromJson);
+    c.optionGroups = readOptionGroups(j);
     c.status = jr::text(j, "status", "update");
     c.kdsFinisted = jr::integer(j, "kdsFinisted", 0);
     c.createTS = jr::integer(j, "createTS", 0);
@@ -63,6 +66,7 @@ Json CartItem::toJson() const {
     j["note"] = note;
     j["productType"] = productType;
     j["options"] = cartOptionsToJson(options);
+    writeOptionGroups(j, optionGroups);
     j["status"] = status;
     j["kdsFinisted"] = kdsFinisted;
     j["createTS"] = createTS;

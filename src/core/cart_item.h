@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/option_group.h"
 #include "core/shop.h"
 
 namespace pos {
@@ -23,6 +24,7 @@ struct CartOption {
     std::string name;
     double price = 0;
     bool status = false;
+    std::int64_t group = 0;  // position in the line's optionGroups; written only when not 0
 
     static CartOption fromJson(const Json& j);
     Json toJson() const;
@@ -46,6 +48,7 @@ struct CartItem {
     std::int64_t chkcoupon = 0;
     std::int64_t productType = 0;
     std::vector<CartOption> options;
+    std::vector<OptionGroup> optionGroups;  // as the menu item has them; empty: one set
     std::string status = "update";  // "create", "change" or "update"
     bool isCache = false;           // in memory only
     std::int64_t kdsFinisted = 0;
@@ -76,12 +79,16 @@ struct CartItem {
     std::int64_t editQty(std::int64_t newQty, std::int64_t now);
     std::string editNote(const std::string& newNote, std::int64_t now);
     std::string editStatus(const std::string& newStatus, std::int64_t now);
-    // Single-choice lines carry their price on the chosen option, so that option follows.
+    // Single-choice lines carry their price on the chosen option, so that option follows
+    // (only the first set's: the other sets' options keep their own prices).
     void setPrice(double newPrice, std::int64_t now);
-    // Product type 3 toggles the option; types 1 and 2 choose it alone and take its price
-    // (`value` is ignored). Fails with pos::Error for other types or an index out of range;
-    // the line is then unchanged.
+    // An option of a set of any number (product type 3, or a set marked multiple) is toggled;
+    // one of a single-choice set is chosen alone in its set (`value` is ignored), and on product
+    // types 1 and 2 a choice in the first set gives the line its price. Fails with pos::Error for
+    // product types other than 1 to 3 or an index out of range; the line is then unchanged.
     void setOptionsStatus(std::size_t index, bool value, std::int64_t now);
+    // Whether the set of option `index` takes any number of options.
+    bool choosesMany(std::size_t index) const;
     // Every chosen option's name, in list order, with the line's name and the blanks and
     // dashes around it taken out; an option named like its dish adds nothing.
     std::vector<std::string> optionNames() const;

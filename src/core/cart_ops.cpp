@@ -18,7 +18,8 @@ CartItem CartItem::fromCatItem(const CategoryItem& item, const std::string& note
     c.chkcoupon = item.chkcoupon;
     c.productType = item.productType;
     c.options.reserve(item.options.size());
-    for (const auto& o : item.options) c.options.push_back(CartOption{o.id, o.name, o.price, false});
+    for (const auto& o : item.options) c.options.push_back(CartOption{o.id, o.name, o.price, false, o.group});
+    c.optionGroups = item.optionGroups;
     c.qty = 1;
     c.note = note;
     c.status = kLineCreate;
@@ -61,9 +62,22 @@ std::string CartItem::editStatus(const std::string& newStatus, std::int64_t now)
 
 void CartItem::setPrice(double newPrice, std::int64_t now) {
     price = newPrice;
-    if ((productType == 1 || productType == 2) && !options.empty())
-        CartOptionsToJson::setSelPrice(options, newPrice);
+    if ((productType == 1 || productType == 2) && !options.empty()) {
+        if (optionGroups.empty()) {
+            CartOptionsToJson::setSelPrice(options, newPrice);
+        } else {
+            for (auto& o : options)
+                if (o.status && o.group == 0) o.price = newPrice;
+        }
+    }
     updateTS = now;
+}
+
+bool CartItem::choosesMany(std::size_t index) const {
+    const std::int64_t g = index < options.size() ? options[index].group : 0;
+    if (g > 0 && std::size_t(g) < optionGroups.size()) return optionGroups[std::size_t(g)].multiple;
+    if (g == 0 && !optionGroups.empty()) return optionGroups[0].multiple;
+    return productType == 3;
 }
 
 void CartItem::setOptionsStatus(std::size_t index, bool value, std::int64_t now) {
@@ -71,12 +85,14 @@ void CartItem::setOptionsStatus(std::size_t index, bool value, std::int64_t now)
         throw Error("#setOptionsStatus Failed to handle option set status!");
     if (index >= options.size())
         throw Error("#setOptionsStatus option " + std::to_string(index) + " does not exist");
-    if (productType == 3) {
+    if (choosesMany(index)) {
         options[index].status = value;
     } else {
-        for (auto& o : options) o.status = false;
+        const std::int64_t g = options[index].group;
+        for (auto& o : options)
+            if (o.group == g) o.status = false;
         options[index].status = true;
-        price = options[index].price;
+        if (productType != 3 && g == 0) price = options[index].price;
     }
     updateTS = now;
 }

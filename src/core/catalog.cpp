@@ -45,11 +45,13 @@ Json Category::toJson() const {
 
 ItemOption ItemOption::fromJson(const Json& j) {
     return ItemOption{jr::requiredInteger(j, "id"), jr::requiredText(j, "name"),
-                      jr::requiredNumber(j, "price")};
+                      jr::requiredNumber(j, "price"), jr::integer(j, "group", 0)};
 }
 
 Json ItemOption::toJson() const {
-    return Json{{"id", id}, {"name", name}, {"price", price}};
+    Json j{{"id", id}, {"name", name}, {"price", price}};
+    if (group) j["group"] = group;
+    return j;
 }
 
 CategoryItem CategoryItem::fromJson(const Json& j, const ReadContext& ctx) {
@@ -64,6 +66,7 @@ CategoryItem CategoryItem::fromJson(const Json& j, const ReadContext& ctx) {
     c.chkcoupon = jr::integer(j, "chkcoupon", 0);
     c.productType = jr::integer(j, "productType", 0);
     c.options = jr::listStrict<ItemOption>(j, "options", ItemOption::fromJson, true);
+    c.optionGroups = readOptionGroups(j);
     c.soldOutUntil = jr::integer(j, "soldOutUntil", 0);
     return c;
 }
@@ -82,6 +85,7 @@ Json CategoryItem::toJson() const {
     Json opts = Json::array();
     for (const auto& o : options) opts.push_back(o.toJson());
     j["options"] = std::move(opts);
+    writeOptionGroups(j, optionGroups);
     // Written only when set, so items without it keep their stored form.
     if (soldOutUntil) j["soldOutUntil"] = soldOutUntil;
     return j;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/option_group.h"
 #include "core/shop.h"
 
 namespace pos {
@@ -47,6 +48,7 @@ struct ItemOption {
     std::int64_t id = 0;
     std::string name;
     double price = 0;
+    std::int64_t group = 0;  // position in the item's optionGroups; written only when not 0
 
     static ItemOption fromJson(const Json& j);
     Json toJson() const;
@@ -63,6 +65,7 @@ struct CategoryItem {
     std::int64_t chkcoupon = 0;
     std::int64_t productType = 0;
     std::vector<ItemOption> options;
+    std::vector<OptionGroup> optionGroups;  // empty: one set, chosen as the product type says
     // Seconds since the epoch until which the shop marked the item sold out (0: on sale).
     std::int64_t soldOutUntil = 0;
 

@@ -132,6 +132,67 @@ TEST(CartItemOps, SetOptionsStatusByProductType) {
     }
 }
 
+// "Protein: one of" and "add-ons: any of" on one dish: each set keeps its own rule, the first
+// set's choice prices a single-choice dish, and the add-ons add to it.
+TEST(CartItemOps, OptionSetsChooseByTheirOwnRule) {
+    CategoryItem dish;
+    dish.id = 9;
+    dish.name = "Krapao";
+    dish.price = 60;
+    dish.productType = 2;
+    dish.options = {ItemOption{1, "chicken", 60, 0}, ItemOption{2, "shrimp", 80, 0}, ItemOption{3, "egg", 10, 1},
+                    ItemOption{4, "rice", 15, 1}, ItemOption{5, "mild", 0, 2}, ItemOption{6, "hot", 0, 2}};
+    dish.optionGroups = {{"protein", false}, {"add-ons", true}, {"heat", false}};
+    struct Step {
+        std::size_t index;
+        bool value;
+    };
+    struct Case {
+        const char* name;
+        std::int64_t productType;
+        std::vector<Step> steps;
+        std::vector<bool> chosen;
+        double price, unit;
+    };
+    const Case cases[] = {
+        {"protein and two add-ons", 2, {{1, true}, {2, true}, {3, true}}, {0, 1, 1, 1, 0, 0}, 80, 105},
+        {"another protein leaves the add-ons", 2, {{0, true}, {2, true}, {1, true}}, {0, 1, 1, 0, 0, 0}, 80, 90},
+        {"an add-on taken off", 2, {{0, true}, {2, true}, {3, true}, {2, false}}, {1, 0, 0, 1, 0, 0}, 60, 75},
+        {"a second one-of set does not touch the first", 2, {{0, true}, {4, true}, {5, true}}, {1, 0, 0, 0, 0, 1}, 60,
+         60},
+        {"a dish with a base price adds every set", 3, {{1, true}, {2, true}, {0, true}}, {1, 0, 1, 0, 0, 0}, 60, 130},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dish.productType = c.productType;
+        if (c.productType == 3) dish.optionGroups[0].multiple = false;
+        CartItem l = CartItem::fromCatItem(dish, "", 1);
+        EXPECT_EQ(l.optionGroups, dish.optionGroups);
+        for (const auto& s : c.steps) l.setOptionsStatus(s.index, s.value, 2);
+        std::vector<bool> chosen;
+        for (const auto& o : l.options) chosen.push_back(o.status);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(l.price, c.price);
+        EXPECT_DOUBLE_EQ(l.getTotalPricePerEach(), c.unit);
+        // The sets travel with the line: a read-back line prices and chooses the same.
+        const CartItem back = CartItem::fromJson(l.toJson());
+        EXPECT_EQ(back.optionGroups, l.optionGroups);
+        EXPECT_EQ(back.options, l.options);
+        EXPECT_DOUBLE_EQ(back.getTotalPricePerEach(), c.unit);
+    }
+
+    // A price set by hand moves to the chosen protein only, not to the add-ons.
+    dish.productType = 2;
+    CartItem l = CartItem::fromCatItem(dish, "", 1);
+    l.setOptionsStatus(0, true, 2);
+    l.setOptionsStatus(2, true, 2);
+    l.setPrice(70, 3);
+    EXPECT_EQ(l.options[0].price, 70);
+    EXPECT_EQ(l.options[2].price, 10);
+    EXPECT_DOUBLE_EQ(l.getTotalPricePerEach(), 80);
+    EXPECT_EQ(l.optionNames(), (std::vector<std::string>{"chicken", "egg"}));
+}
+
 TEST(CartItemOps, SetOptionsStatusRefusesWhatItCannotDo) {
     CartItem plain = line(1, 1, 50);
     plain.options = {option(1, "a", 10, false)};

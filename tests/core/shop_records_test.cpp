@@ -207,6 +207,38 @@ TEST(CatalogRecords, CategoryItemRequiresPriceAndOptions) {
     EXPECT_TRUE(CategoryItem::fromJson(J(R"({"price":0,"options":[]})")).options.empty());
 }
 
+// An item with several option sets says which set each option is in; an item of one set
+// keeps the form it always had.
+TEST(CatalogRecords, OptionGroupsAreAddedKeysOnlyWhereThereAreGroups) {
+    const char* grouped = R"({"id":5,"categoryId":1,"name":"Krapao","labelname":"","desc":"","imageUrl":"https://img.example/k.jpg",)"
+                          R"("price":60,"chkcoupon":1,"productType":2,"options":[)"
+                          R"({"id":1,"name":"chicken","price":60},{"id":2,"name":"shrimp","price":80},)"
+                          R"({"id":3,"name":"egg","price":10,"group":1}],)"
+                          R"("optionGroups":[{"name":"protein","multiple":0},{"name":"add-ons","multiple":1}]})";
+    const CategoryItem item = CategoryItem::fromJson(J(grouped));
+    ASSERT_EQ(item.optionGroups.size(), 2u);
+    EXPECT_EQ(item.optionGroups[0], (OptionGroup{"protein", false}));
+    EXPECT_EQ(item.optionGroups[1], (OptionGroup{"add-ons", true}));
+    EXPECT_EQ(item.options[0].group, 0);
+    EXPECT_EQ(item.options[2].group, 1);
+    EXPECT_EQ(item.toJson(), J(grouped));
+
+    const char* plain = R"({"id":5,"categoryId":1,"name":"Tea","labelname":"","desc":"","imageUrl":"https://img.example/t.jpg",)"
+                        R"("price":30,"chkcoupon":0,"productType":3,"options":[{"id":1,"name":"milk","price":5}]})";
+    EXPECT_EQ(CategoryItem::fromJson(J(plain)).toJson(), J(plain));
+
+    const std::vector<std::string> bad = {
+        R"({"price":1,"options":[],"optionGroups":{}})",
+        R"({"price":1,"options":[],"optionGroups":["x"]})",
+        R"({"price":1,"options":[],"optionGroups":[{"name":1}]})",
+        R"({"price":1,"options":[{"id":1,"name":"x","price":1,"group":"1"}]})",
+    };
+    for (const auto& text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(CategoryItem::fromJson(J(text)), Error);
+    }
+}
+
 TEST(ReorderIndexRecord, LoadUpdateAndSave) {
     for (const auto& stored :
          std::vector<std::optional<std::string>>{std::nullopt, "", "not json", "[1,2]", "7"}) {
