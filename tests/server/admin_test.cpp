@@ -6,6 +6,9 @@
 
 #include <regex>
 
+#include "core/cart_item.h"
+#include "core/catalog.h"
+#include "server/admin/audit_view.h"
 #include "server/admin/menu_csv.h"
 #include "server/admin/picture.h"
 #include "server/admin/site.h"
@@ -323,6 +326,52 @@ TEST_F(AdminTest, ATableWithAnOpenBillIsNotRetired) {
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM shop_tables WHERE id = 3"), 0);
 }
 
+// Where a table stands is set on the floor page and read by the tills with the tables.
+TEST_F(AdminTest, TablePositionsAreSetOnTheFloorPage) {
+    Browser b = owner();
+    auto table2 = [&] {
+        for (const auto& t : get("/api/v3/1/tables/1", token(kCashier)).json())
+            if (t["id"] == 2) return t;
+        return Json();
+    };
+    const Json before = table2();
+    ASSERT_TRUE(before.is_object());
+    auto save = [&](httplib::Params extra) {
+        httplib::Params form = {{"op", "save_table"}, {"id", "2"}, {"area_id", "1"}, {"name", before["name"]}};
+        for (auto& kv : extra) form.insert(kv);
+        b.get("/admin/floor");
+        return b.post("/admin/floor", form);
+    };
+    const struct {
+        const char* name;
+        httplib::Params place;
+    } refused[] = {
+        {"off the plan", {{"x", "-5"}, {"y", "10"}, {"w", "100"}, {"h", "100"}}},
+        {"too far", {{"x", "10"}, {"y", "99999"}, {"w", "100"}, {"h", "100"}}},
+        {"too small", {{"x", "10"}, {"y", "10"}, {"w", "0"}, {"h", "100"}}},
+        {"not a number", {{"x", "ten"}, {"y", "10"}, {"w", "100"}, {"h", "100"}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(save(c.place).status, 422);
+        EXPECT_EQ(table2(), before);
+    }
+    ASSERT_EQ(save({{"x", "250"}, {"y", "40.5"}, {"w", "160"}, {"h", "90"}}).status, 303);
+    const Json after = table2();
+    EXPECT_EQ(after["x"], 250);
+    EXPECT_EQ(after["y"], 40.5);
+    EXPECT_EQ(after["w"], 160);
+    EXPECT_EQ(after["h"], 90);
+    const ShopTable read = ShopTable::fromJson(after);
+    EXPECT_EQ(read.x, 250);
+    EXPECT_EQ(read.h, 90);
+    // A form without the place keeps it; the page draws the table where it stands.
+    ASSERT_EQ(save({}).status, 303);
+    EXPECT_EQ(table2(), after);
+    EXPECT_THAT(b.get("/admin/floor").body, HasSubstr("<rect x=\"250\" y=\"40.5\" width=\"160\" height=\"90\""));
+    EXPECT_THAT(b.get("/admin/log").body, HasSubstr("<span class=\"field\">Left</span>: <del>"));
+}
+
 TEST_F(AdminTest, ABadCsvNamesRowAndColumnAndChangesNothing) {
     Browser b = owner();
     const std::string head = "category,category_kind,name_th,name_en,description,price,station,choice,options,spicy,coupon,picture\r\n";
@@ -370,6 +419,141 @@ TEST_F(AdminTest, TheMenuCsvReadsBackAsItWasWritten) {
     EXPECT_EQ(same.status, 303);
     EXPECT_THAT(same.location, HasSubstr("added=0&changed=0"));
     EXPECT_TRUE(menuSnapshot() == before);
+}
+
+// A dish with a one-of set and an any-of set: stored, served to the tills as the records read it,
+// priced by both sets, shown again in the editor and carried through the CSV file.
+TEST_F(AdminTest, AnItemWithSeveralSetsOfOptionsReachesTheTills) {
+    Browser b = owner();
+    auto postItem = [&](const std::string& firstOptions, const std::string& more) {
+        b.get("/admin/item?category=1");
+        return b.upload("/admin/item", {{"category_id", "1", "", ""},
+                                        {"name_th", "กะเพรา", "", ""},
+                                        {"name_en", "Krapao", "", ""},
+                                        {"price", "60", "", ""},
+                                        {"station", "kitchen", "", ""},
+                                        {"choice", "single", "", ""},
+                                        {"group_name", "protein", "", ""},
+                                        {"options", firstOptions, "", ""},
+                                        {"more_options", more, "", ""}});
+    };
+    const struct {
+        const char* name;
+        std::string options, more, message;
+    } refused[] = {
+        {"no first set", "", "add-ons | multiple | egg = 10", "the first set of options is filled in first"},
+        {"no rule", "chicken = 60", "add-ons | some | egg = 10", "a set of options is single or multiple"},
+        {"no bars", "chicken = 60", "add-ons multiple egg = 10", "a set of options is written"},
+        {"no name", "chicken = 60", " | multiple | egg = 10", "a set of options needs a short name"},
+        {"no options", "chicken = 60", "add-ons | multiple | ", "a set of options has no options"},
+        {"bad price", "chicken = 60", "add-ons | multiple | egg = ten", "not a price: egg = ten"},
+    };
+    const std::string before = menuSnapshot();
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        Page a = postItem(c.options, c.more);
+        EXPECT_EQ(a.status, 422);
+        EXPECT_THAT(a.body, HasSubstr(c.message));
+        EXPECT_TRUE(menuSnapshot() == before);
+    }
+
+    ASSERT_EQ(postItem("chicken = 60\nshrimp = 80", "add-ons | multiple | egg = 10; rice = 15\nheat | single | mild = 0; hot = 0")
+                  .status,
+              303);
+    const std::int64_t id = sqlInt("SELECT MAX(id) FROM items");
+    CategoryItem dish;
+    for (const auto& j : get("/api/v3/1/items/categoryId/1", token(kCashier)).json())
+        if (j["id"] == id) dish = CategoryItem::fromJson(j);
+    ASSERT_EQ(dish.id, id);
+    EXPECT_EQ(dish.productType, 2);
+    EXPECT_EQ(dish.optionGroups, (std::vector<OptionGroup>{{"protein", false}, {"add-ons", true}, {"heat", false}}));
+    std::vector<std::int64_t> groups;
+    for (const auto& o : dish.options) groups.push_back(o.group);
+    EXPECT_EQ(groups, (std::vector<std::int64_t>{0, 0, 1, 1, 2, 2}));
+    CartItem line = CartItem::fromCatItem(dish, "", 1);
+    for (std::size_t i : {1, 2, 3, 5}) line.setOptionsStatus(i, true, 2);
+    EXPECT_DOUBLE_EQ(line.getTotalPricePerEach(), 80 + 10 + 15);
+
+    // The editor shows the sets as they were typed.
+    Page edit = b.get("/admin/item?id=" + std::to_string(id));
+    EXPECT_THAT(edit.body, HasSubstr("add-ons | multiple | egg = 10; rice = 15\nheat | single | mild = 0; hot = 0"));
+    EXPECT_THAT(edit.body, HasSubstr("value=\"protein\""));
+
+    // The file carries them and reads back unchanged, with the option ids kept.
+    const std::string csv = b.get("/admin/menu.csv").body;
+    EXPECT_THAT(csv, HasSubstr("protein,\"add-ons | multiple | egg = 10; rice = 15\nheat | single | mild = 0; hot = 0\""));
+    const std::string stored = menuSnapshot();
+    b.get("/admin/csv");
+    Page same = b.upload("/admin/csv", {{"file", csv, "menu.csv", "text/csv"}});
+    EXPECT_EQ(same.status, 303);
+    EXPECT_THAT(same.location, HasSubstr("added=0&changed=0"));
+    EXPECT_TRUE(menuSnapshot() == stored);
+    // A file with a bad set names it and changes nothing.
+    b.get("/admin/csv");
+    Page bad = b.upload("/admin/csv", {{"file",
+                                        "category,name_th,price,options,more_options\r\nX,ก,10,a = 1,add-ons | any | b = 2\r\n",
+                                        "menu.csv", "text/csv"}});
+    EXPECT_EQ(bad.status, 422);
+    EXPECT_THAT(bad.body, HasSubstr("row 2, column more_options"));
+    EXPECT_TRUE(menuSnapshot() == stored);
+}
+
+// A category's picture takes the item pictures' checks and is served at the address the tills
+// build for a category: "/images/" + id + ".jpg".
+TEST_F(AdminTest, ACategoryPictureIsServedWhereTheTillsLook) {
+    Browser b = owner();
+    b.get("/admin/menu");
+    ASSERT_EQ(b.post("/admin/menu", {{"op", "add_category"}, {"name", "ของว่าง"}, {"type", "Dishes"}}).status, 303);
+    const int id = int(sqlInt("SELECT MAX(id) FROM categories"));
+    const std::string cid = std::to_string(id);
+    httplib::Client cli("127.0.0.1", port_);
+    auto picture = [&](int id) { return cli.Get(("/images/" + std::to_string(id) + ".jpg").c_str()); };
+    auto save = [&](const std::string& bytes, bool remove = false) {
+        b.get("/admin/menu");
+        httplib::MultipartFormDataItems form = {{"op", "save_category", "", ""},
+                                                {"id", cid, "", ""},
+                                                {"name", "ของว่าง", "", ""},
+                                                {"type", "Dishes", "", ""},
+                                                {"picture", bytes, "cat.png", "image/png"}};
+        if (remove) form.push_back({"remove_picture", "1", "", ""});
+        return b.upload("/admin/menu", form);
+    };
+    ASSERT_TRUE(picture(id));
+    EXPECT_EQ(picture(id)->status, 404);
+
+    const std::string before = menuSnapshot();
+    Page refused = save("GIF89a" + std::string(100, '\0'));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_THAT(refused.body, HasSubstr("not a PNG or JPEG picture"));
+    EXPECT_TRUE(menuSnapshot() == before);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM pictures"), 0);
+
+    ASSERT_EQ(save(pngOf(900, 300, 200, 40, 40)).status, 303);
+    auto pic = picture(id);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->status, 200);
+    EXPECT_EQ(pic->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(pic->body.substr(0, 3), "\xFF\xD8\xFF");
+    // The tills get no stored name as an address, so they ask where the picture is served.
+    for (const auto& cat : get("/api/v3/1/categories", token(kCashier)).json()) EXPECT_EQ(cat["imageUrl"], "") << cat;
+    EXPECT_THAT(b.get("/admin/menu").body, HasSubstr("src=\"/images/" + cid + ".jpg\""));
+
+    // Saving the name again keeps the picture; a new one replaces it and the old one goes.
+    b.get("/admin/menu");
+    ASSERT_EQ(b.post("/admin/menu", {{"op", "save_category"}, {"id", cid}, {"name", "ของว่าง"}, {"type", "Dishes"}}).status, 303);
+    EXPECT_EQ(picture(id)->status, 200);
+    ASSERT_EQ(save(pngOf(20, 20, 0, 0, 200)).status, 303);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM pictures"), 1);
+    ASSERT_EQ(save("", true).status, 303);
+    EXPECT_EQ(picture(id)->status, 404);
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM pictures"), 0);
+    // Not an id, not a picture.
+    for (const std::string& path : {std::string("/images/x.jpg"), "/images/" + cid + ".png", std::string("/images/-1.jpg")}) {
+        SCOPED_TRACE(path);
+        auto a = cli.Get(path);
+        ASSERT_TRUE(a);
+        EXPECT_NE(a->status, 200);
+    }
 }
 
 TEST_F(AdminTest, UploadsThatAreNoPicturesAreRefused) {
@@ -468,6 +652,55 @@ TEST_F(FirstRunTest, SetupNeedsTheCodeFromTheLogAndWorksOnce) {
     guest.post("/admin/setup", f, false);
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM users"), 1);
     EXPECT_EQ(post("/api/v3/user/login", Json{{"email", "o@new.example"}, {"password", "new-owner-1"}}.dump()).status, 200);
+}
+
+// The log says which field changed from what to what, in the page's language, not the records.
+TEST(ChangeLog, NamesEachChangedFieldWithItsValueBeforeAndAfter) {
+    using admin::FieldChange;
+    using admin::Lang;
+    const Json item = jr::parse(R"({"id":4,"name":"กะเพรา","price":60,"station":"kitchen","chkcoupon":1,
+        "options":[{"id":1,"name":"chicken","price":60}]})");
+    Json dearer = item;
+    dearer["price"] = 65.5;
+    dearer["chkcoupon"] = 0;
+    dearer["options"].push_back({{"id", 2}, {"name", "egg"}, {"price", 10}, {"group", 1}});
+    Json shop = jr::parse(R"({"name":"Baan","catalogStamp":1,"setting":{"vat":7,"force_cash_shift":0}})");
+    Json shopAfter = shop;
+    shopAfter["catalogStamp"] = 2;
+    shopAfter["setting"]["vat"] = 10;
+    shopAfter["setting"]["force_cash_shift"] = 1;
+    struct Case {
+        const char* name;
+        Lang lang;
+        Json before, after;
+        std::vector<FieldChange> expected;
+    };
+    const std::vector<Case> cases = {
+        {"changed fields only", Lang::en, item, dearer,
+         {{"Price", "60", "65.5"}, {"Coupons apply", "yes", "no"},
+          {"Options", "chicken = 60", "chicken = 60; egg = 10"}}},
+        {"in Thai", Lang::th, item, dearer,
+         {{"ราคา", "60", "65.5"}, {"ใช้คูปองได้", "ใช่", "ไม่"}, {"ตัวเลือก", "chicken = 60", "chicken = 60; egg = 10"}}},
+        {"settings by their own names, the stamp left out", Lang::en, shop, shopAfter,
+         {{"VAT rate (%)", "7", "10"}, {"A cash shift must be open to sell", "no", "yes"}}},
+        {"an added record lists what it holds", Lang::en, nullptr, Json{{"name", "Terrace"}, {"direction", "up"}},
+         {{"Name", "", "Terrace"}, {"Moved", "", "up"}}},
+        {"a removed one too, with its words translated", Lang::th, Json{{"name", "A1"}, {"station", "bar"}}, nullptr,
+         {{"ชื่อ", "A1", ""}, {"ครัวหรือบาร์", "บาร์", ""}}},
+        {"nothing changed", Lang::en, item, item, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = admin::describeChange(c.lang, c.before, c.after);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].field, c.expected[i].field);
+            EXPECT_EQ(got[i].before, c.expected[i].before);
+            EXPECT_EQ(got[i].after, c.expected[i].after);
+        }
+    }
+    EXPECT_EQ(admin::describeWhat(Lang::th, "item changed"), "แก้ไขรายการ");
+    EXPECT_EQ(admin::describeWhat(Lang::en, "item changed"), "item changed");
 }
 
 TEST(MenuCsv, CellsWithCommasQuotesAndLineBreaksRoundTrip) {

@@ -55,6 +55,15 @@ img.thumb, span.thumb { width: 56px; height: 56px; object-fit: cover; border-rad
 img.preview { max-width: 220px; max-height: 220px; border-radius: .5rem; display: block; }
 .lang a { margin-left: .5rem; }
 pre.doc { white-space: pre-wrap; word-break: break-word; font-size: .8rem; margin: 0; max-width: 28rem; }
+svg.plan { display: block; width: 100%; max-width: 40rem; max-height: 22rem; margin-top: .5rem; background: #f4f1ea; border-radius: .5rem; }
+svg.plan rect { fill: #fff; stroke: #8a6d3b; stroke-width: 3; }
+svg.plan text { font-size: 28px; text-anchor: middle; dominant-baseline: middle; fill: #333; }
+.place label { display: inline-flex; align-items: center; gap: .25rem; margin-right: .4rem; font-size: .85rem; }
+.place input { width: 4.5em; }
+ul.changes { margin: 0; padding-left: 1rem; font-size: .85rem; max-width: 40rem; word-break: break-word; }
+ul.changes .field { font-weight: 600; }
+ul.changes del { color: #9a3a2a; }
+ul.changes ins { color: #2a6a3a; text-decoration: none; }
 @media (max-width: 640px) {
   main { padding: .6rem; }
   table.list thead { display: none; }

@@ -161,6 +161,10 @@ std::vector<CsvItem> readMenuCsv(const std::string& text, std::vector<std::strin
         if (!readFlag(cell("coupon"), true, in.coupon)) fail("coupon", "1 or 0");
         try {
             in.options = parseOptions(cell("options"), ';', "options");
+            in.groupName = cell("option_set");
+            auto more = col.find("more_options");
+            if (more != col.end() && more->second < row.size())
+                in.more = parseGroups(row[more->second], "more_options");
             checkItem(in);
         } catch (const FieldError& e) {
             fail(e.field, e.what());

@@ -3,8 +3,10 @@
 // The menu as CSV (RFC 4180: commas, double quotes, CRLF; UTF-8 with a byte-order mark so a
 // spreadsheet shows Thai), one row per item:
 //   category, category_kind, name_th, name_en, description, price, station, choice, options,
-//   spicy, coupon, picture
-// "options" is "name = price; name = price". A file is read whole before anything is stored:
+//   spicy, coupon, picture, option_set, more_options
+// "options" is "name = price; name = price"; "option_set" names that first set and
+// "more_options" holds further sets, one a line (menu_model.h). Files without the last two
+// columns read as before. A file is read whole before anything is stored:
 // every refusal names its row (the header is row 1) and its column, and a file with any
 // refusal changes nothing.
 
@@ -17,7 +19,8 @@ namespace pos::server::admin {
 
 inline const std::vector<std::string>& menuCsvColumns() {
     static const std::vector<std::string> c = {"category", "category_kind", "name_th", "name_en", "description", "price",
-                                               "station",  "choice",        "options", "spicy",   "coupon",      "picture"};
+                                               "station",  "choice",        "options", "spicy",   "coupon",      "picture",
+                                               "option_set", "more_options"};
     return c;
 }
 

@@ -53,6 +53,35 @@ std::string optionsText(const std::vector<MenuOption>& options, const char* sep)
     return s;
 }
 
+std::vector<MenuGroup> parseGroups(const std::string& text, const char* fieldName) {
+    std::vector<MenuGroup> out;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t j = text.find('\n', i);
+        if (j == text.npos) j = text.size();
+        const std::string line = trim(text.substr(i, j - i));
+        i = j + 1;
+        if (line.empty()) continue;
+        const auto a = line.find('|');
+        const auto b = a == line.npos ? line.npos : line.find('|', a + 1);
+        if (b == line.npos)
+            throw FieldError(fieldName, "a set of options is written \"name | single or multiple | name = price; ...\": " + line);
+        MenuGroup g{trim(line.substr(0, a)), trim(line.substr(a + 1, b - a - 1)),
+                    parseOptions(line.substr(b + 1), ';', fieldName)};
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+std::string groupsText(const std::vector<MenuGroup>& groups) {
+    std::string s;
+    for (const auto& g : groups) {
+        if (!s.empty()) s += "\n";
+        s += g.name + " | " + g.choice + " | " + optionsText(g.options, "; ");
+    }
+    return s;
+}
+
 void checkItem(const MenuItemInput& in) {
     if (in.name.empty()) throw FieldError("name_th", "the Thai name is needed");
     if (in.name.size() > 200) throw FieldError("name_th", "too long");
@@ -63,6 +92,20 @@ void checkItem(const MenuItemInput& in) {
     if (in.choice != "single" && in.choice != "multiple") throw FieldError("choice", "single or multiple");
     if (in.station == "bar" && in.choice == "multiple" && !in.options.empty())
         throw FieldError("choice", "a bar item's options are a single choice");
+    if (in.groupName.size() > 100 || in.groupName.find('|') != in.groupName.npos)
+        throw FieldError("group_name", "too long, or holds |");
+    if (!in.more.empty() && in.options.empty())
+        throw FieldError("more_options", "the first set of options is filled in first");
+    if (in.more.size() > 4) throw FieldError("more_options", "at most 5 sets of options");
+    size_t count = in.options.size();
+    for (const auto& g : in.more) {
+        if (g.name.empty() || g.name.size() > 100) throw FieldError("more_options", "a set of options needs a short name");
+        if (g.choice != "single" && g.choice != "multiple")
+            throw FieldError("more_options", "a set of options is single or multiple: " + g.name);
+        if (g.options.empty()) throw FieldError("more_options", "a set of options has no options: " + g.name);
+        count += g.options.size();
+    }
+    if (count > 50) throw FieldError("more_options", "more than 50 options");
     if (in.picture.size() > 80 ||
         in.picture.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != in.picture.npos)
         throw FieldError("picture", "not a picture name of this menu");
@@ -78,14 +121,20 @@ Json itemDoc(const MenuItemInput& in, std::int64_t id, std::int64_t categoryId, 
              std::int64_t& nextOptionId) {
     Json options = Json::array();
     const Json prevOptions = previous.is_object() ? previous.value("options", Json::array()) : Json::array();
-    for (const auto& o : in.options) {
+    auto add = [&](const MenuOption& o, std::int64_t group) {
         std::int64_t oid = 0;
         for (const auto& p : prevOptions)
-            if (p.is_object() && p.value("name", "") == o.name && p.value("id", Json()).is_number_integer())
+            if (p.is_object() && p.value("name", "") == o.name && p.value("group", std::int64_t(0)) == group &&
+                p.value("id", Json()).is_number_integer())
                 oid = p["id"].get<std::int64_t>();
         if (!oid) oid = nextOptionId++;
-        options.push_back({{"id", oid}, {"name", o.name}, {"price", o.price}});
-    }
+        Json j = {{"id", oid}, {"name", o.name}, {"price", o.price}};
+        if (group) j["group"] = group;
+        options.push_back(std::move(j));
+    };
+    for (const auto& o : in.options) add(o, 0);
+    for (size_t g = 0; g < in.more.size(); ++g)
+        for (const auto& o : in.more[g].options) add(o, std::int64_t(g + 1));
     Json d = {{"id", id},
               {"categoryId", categoryId},
               {"name", in.name},
@@ -95,10 +144,16 @@ Json itemDoc(const MenuItemInput& in, std::int64_t id, std::int64_t categoryId, 
               {"price", std::round(in.price * 100) / 100},
               {"chkcoupon", in.coupon ? 1 : 0},
               {"productType", productTypeOf(in)},
-              {"options", options},
-              {"station", in.station},
-              {"choice", in.choice},
-              {"spicy", in.spicy ? 1 : 0}};
+              {"options", options}};
+    if (!in.more.empty()) {
+        Json groups = Json::array();
+        groups.push_back({{"name", in.groupName}, {"multiple", in.choice == "multiple" ? 1 : 0}});
+        for (const auto& g : in.more) groups.push_back({{"name", g.name}, {"multiple", g.choice == "multiple" ? 1 : 0}});
+        d["optionGroups"] = std::move(groups);
+    }
+    d["station"] = in.station;
+    d["choice"] = in.choice;
+    d["spicy"] = in.spicy ? 1 : 0;
     if (previous.is_object() && previous.contains("soldOutUntil")) d["soldOutUntil"] = previous["soldOutUntil"];
     return d;
 }
@@ -114,8 +169,18 @@ MenuItemInput itemFromDoc(const Json& d) {
     in.choice = d.value("choice", type == 3 ? "multiple" : "single");
     in.spicy = d.value("spicy", 0) != 0;
     in.coupon = d.value("chkcoupon", 0) != 0;
-    for (const auto& o : d.value("options", Json::array()))
-        if (o.is_object()) in.options.push_back({o.value("name", ""), o.value("price", 0.0)});
+    const Json groups = d.value("optionGroups", Json::array());
+    for (size_t g = 1; g < groups.size(); ++g)
+        if (groups[g].is_object())
+            in.more.push_back({groups[g].value("name", ""), groups[g].value("multiple", 0) ? "multiple" : "single", {}});
+    if (!groups.empty() && groups[0].is_object()) in.groupName = groups[0].value("name", "");
+    for (const auto& o : d.value("options", Json::array())) {
+        if (!o.is_object()) continue;
+        const std::int64_t g = o.value("group", std::int64_t(0));
+        MenuOption opt{o.value("name", ""), o.value("price", 0.0)};
+        if (g > 0 && size_t(g) <= in.more.size()) in.more[size_t(g - 1)].options.push_back(std::move(opt));
+        else in.options.push_back(std::move(opt));
+    }
     const std::string url = d.value("imageUrl", "");
     // Only names of this server's pictures travel: a full address is not a picture of the menu.
     if (url.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == url.npos) in.picture = url;

@@ -6,9 +6,12 @@ namespace pos::server::admin {
 
 std::vector<CategoryRow> categoriesOf(Connection& c, std::int64_t shop) {
     std::vector<CategoryRow> out;
-    auto s = c.prepare("SELECT id, name, type FROM categories WHERE shop_id = ? ORDER BY position, id");
+    auto s = c.prepare("SELECT id, name, type, image_url FROM categories WHERE shop_id = ? ORDER BY position, id");
     s.args(shop);
-    while (s.step()) out.push_back({s.i64(0), s.text(1), s.text(2)});
+    while (s.step()) {
+        const std::string url = s.text(3);
+        out.push_back({s.i64(0), s.text(1), s.text(2), isStoredPicture(url) ? url : std::string()});
+    }
     return out;
 }
 
@@ -85,7 +88,24 @@ void dropPictureIfUnused(Connection& w, std::int64_t shop, const std::string& st
     if (stem.empty()) return;
     for (const auto& it : itemsOf(w, shop))
         if (it.doc.value("imageUrl", "") == stem) return;
+    for (const auto& cat : categoriesOf(w, shop))
+        if (cat.picture == stem) return;
     w.prepare("DELETE FROM pictures WHERE stem = ? AND shop_id = ?").args(stem, shop).run();
+}
+
+bool isStoredPicture(const std::string& name) {
+    const auto dash = name.find('-');
+    return name.size() > 3 && name[0] == 'p' && dash != name.npos && dash > 1 &&
+           name.find_first_not_of("0123456789", 1) == dash &&
+           name.find_first_not_of("0123456789abcdef", dash + 1) == name.npos && dash + 1 < name.size();
+}
+
+std::string categoryPictureOf(Connection& c, std::int64_t categoryId) {
+    auto s = c.prepare("SELECT image_url FROM categories WHERE id = ?");
+    s.args(categoryId);
+    if (!s.step()) return {};
+    const std::string url = s.text(0);
+    return isStoredPicture(url) ? url : std::string();
 }
 
 bool pictureExists(Connection& c, std::int64_t shop, const std::string& stem) {

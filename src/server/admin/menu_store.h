@@ -14,6 +14,7 @@ namespace pos::server::admin {
 struct CategoryRow {
     std::int64_t id = 0;
     std::string name, type;
+    std::string picture;  // stem of a stored picture, or ""
 };
 struct ItemRow {
     std::int64_t id = 0, categoryId = 0;
@@ -34,5 +35,9 @@ std::string storePicture(Connection& w, std::int64_t shop, const std::string& jp
 // Forgets a picture of the shop that no item uses any more.
 void dropPictureIfUnused(Connection& w, std::int64_t shop, const std::string& stem);
 bool pictureExists(Connection& c, std::int64_t shop, const std::string& stem);
+// True for the names storePicture gives ("p" shop "-" hex), which no till can use as an address.
+bool isStoredPicture(const std::string& name);
+// A category's picture is served where the tills look for one: "/images/" + id + ".jpg".
+std::string categoryPictureOf(Connection& c, std::int64_t categoryId);
 
 }  // namespace pos::server::admin

@@ -20,7 +20,8 @@ std::string menuCsvText(Database& db, std::int64_t shopId) {
             if (it.categoryId != cat.id) continue;
             const MenuItemInput in = itemFromDoc(it.doc);
             out += csvRow({cat.name, cat.type, in.name, in.labelname, in.desc, number(in.price), in.station, in.choice,
-                           optionsText(in.options, "; "), in.spicy ? "1" : "0", in.coupon ? "1" : "0", in.picture});
+                           optionsText(in.options, "; "), in.spicy ? "1" : "0", in.coupon ? "1" : "0", in.picture,
+                           in.more.empty() ? "" : in.groupName, groupsText(in.more)});
         }
     return out;
 }

@@ -1,6 +1,7 @@
 // Areas and their tables: add, rename, order, move a table to another area, retire.
 
 #include <algorithm>
+#include <cmath>
 
 #include "server/admin/audit.h"
 #include "server/admin/pages.h"
@@ -17,7 +18,28 @@ struct TableRow {
     std::int64_t id, areaId;
     std::string name;
     bool open;
+    double x, y, w, h;  // where the table stands on the area's plan, and its size
 };
+
+// The plan's bounds: a position beyond them is a typing slip, not a room.
+constexpr double kPlanSide = 5000, kMinTable = 20, kMaxTable = 1000;
+
+// The area's tables drawn where they stand, so a position typed in the list can be checked by eye.
+std::string planOf(const std::vector<TableRow>& tables, std::int64_t areaId, const Req& r) {
+    double right = 0, bottom = 0;
+    std::string rects;
+    for (const auto& t : tables) {
+        if (t.areaId != areaId) continue;
+        right = std::max(right, t.x + t.w);
+        bottom = std::max(bottom, t.y + t.h);
+        rects += "<g><rect x=\"" + number(t.x) + "\" y=\"" + number(t.y) + "\" width=\"" + number(t.w) +
+                 "\" height=\"" + number(t.h) + "\" rx=\"8\"/><text x=\"" + number(t.x + t.w / 2) + "\" y=\"" +
+                 number(t.y + t.h / 2) + "\">" + esc(t.name) + "</text></g>";
+    }
+    if (rects.empty()) return {};
+    return "<svg class=\"plan\" role=\"img\" aria-label=\"" + esc(r.t("Plan of the area")) + "\" viewBox=\"0 0 " +
+           number(right + 10) + " " + number(bottom + 10) + "\">" + rects + "</svg>";
+}
 
 std::vector<AreaRow> areasOf(Connection& c, std::int64_t shop) {
     std::vector<AreaRow> out;
@@ -31,9 +53,11 @@ std::vector<TableRow> tablesOf(Connection& c, std::int64_t shop) {
     std::vector<TableRow> out;
     auto s = c.prepare(
         "SELECT t.id, t.area_id, t.name, CASE WHEN EXISTS(SELECT 1 FROM orders o WHERE o.shop_id = t.shop_id AND o.table_id = t.id "
-        "AND o.status = 0) THEN 1 ELSE 0 END FROM shop_tables t WHERE t.shop_id = ? ORDER BY t.position, t.id");
+        "AND o.status = 0) THEN 1 ELSE 0 END, t.x, t.y, t.w, t.h FROM shop_tables t WHERE t.shop_id = ? "
+        "ORDER BY t.position, t.id");
     s.args(shop);
-    while (s.step()) out.push_back({s.i64(0), s.i64(1), s.text(2), s.i64(3) != 0});
+    while (s.step())
+        out.push_back({s.i64(0), s.i64(1), s.text(2), s.i64(3) != 0, s.real(4), s.real(5), s.real(6), s.real(7)});
     return out;
 }
 
@@ -75,14 +99,20 @@ std::string floorPage(AdminSite& site, Req& r) {
             for (const auto& o : areas)
                 b += "<option value=\"" + std::to_string(o.id) + "\"" + (o.id == a.id ? " selected" : "") + ">" +
                      esc(o.name) + "</option>";
-            b += "</select>" + submit(r.t("Save"), "save_table", "plain") + "</form></td><td class=\"actions\">" +
+            b += "</select><span class=\"place\">";
+            const std::pair<const char*, double> place[] = {{"x", t.x}, {"y", t.y}, {"w", t.w}, {"h", t.h}};
+            static const char* const labels[] = {"Left", "Top", "Width", "Height"};
+            for (size_t i = 0; i < 4; ++i)
+                b += "<label>" + esc(r.t(labels[i])) + "<input type=\"text\" inputmode=\"decimal\" name=\"" +
+                     place[i].first + "\" value=\"" + number(place[i].second) + "\" size=\"4\"></label>";
+            b += "</span>" + submit(r.t("Save"), "save_table", "plain") + "</form></td><td class=\"actions\">" +
                  actionButton("/admin/floor", r.csrf, "↑", "table_up", {{"id", tid}}, "plain") +
                  actionButton("/admin/floor", r.csrf, "↓", "table_down", {{"id", tid}}, "plain") + "</td><td class=\"actions\">" +
                  (t.open ? "<span class=\"muted\">" + esc(r.t("Open bill")) + "</span>"
                          : actionButton("/admin/floor", r.csrf, r.t("Retire"), "retire_table", {{"id", tid}}, "danger")) +
                  "</td></tr>";
         }
-        b += "</tbody></table>";
+        b += "</tbody></table>" + planOf(tables, a.id, r);
         if (!count) b += "<p class=\"muted\">" + esc(r.t("No tables in this area yet.")) + "</p>";
         b += "</section>";
     }
@@ -168,17 +198,28 @@ void floorPost(AdminSite& site, Req& r) {
         const std::string name = r.text("name", 100, true);
         Json before;
         {
-            auto s = w.prepare("SELECT area_id, name FROM shop_tables WHERE id = ?");
+            auto s = w.prepare("SELECT area_id, name, x, y, w, h FROM shop_tables WHERE id = ?");
             s.args(id);
-            if (s.step()) before = Json{{"id", id}, {"areaId", s.i64(0)}, {"name", s.text(1)}};
+            if (s.step())
+                before = Json{{"id", id}, {"areaId", s.i64(0)}, {"name", s.text(1)}, {"x", s.real(2)},
+                              {"y", s.real(3)},  {"w", s.real(4)},      {"h", s.real(5)}};
         }
+        // A form without the place (an older page) keeps it.
+        auto place = [&](const char* key, double min, double max) {
+            if (r.in(key).empty()) return before.value(key, 0.0);
+            return std::round(r.decimal(key, min, max) * 10) / 10;
+        };
+        const double x = place("x", 0, kPlanSide), y = place("y", 0, kPlanSide);
+        const double tw = place("w", kMinTable, kMaxTable), th = place("h", kMinTable, kMaxTable);
         if (before["areaId"] != area) {
             // A bill's area is fixed when it opens; moving its table meanwhile would split the floor's view of it.
             auto s = w.prepare("SELECT 1 FROM orders WHERE shop_id = ? AND table_id = ? AND status = 0 LIMIT 1");
             s.args(shop, id);
             if (s.step()) throw FormError(r.t("This table has an open bill; move it once the bill is closed."));
         }
-        w.prepare("UPDATE shop_tables SET name = ?, area_id = ? WHERE id = ?").args(name, area, id).run();
+        w.prepare("UPDATE shop_tables SET name = ?, area_id = ?, x = ?, y = ?, w = ?, h = ? WHERE id = ?")
+            .args(name, area, x, y, tw, th, id)
+            .run();
         if (before["areaId"] != area) {
             // Moved: it goes to the end of its new area.
             auto s = w.prepare(
@@ -187,7 +228,8 @@ void floorPost(AdminSite& site, Req& r) {
             const std::int64_t pos = s.step() ? s.i64(0) : 0;
             w.prepare("UPDATE shop_tables SET position = ? WHERE id = ?").args(pos, id).run();
         }
-        audit(w, r.me(), "table changed", before, Json{{"id", id}, {"areaId", area}, {"name", name}});
+        audit(w, r.me(), "table changed", before,
+              Json{{"id", id}, {"areaId", area}, {"name", name}, {"x", x}, {"y", y}, {"w", tw}, {"h", th}});
     } else if (op == "table_up" || op == "table_down") {
         const std::int64_t id = ownedId(w, r, "id", "SELECT 1 FROM shop_tables WHERE id = ? AND shop_id = ?");
         std::int64_t area = 0;

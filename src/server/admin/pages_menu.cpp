@@ -16,9 +16,21 @@ Choices categoryTypes(const Req& r) {
     return {{"Dishes", r.t("Dishes")}, {"Products", r.t("Products")}};
 }
 
-std::string thumb(const std::string& stem) {
+std::string thumb(const std::string& stem, const std::string& address = {}) {
     if (stem.empty()) return "<span class=\"thumb\"></span>";
-    return "<img class=\"thumb\" alt=\"\" src=\"/uploads/restorants/" + esc(stem) + "_large.jpg\">";
+    return "<img class=\"thumb\" alt=\"\" src=\"" +
+           esc(address.empty() ? "/uploads/restorants/" + stem + "_large.jpg" : address) + "\">";
+}
+
+// An uploaded picture re-encoded, or "" when none was sent; decoded before any write begins,
+// as it is the slow part.
+std::string uploadedPicture(Req& r) {
+    if (!r.http.has_file("picture") || r.http.get_file_value("picture").content.empty()) return {};
+    try {
+        return reencodePicture(r.http.get_file_value("picture").content);
+    } catch (const Error& e) {
+        throw FormError(std::string(r.t("Picture")) + ": " + r.t(e.what()));
+    }
 }
 
 const char* fieldLabel(const std::string& f) {
@@ -29,6 +41,8 @@ const char* fieldLabel(const std::string& f) {
     if (f == "station") return "Kitchen or bar";
     if (f == "choice") return "Option choice";
     if (f == "options") return "Options";
+    if (f == "group_name") return "Name of the first set";
+    if (f == "more_options") return "More sets of options";
     if (f == "picture") return "Picture";
     return "Item";
 }
@@ -45,12 +59,15 @@ std::string menuPage(AdminSite& site, Req& r) {
          choice(r.t("Kind"), "type", categoryTypes(r), "Dishes") + submit(r.t("Add category"), "add_category") + "</form>";
     for (const auto& cat : cats) {
         const std::string cid = std::to_string(cat.id);
-        b += "<section class=\"card\"><div class=\"row-form\">" + formOpen("/admin/menu", r.csrf, false, "row-form") +
-             hidden("id", cid) + "<input type=\"text\" name=\"name\" aria-label=\"" + esc(r.t("Category name")) +
+        b += "<section class=\"card\"><div class=\"row-form\">" + formOpen("/admin/menu", r.csrf, true, "row-form") +
+             hidden("id", cid) + thumb(cat.picture, "/images/" + cid + ".jpg") + "<input type=\"text\" name=\"name\" aria-label=\"" + esc(r.t("Category name")) +
              "\" value=\"" + esc(cat.name) + "\" required><select name=\"type\" aria-label=\"" + esc(r.t("Kind")) + "\">";
         for (const auto& [v, l] : categoryTypes(r))
             b += "<option value=\"" + v + "\"" + (v == cat.type ? " selected" : "") + ">" + esc(l) + "</option>";
-        b += "</select>" + submit(r.t("Save"), "save_category", "plain") + "</form>" +
+        b += "</select><label class=\"file\">" + esc(r.t("Picture")) +
+             "<input type=\"file\" name=\"picture\" accept=\"image/png,image/jpeg\"></label>";
+        if (!cat.picture.empty()) b += check(r.t("Remove the picture"), "remove_picture", false);
+        b += submit(r.t("Save"), "save_category", "plain") + "</form>" +
              actionButton("/admin/menu", r.csrf, "↑", "category_up", {{"id", cid}}, "plain") +
              actionButton("/admin/menu", r.csrf, "↓", "category_down", {{"id", cid}}, "plain") +
              actionButton("/admin/menu", r.csrf, r.t("Delete category"), "delete_category", {{"id", cid}}, "danger") +
@@ -81,6 +98,7 @@ std::string menuPage(AdminSite& site, Req& r) {
 void menuPost(AdminSite& site, Req& r) {
     const std::string op = r.in("op");
     const std::int64_t shop = r.me().shopId;
+    const std::string jpeg = op == "save_category" ? uploadedPicture(r) : std::string();
     WriteTxn t(site.db);
     auto& w = t.conn();
     auto type = [&] {
@@ -96,10 +114,17 @@ void menuPost(AdminSite& site, Req& r) {
         const std::int64_t id = ownedId(w, r, "id", "SELECT 1 FROM categories WHERE id = ? AND shop_id = ?");
         const std::string name = r.text("name", 100, true), ty = type();
         Json before;
+        std::string oldPicture;
         for (const auto& cat : categoriesOf(w, shop))
-            if (cat.id == id) before = Json{{"id", id}, {"name", cat.name}, {"type", cat.type}};
-        w.prepare("UPDATE categories SET name = ?, type = ? WHERE id = ?").args(name, ty, id).run();
-        audit(w, r.me(), "category changed", before, Json{{"id", id}, {"name", name}, {"type", ty}});
+            if (cat.id == id) {
+                before = Json{{"id", id}, {"name", cat.name}, {"type", cat.type}, {"imageUrl", cat.picture}};
+                oldPicture = cat.picture;
+            }
+        std::string picture = r.on("remove_picture") ? std::string() : oldPicture;
+        if (!jpeg.empty()) picture = storePicture(w, shop, jpeg);
+        w.prepare("UPDATE categories SET name = ?, type = ?, image_url = ? WHERE id = ?").args(name, ty, picture, id).run();
+        if (picture != oldPicture) dropPictureIfUnused(w, shop, oldPicture);
+        audit(w, r.me(), "category changed", before, Json{{"id", id}, {"name", name}, {"type", ty}, {"imageUrl", picture}});
     } else if (op == "category_up" || op == "category_down") {
         const std::int64_t id = ownedId(w, r, "id", "SELECT 1 FROM categories WHERE id = ? AND shop_id = ?");
         std::vector<std::int64_t> ids;
@@ -113,9 +138,14 @@ void menuPost(AdminSite& site, Req& r) {
         for (const auto& it : itemsOf(w, shop))
             if (it.categoryId == id) throw FormError(r.t("Move or delete the category's items first."));
         Json before;
+        std::string picture;
         for (const auto& cat : categoriesOf(w, shop))
-            if (cat.id == id) before = Json{{"id", id}, {"name", cat.name}, {"type", cat.type}};
+            if (cat.id == id) {
+                before = Json{{"id", id}, {"name", cat.name}, {"type", cat.type}};
+                picture = cat.picture;
+            }
         w.prepare("DELETE FROM categories WHERE id = ?").args(id).run();
+        dropPictureIfUnused(w, shop, picture);
         audit(w, r.me(), "category deleted", before, nullptr);
     } else if (op == "item_up" || op == "item_down") {
         const std::int64_t id = ownedId(w, r, "id", "SELECT 1 FROM items WHERE id = ? AND shop_id = ?");
@@ -169,6 +199,7 @@ std::string itemPage(AdminSite& site, Req& r) {
     }
     MenuItemInput in = itemFromDoc(doc);
     std::string optText = optionsText(in.options, "\n");
+    std::string moreText = groupsText(in.more);
     std::string priceText = id ? number(in.price) : "";
     if (!r.error.empty()) {
         // The refused form as it was sent, so nothing typed is lost.
@@ -180,6 +211,8 @@ std::string itemPage(AdminSite& site, Req& r) {
         in.spicy = r.on("spicy");
         in.coupon = r.on("coupon");
         optText = r.in("options");
+        in.groupName = r.in("group_name");
+        moreText = r.in("more_options");
         priceText = r.in("price");
         if (!r.in("category_id").empty()) categoryId = std::atoll(r.in("category_id").c_str());
     }
@@ -198,7 +231,10 @@ std::string itemPage(AdminSite& site, Req& r) {
     b += choice(r.t("Option choice"), "choice",
                 {{"single", r.t("Choose one (its price is the item's price)")}, {"multiple", r.t("Add-ons (each adds its price)")}},
                 in.choice);
+    b += field(r.t("Name of the first set (when there are more), e.g. protein"), "group_name", in.groupName);
     b += area(r.t("Options, one a line: name = price"), "options", optText, 4);
+    b += area(r.t("More sets of options, one a line: name | single or multiple | name = price; name = price"),
+              "more_options", moreText, 3);
     b += check(r.t("Ask for the spicy level"), "spicy", in.spicy);
     b += check(r.t("Coupons apply"), "coupon", id ? in.coupon : true);
     b += "<div class=\"wide\"><label>" + esc(r.t("Picture (PNG or JPEG, up to 900 KB)")) +
@@ -217,15 +253,7 @@ std::string itemPage(AdminSite& site, Req& r) {
 
 void itemPost(AdminSite& site, Req& r) {
     const std::int64_t shop = r.me().shopId;
-    // The picture is decoded before the write begins: it is the slow part.
-    std::string jpeg;
-    if (r.http.has_file("picture") && !r.http.get_file_value("picture").content.empty()) {
-        try {
-            jpeg = reencodePicture(r.http.get_file_value("picture").content);
-        } catch (const Error& e) {
-            throw FormError(std::string(r.t("Picture")) + ": " + r.t(e.what()));
-        }
-    }
+    const std::string jpeg = uploadedPicture(r);
     WriteTxn t(site.db);
     auto& w = t.conn();
     std::int64_t id = 0;
@@ -262,6 +290,8 @@ void itemPost(AdminSite& site, Req& r) {
         in.spicy = r.on("spicy");
         in.coupon = r.on("coupon");
         in.options = parseOptions(r.in("options"), '\n', "options");
+        in.groupName = r.text("group_name", 100);
+        in.more = parseGroups(r.in("more_options"), "more_options");
         in.picture = before.is_object() ? itemFromDoc(before).picture : "";
         if (r.on("remove_picture")) in.picture.clear();
         checkItem(in);

@@ -4,6 +4,7 @@
 
 #include "core/promptpay.h"
 #include "server/admin/audit.h"
+#include "server/admin/audit_view.h"
 #include "server/admin/pages.h"
 
 namespace pos::server::admin {
@@ -180,17 +181,30 @@ std::string logPage(AdminSite& site, Req& r) {
         "SELECT at, user_name, what, before_doc, after_doc FROM admin_log WHERE shop_id = ? ORDER BY id DESC LIMIT 300");
     s.args(r.me().shopId);
     b += "<table class=\"list\"><thead><tr><th>" + esc(r.t("When")) + "</th><th>" + esc(r.t("Who")) + "</th><th>" +
-         esc(r.t("What")) + "</th><th>" + esc(r.t("Before")) + "</th><th>" + esc(r.t("After")) + "</th></tr></thead><tbody>";
+         esc(r.t("What")) + "</th><th>" + esc(r.t("Changes")) + "</th></tr></thead><tbody>";
+    auto docOf = [](const std::string& text) {
+        try {
+            return text.empty() ? Json() : jr::parse(text);
+        } catch (const Error&) {
+            return Json(text);
+        }
+    };
     while (s.step()) {
         const std::time_t at = std::time_t(s.i64(0));
         std::tm tm{};
         localtime_r(&at, &tm);
         char when[32];
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        std::string changes;
+        for (const auto& f : describeChange(r.lang, docOf(s.text(3)), docOf(s.text(4)))) {
+            changes += "<li><span class=\"field\">" + esc(f.field) + "</span>: ";
+            if (!f.before.empty()) changes += "<del>" + esc(f.before) + "</del> \u2192 ";
+            changes += f.after.empty() ? esc(r.t("(removed)")) : "<ins>" + esc(f.after) + "</ins>";
+            changes += "</li>";
+        }
         b += "<tr><td data-k=\"" + esc(r.t("When")) + "\">" + when + "</td><td data-k=\"" + esc(r.t("Who")) + "\">" +
-             esc(s.text(1)) + "</td><td data-k=\"" + esc(r.t("What")) + "\">" + esc(s.text(2)) + "</td><td data-k=\"" +
-             esc(r.t("Before")) + "\"><pre class=\"doc\">" + esc(s.text(3)) + "</pre></td><td data-k=\"" +
-             esc(r.t("After")) + "\"><pre class=\"doc\">" + esc(s.text(4)) + "</pre></td></tr>";
+             esc(s.text(1)) + "</td><td data-k=\"" + esc(r.t("What")) + "\">" + esc(describeWhat(r.lang, s.text(2))) +
+             "</td><td data-k=\"" + esc(r.t("Changes")) + "\"><ul class=\"changes\">" + changes + "</ul></td></tr>";
     }
     return b + "</tbody></table>";
 }

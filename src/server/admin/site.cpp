@@ -8,6 +8,7 @@
 #include "core/user.h"
 #include "server/admin/assets.h"
 #include "server/admin/audit.h"
+#include "server/admin/menu_store.h"
 #include "server/admin/pages.h"
 #include "server/auth.h"
 
@@ -113,6 +114,7 @@ const char* fieldTitle(const char* key) {
         {"code", "Code"},           {"method", "Method key"},      {"email", "E-mail"},
         {"phone", "Phone"},         {"taxId", "Tax id (13 digits)"}, {"address", "Address"},
         {"serial", "Device serial"}, {"rd_number", "Revenue Department POS number"},
+        {"group_name", "Name of the first set"}, {"x", "Left"}, {"y", "Top"}, {"w", "Width"}, {"h", "Height"},
     };
     for (const auto& [k, v] : titles)
         if (std::string_view(k) == key) return v;
@@ -249,6 +251,24 @@ std::optional<Staff> AdminSite::sessionUser(const httplib::Request& req, std::st
     return u;
 }
 
+bool AdminSite::servePicture(Connection& c, const std::string& stem, int maxAge, httplib::Response& res) {
+    auto s = c.prepare("SELECT data FROM pictures WHERE stem = ?");
+    s.args(stem);
+    if (!s.step()) return false;
+    const std::string b64 = s.text(0);
+    std::string bin(b64.size(), '\0');
+    size_t len = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bin.data()), bin.size(), b64.data(), b64.size(), nullptr,
+                          &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+        return false;
+    bin.resize(len);
+    res.status = 200;
+    res.set_header("Cache-Control", "public, max-age=" + std::to_string(maxAge));
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(bin), "image/jpeg");
+    return true;
+}
+
 bool AdminSite::answer(const httplib::Request& req, httplib::Response& res) {
     static const std::string uploads = "/uploads/restorants/";
     if (req.path.rfind(uploads, 0) == 0 && req.method == "GET") {
@@ -260,21 +280,19 @@ bool AdminSite::answer(const httplib::Request& req, httplib::Response& res) {
         name.resize(name.size() - suffix.size());
         if (name.rfind("p", 0) != 0) return false;
         auto c = db.read();
-        auto s = c->prepare("SELECT data FROM pictures WHERE stem = ?");
-        s.args(name);
-        if (!s.step()) return false;
-        const std::string b64 = s.text(0);
-        std::string bin(b64.size(), '\0');
-        size_t len = 0;
-        if (sodium_base642bin(reinterpret_cast<unsigned char*>(bin.data()), bin.size(), b64.data(), b64.size(),
-                              nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-            return false;
-        bin.resize(len);
-        res.status = 200;
-        res.set_header("Cache-Control", "public, max-age=86400");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(std::move(bin), "image/jpeg");
-        return true;
+        return servePicture(*c, name, 86400, res);
+    }
+    static const std::string categoryPictures = "/images/";
+    if (req.path.rfind(categoryPictures, 0) == 0 && req.method == "GET") {
+        std::string name = req.path.substr(categoryPictures.size());
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".jpg") != 0) return false;
+        name.resize(name.size() - 4);
+        std::int64_t id = 0;
+        if (!jr::parseInteger(name, id)) return false;
+        auto c = db.read();
+        const std::string stem = categoryPictureOf(*c, id);
+        // Briefly: a category's address stays the same when its picture changes.
+        return !stem.empty() && servePicture(*c, stem, 300, res);
     }
     if (req.path != "/admin" && req.path.rfind("/admin/", 0) != 0) return false;
 

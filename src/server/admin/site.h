@@ -95,6 +95,8 @@ private:
     std::string csrfFor(const std::string& sessionHash);
     std::optional<Staff> sessionUser(const httplib::Request& req, std::string& sessionHash);
     void route(Req& r);
+    // A stored picture as a JPEG answer; false when there is none of that name.
+    bool servePicture(Connection& c, const std::string& stem, int maxAge, httplib::Response& res);
 };
 
 // A new shop with its owner, in one transaction (first-run page and `qpos-server shop create`).

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "server/admin/menu_store.h"
 #include "server/resources/invoice_numbers.h"
 
 namespace pos::server {
@@ -132,7 +133,15 @@ void Catalogue::categories(Ctx& c) {
     s.args(c.shopId);
     Json list = Json::array();
     while (s.step())
-        list.push_back({{"id", s.i64(0)}, {"name", s.text(1)}, {"type", s.text(2)}, {"imageUrl", s.text(3)}});
+    {
+        // A picture sent through the back office is no address: the tills then ask for
+        // "/images/" + id + ".jpg", where it is served.
+        const std::string url = s.text(3);
+        list.push_back({{"id", s.i64(0)},
+                        {"name", s.text(1)},
+                        {"type", s.text(2)},
+                        {"imageUrl", admin::isStoredPicture(url) ? std::string() : url}});
+    }
     c.json(list);
 }
 
