@@ -2,7 +2,9 @@
 // (qpos-tool vprinter) saved as this device's kitchen printer. Through the view model: the
 // server keeps the order, each ticket job holds exactly the lines changed since the last save,
 // and a save with nothing changed prints nothing. Through the real screens on the offscreen
-// platform: a table tap on the floor plan, dishes and a drink added with mouse clicks, saved.
+// platform: a table tap on the floor plan, dishes and a drink added with mouse clicks, saved,
+// the bill moved to another table and a sent dish taken off with a reason; a second device's
+// kitchen display follows each step and drops the bill once a cashier closed it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -480,6 +482,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     FloorService::set(w.floor.get());
     OrderingServices services(w.cart.get(), w.catalog.get(), w.sender.get(), w.printers.get());
     OrderingServices::set(&services);
+    w.floor->setPrinters(w.printers.get());  // as the app does: a move prints for the kitchen
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
@@ -623,6 +626,130 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
         << cardLines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(cardLines.contains(QStringLiteral("» ") + w.loc.translate(QStringLiteral("spicy0"))))
         << cardLines.join(QLatin1Char('|')).toStdString();
+
+    // The display's card of the order after its next poll (driven here); none when it has gone.
+    const auto cardOf = [&]() -> std::optional<KitchenCard> {
+        run(display.pollTick());
+        for (const KitchenCard& c : display.cardList())
+            if (display.kitchen().orders.at(std::size_t(c.position)).id == onServer.id) return c;
+        return std::nullopt;
+    };
+    const auto jobWith = [&](const QString& marker, int from) {
+        int found = 0;
+        spinUntil(
+            [&] {
+                for (int j = from; j <= printer.jobs() && !found; ++j)
+                    if (printer.text(j).contains(marker)) found = j;
+                return found > 0;
+            },
+            15000);
+        return found;
+    };
+    const int afterFirst = printer.jobs() + 1;
+
+    // The waiter moves the bill to an empty table: the menu's move, then a tap on that table's tile.
+    ASSERT_TRUE(click(window, QStringLiteral("moveTable")));
+    ASSERT_TRUE(click(window, QStringLiteral("changeTableConfirm")));
+    spinUntil([] { return false; }, 800);  // the menu leaves, the floor plan shows again
+    ShopTable target;
+    int targetIndex = -1;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
+            return grid && grid->property("count").toInt() > 1;
+        },
+        10000));
+    {
+        const auto& tables =
+            w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id);
+        // The tiles are in the floor plan's order: found by the name each tile shows.
+        for (int i = 0; i < grid->property("count").toInt() && targetIndex < 0; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, i));
+            if (!item) continue;
+            const QString label = item->property("label").toString();
+            for (const ShopTable& t : tables)
+                if (t.id != table.id && t.status == 0 && QString::fromStdString(t.name) == label) {
+                    target = t;
+                    targetIndex = i;
+                }
+        }
+    }
+    ASSERT_GE(targetIndex, 0);
+    {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, targetIndex));
+        ASSERT_TRUE(item);
+        tap(window, item);
+    }
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
+            return menu && menu->state() == 1 && menu->order() && menu->order()->table.id == target.id;
+        },
+        10000));
+    EXPECT_EQ(run(fetchOrder(*w.client, onServer.id)).table.id, target.id);
+    // The move ticket names both tables and holds every dish with every option.
+    const QString moveTitle = QStringLiteral("ย้ายโต๊ะ ") + QString::fromStdString(table.name) +
+                              QStringLiteral(" -> ") + QString::fromStdString(target.name);
+    const int moveJob = jobWith(moveTitle, afterFirst);
+    ASSERT_GT(moveJob, 0) << printer.text(printer.jobs()).toStdString();
+    for (const QString& expected :
+         {QStringLiteral("ผัดกะเพรา"), QStringLiteral("   + ไก่"), QStringLiteral("ชุดข้าวมันไก่"),
+          QStringLiteral("   + ไก่ทอด"), QStringLiteral("   + เพิ่มข้าว"), kDrink}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(printer.text(moveJob).contains(expected)) << printer.text(moveJob).toStdString();
+    }
+    // The display follows the move.
+    std::optional<KitchenCard> shownCard = cardOf();
+    ASSERT_TRUE(shownCard);
+    EXPECT_TRUE(shownCard->tableLine.endsWith(QString::fromStdString(target.name)))
+        << shownCard->tableLine.toStdString();
+
+    // A sent dish taken off with a reason, then saved: a void ticket, the reason on the server.
+    ASSERT_TRUE(menu->landscape());
+    const QStringList reasons = run(w.catalog->removeReasons());
+    ASSERT_FALSE(reasons.isEmpty());
+    ASSERT_TRUE(click(window, QStringLiteral("minus_0")));
+    ASSERT_TRUE(click(window, QStringLiteral("reason_0")));
+    ASSERT_TRUE(click(window, QStringLiteral("reasonConfirm")));
+    ASSERT_TRUE(spinUntil([&] { return menu->order()->items.size() == 2u; }, 5000));
+    ASSERT_TRUE(click(window, QStringLiteral("saveButton")));
+    const int voidJob = jobWith(QStringLiteral("VOID"), moveJob + 1);
+    ASSERT_GT(voidJob, 0);
+    const QString voided = printer.text(voidJob);
+    EXPECT_TRUE(voided.contains(QStringLiteral("ผัดกะเพรา")) && voided.contains(QStringLiteral("   + ไก่")))
+        << voided.toStdString();
+    EXPECT_FALSE(voided.contains(QStringLiteral("ชุดข้าวมันไก่"))) << voided.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !menu->saving(); }));
+    const Order afterRemove = run(fetchOrder(*w.client, onServer.id));
+    EXPECT_EQ(linesOf(afterRemove),
+              QStringList({QStringLiteral("ชุดข้าวมันไก่ x1"), kDrink + QStringLiteral(" x1")}));
+    EXPECT_TRUE(
+        std::any_of(afterRemove.logs.begin(), afterRemove.logs.end(),
+                    [&](const OrderLog& l) { return QString::fromStdString(l.note).contains(reasons[0]); }))
+        << "no log entry with the reason " << reasons[0].toStdString();
+    shownCard = cardOf();
+    ASSERT_TRUE(shownCard);
+    QStringList shownDishes;
+    for (const QVariant& v : shownCard->items)
+        shownDishes << v.toMap().value(QStringLiteral("text")).toString();
+    EXPECT_EQ(shownDishes, QStringList{QStringLiteral("x1 ชุดข้าวมันไก่")});
+
+    // The cashier closes the bill: the display drops it.
+    Order bill = afterRemove;
+    bill.updateTotal(w.client->session().shopSetting());
+    bill.payment = {OrderPayment{.method = "Cash", .recvAmount = bill.pricing.total, .closepay = "normal"}};
+    bill.status = "close";
+    Waiter cashier(server.apiBase(), port);
+    cashier.client->session().setDeviceSerialNumber(QStringLiteral("till"));
+    ASSERT_TRUE(cashier.signIn(QStringLiteral("cashier@demo.quorvel.example")));
+    cashier.client->session().setCurrentOrder(bill);
+    ASSERT_TRUE(run(patchOrderKeys(*cashier.client, bill, {"payment", "change", "status", "logs", "table"})));
+    EXPECT_EQ(run(fetchOrder(*cashier.client, onServer.id)).status, "close");
+    EXPECT_FALSE(cardOf());
     display.stop();
 }
 
