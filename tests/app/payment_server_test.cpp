@@ -208,7 +208,7 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     const QString changeText = QString::fromStdString(numberFormat2Digit(handed - total));
     const auto lineWith = [&](const char* label) {
         for (const QString& line : receipt.split(QLatin1Char('\n')))
-            if (line.contains(QLatin1String(label))) return line;
+            if (line.contains(QString::fromUtf8(label))) return line;
         return QString();
     };
     EXPECT_TRUE(lineWith("ยอดสุทธิ").contains(totalText)) << receipt.toStdString();
