@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStandardPaths>
 
+#include "client/app_init.h"
 #include "client/log.h"
 
 namespace pos {
@@ -19,6 +20,20 @@ Client::Client(ClientOptions options, QObject* parent)
     store_ = std::make_unique<LocalStore>(resolveDataDir(options.dataDir), options.secrets, this);
     api_ = std::make_unique<ApiClient>(session_, *store_);
     poller_ = std::make_unique<NotificationPoller>(*this);
+    events_ = std::make_unique<EventStream>(api_->nam(), this);
+    // Heard of a change: read it now, through the same calls as the polls. While the stream is
+    // live the notification poll slows to a safety period.
+    connect(events_.get(), &EventStream::changed, this, [this](const QString& topic) {
+        if (topic.startsWith(QLatin1String("notis:")))
+            startDetached(poller_->pollOnce(), "notification read on a notice");
+        else if (topic == QLatin1String("catalog"))
+            startDetached(reloadCatalogue(), "catalogue read on a notice");
+    });
+    connect(events_.get(), &EventStream::resetAll, this, [this] {
+        startDetached(poller_->pollOnce(), "notification read after a reset");
+        startDetached(reloadCatalogue(), "catalogue read after a reset");
+    });
+    connect(events_.get(), &EventStream::liveChanged, poller_.get(), &NotificationPoller::setPushLive);
     session_.setQueuedOrders(store_->queueSize());
     session_.setRefusedOrders(store_->refusedCount());
     connect(store_.get(), &LocalStore::queueChanged, &session_, &Session::setQueuedOrders);
@@ -44,6 +59,25 @@ void Client::startDetached(QCoro::Task<void> task, const char* what) {
     };
     // The wrapper catches everything, so the started task may be dropped safely.
     wrapper(std::move(task), QString::fromLatin1(what));
+}
+
+QCoro::Task<void> Client::reloadCatalogue() {
+    co_await reloadCatalogueIfChanged(*this);
+}
+
+void Client::followChanges() {
+    const auto& user = session_.currentUser();
+    const auto& shop = session_.currentShop();
+    if (!user || !shop || user->apiToken.empty()) {
+        events_->stop();
+        return;
+    }
+    QStringList topics;
+    for (const auto& area : session_.globalAreas()) topics << QStringLiteral("tables:%1").arg(area.id);
+    topics << QStringLiteral("kitchen") << QStringLiteral("notis:%1").arg(poller_->pollType())
+           << QStringLiteral("catalog");
+    events_->follow(api_->url(QStringLiteral("%1/events").arg(shop->id)), QByteArray::fromStdString(user->apiToken),
+                    topics);
 }
 
 ReadContext Client::readContext() const {

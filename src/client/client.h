@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "client/api_client.h"
+#include "client/event_stream.h"
 #include "client/local_store.h"
 #include "client/notification_api.h"
 #include "client/session.h"
@@ -42,6 +43,12 @@ public:
     ApiClient& api() { return *api_; }
     // The staff-notification poll of this run.
     NotificationPoller& notifications() { return *poller_; }
+    // The shop's change notices pushed by the server (event_stream.h).
+    EventStream& events() { return *events_; }
+    // Follows what the signed-in user's screens show (the tables of every area, the kitchen,
+    // the user's notifications, the catalogue), or stops without a user or shop. The
+    // connectivity tick calls it while the server answers.
+    void followChanges();
     const AppConfig& config() const { return session_.config(); }
 
     std::int64_t nowMs() const;
@@ -55,11 +62,14 @@ public:
     ReadContext readContext() const;
 
 private:
+    QCoro::Task<void> reloadCatalogue();
+
     std::function<std::int64_t()> nowMs_;
     Session session_;
     std::unique_ptr<LocalStore> store_;
     std::unique_ptr<ApiClient> api_;
     std::unique_ptr<NotificationPoller> poller_;
+    std::unique_ptr<EventStream> events_;
     ShopSetting readShop_;
 };
 

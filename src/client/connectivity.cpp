@@ -105,6 +105,7 @@ QCoro::Task<void> ConnectivityTick::tick() {
     if (online) {
         s.setApiTimeoutSeconds(10);
         if (s.currentUser()) client_.startDetached(uploadQueue(client_), "queue upload");
+        client_.followChanges();
         // Every fifth tick the shop is read again: a catalogue changed in the back office
         // reaches the till within a quarter of a minute.
         if (s.currentUser() && ticks_ % 5 == 0) client_.startDetached(watchCatalogue(client_), "catalogue check");

@@ -95,13 +95,17 @@ std::optional<PosNotification> fetchCachedNotifications(Client& c) {
 }
 
 NotificationPoller::NotificationPoller(Client& client, int intervalMs, QObject* parent)
-    : QObject(parent), client_(client) {
+    : QObject(parent), client_(client), intervalMs_(intervalMs) {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this,
             [this] { client_.startDetached(pollOnce(), "notification poll"); });
 }
 
 NotificationPoller::~NotificationPoller() = default;
+
+void NotificationPoller::setPushLive(bool live) {
+    timer_.setInterval(live ? std::max(intervalMs_, 30000) : intervalMs_);
+}
 
 void NotificationPoller::notiInit() {
     Session& s = client_.session();

@@ -62,6 +62,9 @@ public:
     std::size_t unsentCount() const { return unsent_.size(); }
     QCoro::Task<void> pollOnce();
     std::int64_t pollType() const { return pollType_; }
+    // While the server pushes notices (event_stream.h) the poll only runs as a safety net,
+    // every 30 s; otherwise at its period.
+    void setPushLive(bool live);
     // Replaces the alert sound (tests, or a build without audio).
     void setAlertSound(std::function<void()> play) { playSound_ = std::move(play); }
     int alerts() const { return alerts_; }
@@ -76,6 +79,7 @@ private:
 
     Client& client_;
     QTimer timer_;
+    int intervalMs_ = 3000;
     std::int64_t pollType_ = 0;
     int alerts_ = 0;
     QSoundEffect* sound_ = nullptr;

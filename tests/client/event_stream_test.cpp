@@ -6,14 +6,18 @@
 #include <httplib.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "client/app_init.h"
 #include "client/event_stream.h"
 #include "core/json_read.h"
+#include "support/client_fixture.h"
 #include "support/pos_server.h"
+#include "support/run.h"
 
 using namespace pos;
 using namespace pos::test;
@@ -118,4 +122,37 @@ TEST(EventStreamTest, ARefusedSessionStopsAskingAndStaysNotLive) {
     // Had it kept asking every 20 ms, more answers would come within this wait.
     settle();
     EXPECT_EQ(started, 1);
+}
+
+TEST(EventStreamTest, ASignedInClientReadsANotificationPostedElsewhereWithoutItsPoll) {
+    if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
+    PosServer server;
+    ASSERT_TRUE(server.start());
+    TestClient c(server.apiBase());
+    c.now = QDateTime::currentMSecsSinceEpoch();
+    c->session().setDeviceSerialNumber("dev-push");
+    ASSERT_TRUE(run(appInit(*c, {}, "cashier@demo.quorvel.example", PosServer::kPassword)));
+    // As the connectivity tick does while the server answers; the notification poll's timer
+    // is never started here, so only the notice can bring the news.
+    c->followChanges();
+    ASSERT_TRUE(waitFor([&] { return c->events().live(); }));
+    EXPECT_TRUE(c->events().topics().contains(QStringLiteral("tables:1")));
+    EXPECT_TRUE(c->events().topics().contains(QStringLiteral("kitchen")));
+    EXPECT_TRUE(c->events().topics().contains(QStringLiteral("notis:0")));
+
+    httplib::Client other("127.0.0.1", server.port());
+    const std::string waiter = login(other, "staff@demo.quorvel.example");
+    auto r = other.Post("/api/v3/1/notis", {{"Authorization", "Bearer " + waiter}},
+                        Json{{"type", 0}, {"message", "table 4 asks for the bill"}, {"title", "A4"}}.dump(),
+                        "application/json");
+    ASSERT_TRUE(r && r->status == 201);
+    ASSERT_TRUE(waitFor([&] {
+        const auto& last = c->session().lastNotification();
+        return last && last->message == "table 4 asks for the bill";
+    }));
+
+    // Signed out: the stream ends.
+    c->session().setCurrentUser(std::nullopt);
+    c->followChanges();
+    EXPECT_FALSE(c->events().live());
 }

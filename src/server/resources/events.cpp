@@ -10,7 +10,7 @@ namespace pos::server {
 
 namespace {
 
-constexpr std::size_t kMaxTopics = 16;
+constexpr std::size_t kMaxTopics = 64;
 constexpr std::size_t kMaxEventIdBytes = 64;
 
 }  // namespace
@@ -29,7 +29,7 @@ void Events::stream(Ctx& c) {
         if (std::find(topics.begin(), topics.end(), topic) == topics.end()) topics.push_back(topic);
     }
     if (topics.empty()) throw ApiError(422, "topics: name at least one topic");
-    if (topics.size() > kMaxTopics) throw ApiError(422, "topics: at most 16 topics");
+    if (topics.size() > kMaxTopics) throw ApiError(422, "topics: at most 64 topics");
     std::string lastId = c.req.get_header_value("Last-Event-ID");
     if (lastId.empty()) lastId = c.req.get_param_value("lastEventId");
     if (lastId.size() > kMaxEventIdBytes) lastId.clear();
