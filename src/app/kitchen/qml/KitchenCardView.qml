@@ -39,12 +39,13 @@ Rectangle {
                 x: 10
                 y: 8
                 width: parent.width - 20
+                // Wrapped, never cut: on a narrow card the table's name is the part that matters.
                 Label {
                     width: parent.width
                     text: card.tableLine
                     font.pixelSize: Ui.base + 6
                     font.bold: true
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
                 RowLayout {
                     width: parent.width
