@@ -55,13 +55,13 @@ struct Device {
     bool signedIn = false;
 };
 
-// True once the server lists a notification titled `title`.
-bool serverHas(Device& d, const std::string& title) {
+// True once the server lists `times` notifications titled `title`.
+bool serverHas(Device& d, const std::string& title, int times = 1) {
     return spinUntil(
         [&] {
             const auto page = run(fetchNotificationsPage(*d.c, 0));
-            return std::any_of(page.begin(), page.end(),
-                               [&](const PosNotification& n) { return n.title == title; });
+            return std::count_if(page.begin(), page.end(),
+                                 [&](const PosNotification& n) { return n.title == title; }) >= times;
         },
         10000);
 }
@@ -168,7 +168,7 @@ TEST_F(ReadyNoticeRoadTest, TheBannerShowsAtTheFirstPollAfterTheFinishAndAnUndoT
     // Finished for real later: news again.
     kitchen->c.now += 1000;
     run(display.runTapOrder(cardOfOrder()));
-    ASSERT_TRUE(serverHas(*kitchen, readyTitle()));
+    ASSERT_TRUE(serverHas(*kitchen, readyTitle(), 2));
     waiterPolls();
     EXPECT_EQ(board->count(), 1);
     EXPECT_EQ(waiter->sounds, 2);
