@@ -4,7 +4,8 @@
 // and a save with nothing changed prints nothing. Through the real screens on the offscreen
 // platform: a table tap on the floor plan, dishes and a drink added with mouse clicks, saved,
 // the bill moved to another table and a sent dish taken off with a reason; a second device's
-// kitchen display follows each step and drops the bill once a cashier closed it.
+// kitchen display follows each step and drops the bill once a cashier signed in on the till
+// closed it on the payment screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_kitchen_service.h"
+#include "app/backend/client_payment_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
 #include "app/common/app_localizations.h"
@@ -30,6 +32,8 @@
 #include "app/kitchen/kitchen_controller.h"
 #include "app/ordering/order_menu_controller.h"
 #include "app/ordering/ordering_services.h"
+#include "app/payment/payment_controller.h"
+#include "app/payment/payment_services.h"
 #include "app/shell/login_controller.h"
 #include "client/client.h"
 #include "client/connectivity.h"
@@ -483,11 +487,15 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     OrderingServices services(w.cart.get(), w.catalog.get(), w.sender.get(), w.printers.get());
     OrderingServices::set(&services);
     w.floor->setPrinters(w.printers.get());  // as the app does: a move prints for the kitchen
+    ClientPaymentService payment(*w.client, *w.desk);
+    PaymentServices paymentServices(&payment);
+    PaymentServices::set(&paymentServices);
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
             FloorService::set(nullptr);
             OrderingServices::set(nullptr);
+            PaymentServices::set(nullptr);
         }
     } restore;
 
@@ -738,17 +746,54 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
         shownDishes << v.toMap().value(QStringLiteral("text")).toString();
     EXPECT_EQ(shownDishes, QStringList{QStringLiteral("x1 ชุดข้าวมันไก่")});
 
-    // The cashier closes the bill: the display drops it.
-    Order bill = afterRemove;
-    bill.updateTotal(w.client->session().shopSetting());
-    bill.payment = {OrderPayment{.method = "Cash", .recvAmount = bill.pricing.total, .closepay = "normal"}};
-    bill.status = "close";
-    Waiter cashier(server.apiBase(), port);
-    cashier.client->session().setDeviceSerialNumber(QStringLiteral("till"));
-    ASSERT_TRUE(cashier.signIn(QStringLiteral("cashier@demo.quorvel.example")));
-    cashier.client->session().setCurrentOrder(bill);
-    ASSERT_TRUE(run(patchOrderKeys(*cashier.client, bill, {"payment", "change", "status", "logs", "table"})));
-    EXPECT_EQ(run(fetchOrder(*cashier.client, onServer.id)).status, "close");
+    // A cashier signs in on this till and closes the bill on the payment screen, in cash: the
+    // display drops it.
+    ASSERT_TRUE(w.signIn(QStringLiteral("cashier@demo.quorvel.example")));
+    ASSERT_EQ(w.client->session().currentUser()->role, "cashier");
+    ASSERT_TRUE(spinUntil([&] { return w.spies.lastRoute() == QStringLiteral("FloorPlanScreen"); }, 10000));
+    spinUntil([] { return false; }, 1500);  // the floor plan's first load resets its grid
+    QQuickItem* billTile = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
+            if (!grid) return false;
+            for (int i = 0; i < grid->property("count").toInt() && !billTile; ++i) {
+                QQuickItem* item = nullptr;
+                QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                          Q_ARG(int, i));
+                if (item && item->property("label").toString() == QString::fromStdString(target.name))
+                    billTile = item;
+            }
+            return billTile != nullptr;
+        },
+        10000));
+    tap(window, billTile);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
+            return menu && menu->state() == 1 && menu->order() && menu->order()->id == onServer.id;
+        },
+        10000));
+    ASSERT_TRUE(click(window, QStringLiteral("checkBillButton")));
+    PaymentController* pay = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            pay = window->findChild<PaymentController*>(QStringLiteral("paymentController"));
+            return pay && pay->state() == 1;
+        },
+        10000));
+    ASSERT_TRUE(click(window, QStringLiteral("methodSelector")));
+    ASSERT_TRUE(click(window, QStringLiteral("choice_0")));
+    ASSERT_TRUE(spinUntil([&] { return pay->methodChosen(); }, 5000));
+    ASSERT_EQ(pay->selected().method, "Cash");
+    const qsizetype routesBeforePaid = w.spies.routes.size();
+    ASSERT_TRUE(click(window, QStringLiteral("markAsPaid")));
+    ASSERT_TRUE(spinUntil([&] { return w.spies.routes.size() > routesBeforePaid; }, 10000));
+    EXPECT_EQ(w.spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
+    const Order closed = run(fetchOrder(*w.client, onServer.id));
+    EXPECT_EQ(closed.status, "close");
+    ASSERT_EQ(closed.payment.size(), 1u);
+    EXPECT_EQ(closed.payment[0].method, "Cash");
     EXPECT_FALSE(cardOf());
     display.stop();
 }
