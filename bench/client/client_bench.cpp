@@ -58,7 +58,9 @@ void BM_AppInitFromStore(benchmark::State& state) {
         const bool ok = QCoro::waitFor(appInit(*c, {}, "lek@shop.th", "pw-54"));
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (!ok || c->session().globaltables().size() != 10 ||
-            !bench::spinUntil([&] { return categoriesRead >= 40; }, 10000, 1)) {
+            // The older layout's one-time move of 20,000 files takes seconds (a minute on a
+            // disk other processes keep busy) behind the floor plan.
+            !bench::spinUntil([&] { return categoriesRead >= 40; }, 180000, 1)) {
             state.SkipWithError("appInit did not load the stored shop");
             break;
         }

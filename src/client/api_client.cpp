@@ -8,6 +8,7 @@
 #include "client/local_store.h"
 #include "client/log.h"
 #include "client/session.h"
+#include "client/worker.h"
 
 namespace pos {
 
@@ -136,6 +137,27 @@ bool ApiClient::writeBack(const Answer& answer, const std::string& key,
     }
 }
 
+QCoro::Task<> ApiClient::moveOlderList(const std::string& key, const std::optional<std::string>& query) {
+    if (!query || !keptWhole(key)) co_return;
+    std::filesystem::path dir;
+    try {
+        const std::string collection = key + "/" + *query;
+        if (!store_.docs().inOlderLayout(collection)) co_return;
+        dir = store_.docs().folderOf(collection);
+    } catch (const Error&) {
+        co_return;  // an invalid name: the read refuses it
+    }
+    // A named function, not a temporary in the co_await (GCC 12 destroys such a temporary
+    // while the coroutine waits).
+    auto move = [dir] { return DocumentStore::moveToWholeList(dir).size(); };
+    try {
+        // The floor plan waits for its tables; the menu loads behind it.
+        co_await onWorker(std::move(move), key == "tables" ? 1 : 0);
+    } catch (const Error& e) {
+        qCWarning(lcStore) << "older list not moved:" << e.what();
+    }
+}
+
 QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& options) {
     // Held as separate values: GCC 12 miscompiles an aggregate with member initializers kept in
     // a coroutine frame (its string is freed from the wrong address when the frame goes).
@@ -143,7 +165,10 @@ QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& option
     const bool preferCache = options.preferCache;
     const std::string key = options.key;
     const std::optional<std::string> query = options.query;
-    if (options.forceCache) co_return fetchFromCache(key, query);
+    if (options.forceCache) {
+        co_await moveOlderList(key, query);
+        co_return fetchFromCache(key, query);
+    }
     const QUrl target = url(path);
     if (forceFetch) {
         if (!session_.currentUser()) throw Error("Failed to load " + path.toStdString() + ": no user");
@@ -154,6 +179,7 @@ QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& option
         co_return *a;
     }
     if (preferCache || !session_.online()) {
+        co_await moveOlderList(key, query);
         Answer cached = fetchFromCache(key, query);
         if (cached.status == kFromStore && !cached.body.isEmpty() && cached.body != "[]") co_return cached;
     }
@@ -161,7 +187,10 @@ QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& option
     const User user = *session_.currentUser();
     auto a = co_await request("GET", target, {}, apiGetHeader(user), session_.apiTimeoutSeconds());
     if (!a) {
-        if (user.level != kStaff && session_.online() && !preferCache) co_return fetchFromCache(key, query);
+        if (user.level != kStaff && session_.online() && !preferCache) {
+            co_await moveOlderList(key, query);
+            co_return fetchFromCache(key, query);
+        }
         co_return Answer{kNoAnswer, "[]", apiPostHeader(user)};
     }
     if (a->status == 403) session_.setTokenRejected(true);

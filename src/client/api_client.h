@@ -118,6 +118,11 @@ public:
     void setDeadlineOverride(std::chrono::milliseconds d) { deadlineOverride_ = d; }
 
 private:
+    // A catalogue list an upgraded device still keeps as one file per element is moved into
+    // its list file on the worker (seconds for a 20,000-item menu), so the UI thread only reads
+    // the list afterwards. A failed move is logged; the read then moves it itself.
+    QCoro::Task<> moveOlderList(const std::string& key, const std::optional<std::string>& query);
+
     std::chrono::milliseconds deadlineOverride_{0};
     Session& session_;
     LocalStore& store_;

@@ -5,7 +5,8 @@
 // runs (Qt's global pool would start one thread per core). The function touches nothing shared:
 // it gets only what it captured by value, so it must not capture pointers into the session or
 // the client. Work runs in the order it was started. The awaiting coroutine resumes on its own
-// thread with the result, or fails with pos::Error carrying the function's error text.
+// thread with the result, or fails with pos::Error carrying the function's error text. Work of
+// a higher `priority` waiting in the queue runs before the rest (what a first screen needs).
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -34,7 +35,7 @@ inline QThreadPool& workerLane() {
 }
 
 template <class F>
-QCoro::Task<std::invoke_result_t<F&>> onWorker(F f) {
+QCoro::Task<std::invoke_result_t<F&>> onWorker(F f, int priority = 0) {
     using T = std::invoke_result_t<F&>;
     struct Outcome {
         std::optional<T> value;
@@ -52,7 +53,7 @@ QCoro::Task<std::invoke_result_t<F&>> onWorker(F f) {
         }
         promise->addResult(std::move(o));
         promise->finish();
-    });
+    }, priority);
     Outcome done = co_await future;
     if (!done.value) throw Error(done.error.empty() ? "the work failed" : done.error);
     co_return std::move(*done.value);

@@ -96,7 +96,7 @@ void DocumentStore::registerCollection(const std::string& collection) {
     if (onKeysChanged) onKeysChanged(keys_);
 }
 
-void DocumentStore::writeFileAtomically(const fs::path& target, const std::string& data) {
+bool DocumentStore::writeFileAtomically(const fs::path& target, const std::string& data, bool replace) {
     const fs::path dir = target.parent_path();
     std::error_code ec;
     fs::path tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
@@ -121,13 +121,25 @@ void DocumentStore::writeFileAtomically(const fs::path& target, const std::strin
         fs::remove(tmp, ec);
         throw Error("cannot write " + target.string() + ": " + std::strerror(errno));
     }
-    fs::rename(tmp, target, ec);
+    if (replace) {
+        fs::rename(tmp, target, ec);
+    } else if (::link(tmp.c_str(), target.c_str()) != 0) {
+        // A hard link is made only under a free name: a file that is there stays.
+        const int err = errno;
+        fs::remove(tmp, ec);
+        if (err == EEXIST) return false;
+        throw Error("cannot write " + target.string() + ": " + std::strerror(err));
+    } else {
+        std::error_code ignored;  // a temporary left over is removed at the next start
+        fs::remove(tmp, ignored);
+    }
     if (ec) {
         fs::remove(tmp, ec);
         throw Error("cannot write " + target.string());
     }
     // The rename itself is durable only once the folder is flushed.
     syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return true;
 }
 
 std::size_t DocumentStore::removeStaleTemporaries() {
@@ -209,7 +221,7 @@ bool DocumentStore::saveDocumentInPlace(const std::string& collection, const Jso
 // The document file, or its newest journal copy when it has one; null when the file is missing
 // or what it holds is not a JSON object. Slots without a document file are left over from a
 // delete and are not read.
-Json DocumentStore::readDocument(const fs::path& dir, const std::string& id, bool journalled) const {
+Json DocumentStore::readDocument(const fs::path& dir, const std::string& id, bool journalled) {
     if (journalled) {
         std::error_code ec;
         if (!fs::is_regular_file(dir / id, ec)) return nullptr;
@@ -245,7 +257,7 @@ bool DocumentStore::deleteDocument(const std::string& collection, const std::str
     return true;
 }
 
-DocumentStore::Listing DocumentStore::list(const fs::path& dir) const {
+DocumentStore::Listing DocumentStore::list(const fs::path& dir) {
     Listing out;
     std::error_code ec;
     fs::directory_iterator it(dir, ec), end;
@@ -287,6 +299,19 @@ std::vector<std::pair<std::string, Json>> DocumentStore::loadAllFromCollection(
     return out;
 }
 
+std::string DocumentStore::joinedDocuments(const fs::path& dir, const Listing& listing) {
+    std::string out = "[";
+    for (const auto& id : listing.ids) {
+        const bool journalled = std::binary_search(listing.journalled.begin(), listing.journalled.end(), id);
+        const Json j = readDocument(dir, id, journalled);
+        if (!j.is_object()) continue;
+        if (out.size() > 1) out += ',';
+        out += j.dump();
+    }
+    out += ']';
+    return out;
+}
+
 void DocumentStore::saveToListJson(const std::string& text, const std::string& collection) {
     fs::path dir = dirOf(collection);
     registerCollection(collection);
@@ -302,27 +327,22 @@ void DocumentStore::saveToListJson(const std::string& text, const std::string& c
 }
 
 std::string DocumentStore::getFromListJson(const std::string& collection) const {
-    std::string out = "[";
-    bool first = true;
-    for (const auto& [path, doc] : loadAllFromCollection(collection)) {
-        if (!first) out += ',';
-        first = false;
-        out += doc.dump();
-    }
-    out += ']';
-    return out;
+    const fs::path dir = dirOf(collection);
+    return joinedDocuments(dir, list(dir));
 }
 
-void DocumentStore::removeElementDocuments(const fs::path& dir, const Listing& listing) {
+void DocumentStore::removeElementFiles(const fs::path& dir, const Listing& listing) {
     if (listing.ids.empty() && listing.journalled.empty()) return;
     std::error_code ec;
     for (const auto& id : listing.ids) fs::remove(dir / id, ec);
-    for (const auto& id : listing.journalled) {
-        journal::removeSlots(dir, id);
-        journals_.erase((dir / id).string());
-    }
+    for (const auto& id : listing.journalled) journal::removeSlots(dir, id);
     // One flush for all: the list file already holds everything they held.
     syncPath(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void DocumentStore::removeElementDocuments(const fs::path& dir, const Listing& listing) {
+    removeElementFiles(dir, listing);
+    for (const auto& id : listing.journalled) journals_.erase((dir / id).string());
 }
 
 void DocumentStore::saveWholeList(const std::string& text, const std::string& collection) {
@@ -340,16 +360,37 @@ void DocumentStore::saveWholeList(const std::string& text, const std::string& co
 }
 
 std::string DocumentStore::loadWholeList(const std::string& collection) {
+    // Catalogue folders are written whole or not at all, never in place, so this store holds
+    // no journal state for their documents that the move would leave behind.
+    return moveToWholeList(dirOf(collection));
+}
+
+bool DocumentStore::inOlderLayout(const std::string& collection) const {
     const fs::path dir = dirOf(collection);
+    std::error_code ec;
+    if (fs::exists(dir / kListFile, ec)) return false;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] != '.' && it->is_regular_file(ec)) return true;
+    }
+    return false;
+}
+
+std::string DocumentStore::moveToWholeList(const fs::path& dir) {
     bool ok = false;
     std::string text = readFile(dir / kListFile, ok);
     if (ok) return text;
     const Listing older = list(dir);
     if (older.ids.empty()) return "[]";
-    text = getFromListJson(collection);
+    text = joinedDocuments(dir, older);
     try {
-        writeFileAtomically(dir / kListFile, text);
-        removeElementDocuments(dir, older);
+        if (!writeFileAtomically(dir / kListFile, text, false)) {
+            // The owner saved a list meanwhile: it is newer than the element documents.
+            text = readFile(dir / kListFile, ok);
+            if (!ok) text = "[]";
+        }
+        removeElementFiles(dir, older);
     } catch (const Error&) {
         // Read again from the element documents next time.
     }

@@ -93,6 +93,18 @@ public:
     // older layout is read as getFromListJson reads it and moved into the list file on the way
     // (the list first, then the element documents go), so an upgraded device keeps its data.
     std::string loadWholeList(const std::string& collection);
+    // True when the collection has no list file yet but element documents of the older layout,
+    // which its first loadWholeList moves into one (seconds for a menu of 20,000 items): a
+    // caller with a worker thread moves it there first with moveToWholeList.
+    bool inOlderLayout(const std::string& collection) const;
+    // The collection's folder (pos::Error for an invalid name), for moveToWholeList.
+    std::filesystem::path folderOf(const std::string& collection) const { return dirOf(collection); }
+    // loadWholeList's move for one folder, touching nothing but that folder, so it may run on
+    // another thread than the store's owner: returns the list file's text when there is one;
+    // otherwise reads the element documents, writes them as the list file unless one appeared
+    // meanwhile (a list the owner saved then is newer and stays), and removes them. Returns the
+    // list's text ("[]" for an empty folder); a failed write leaves the element documents.
+    static std::string moveToWholeList(const std::filesystem::path& dir);
 
     // The smallest document id (and 0) over every registered collection whose first segment
     // is `family`; the next local order id is one below the smaller of the two families.
@@ -109,8 +121,10 @@ public:
     void deleteCollections(const std::vector<std::string>& keep = {});
 
     // Writes `data` to `file` the way documents are written: a temporary file beside it,
-    // flushed to disk, renamed over it, and the folder flushed. Fails with pos::Error.
-    static void writeFileAtomically(const std::filesystem::path& file, const std::string& data);
+    // flushed to disk, renamed over it, and the folder flushed. Fails with pos::Error. With
+    // `replace` false an existing file is kept and false returned.
+    static bool writeFileAtomically(const std::filesystem::path& file, const std::string& data,
+                                    bool replace = true);
 
     // Removes the temporary files that writes of processes no longer running left behind when
     // they were cut short (a crash between the write and the rename), and the journal slots of
@@ -126,10 +140,13 @@ private:
         std::vector<std::string> ids;         // ascending
         std::vector<std::string> journalled;  // ids with journal slots, ascending
     };
-    Listing list(const std::filesystem::path& dir) const;
-    // Removes the listed element documents (older list layout) with one folder flush.
+    static Listing list(const std::filesystem::path& dir);
+    // Removes the listed element documents (older list layout) with one folder flush, and
+    // forgets their journal slots.
     void removeElementDocuments(const std::filesystem::path& dir, const Listing& listing);
-    Json readDocument(const std::filesystem::path& dir, const std::string& id, bool journalled) const;
+    static void removeElementFiles(const std::filesystem::path& dir, const Listing& listing);
+    static std::string joinedDocuments(const std::filesystem::path& dir, const Listing& listing);
+    static Json readDocument(const std::filesystem::path& dir, const std::string& id, bool journalled);
     std::filesystem::path dirOf(const std::string& collection) const;
     void registerCollection(const std::string& collection);
     void writeAtomically(const std::filesystem::path& dir, const std::string& id, const std::string& data);

@@ -135,6 +135,31 @@ TEST_F(DownTest, PreferCacheWithNothingStoredEndsIn408WhenTheServerIsDown) {
     EXPECT_EQ(a.status, kNoAnswer);
 }
 
+TEST_F(DownTest, AnUpgradedDevicesOlderListIsMovedAndServedOnEveryRoadToTheStore) {
+    struct Case {
+        const char* name;
+        FetchOptions options;
+        int level;
+    };
+    const std::vector<Case> cases = {
+        {"forced from the store", FetchOptions("categoryItems").force().at("11"), kStaff},
+        {"the store preferred", FetchOptions("categoryItems").prefer().at("12"), kStaff},
+        {"no answer for a manager", FetchOptions("categoryItems").at("13"), kManager},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.signIn(k.level);
+        const std::string collection = "categoryItems/" + k.options.query.value();
+        // Stored one document per item, as devices kept their menu before the list files.
+        c->docs().saveToListJson(R"([{"id":2,"name":"B"},{"id":1,"name":"A"}])", collection);
+        Answer a = fetch("1/items/categoryId/" + QString::fromStdString(k.options.query.value()), k.options);
+        EXPECT_EQ(a.status, kFromStore);
+        EXPECT_EQ(a.body, R"([{"id":1,"name":"A"},{"id":2,"name":"B"}])");
+        EXPECT_FALSE(c->docs().inOlderLayout(collection));
+        EXPECT_TRUE(c->docs().listIds(collection).empty());
+    }
+}
+
 TEST_F(DownTest, ForceFetchPassesTheFailureOn) {
     c.signIn();
     EXPECT_THROW(fetch("1/tables/1", FetchOptions("tables").fetch(true).at("1")), Error);

@@ -138,6 +138,57 @@ TEST_F(DocStoreTest, AListOfTheOlderLayoutIsReadAndMovedIntoItsListFile) {
     EXPECT_TRUE(store.listIds("categoryItems/7").empty());
 }
 
+TEST_F(DocStoreTest, TheOlderLayoutIsToldApartWithoutReadingTheDocuments) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // in categoryItems/3
+        bool older;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", {}, false},
+        {"element documents", {"1", "2"}, true},
+        {"a list file beside a document a cut move left", {".list", "9"}, false},
+        {"a list file", {".list"}, false},
+        {"only a temporary file of a write under way", {".list.tmp1_0"}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(root);
+        for (const auto& f : k.files) {
+            fs::create_directories(root / "categoryItems" / "3");
+            std::ofstream(root / "categoryItems" / "3" / f) << (f == ".list" ? "[]" : R"({"id":1})");
+        }
+        EXPECT_EQ(store.inOlderLayout("categoryItems/3"), k.older);
+    }
+    EXPECT_THROW(store.inOlderLayout("categoryItems/../x"), Error);
+}
+
+TEST_F(DocStoreTest, TheMoveOfAnOlderListKeepsAListSavedMeanwhile) {
+    const fs::path dir = root / "categoryItems" / "5";
+    fs::create_directories(dir);
+    // The move writes its list only under a free name: a list the owner saved while the
+    // element documents were read is newer, and stays.
+    EXPECT_TRUE(DocumentStore::writeFileAtomically(dir / ".list", "[1]", false));
+    EXPECT_FALSE(DocumentStore::writeFileAtomically(dir / ".list", "[2]", false));
+    EXPECT_EQ(slurp(dir / ".list"), "[1]");
+    EXPECT_TRUE(DocumentStore::writeFileAtomically(dir / ".list", "[3]"));
+    EXPECT_EQ(slurp(dir / ".list"), "[3]");
+    int files = 0;  // no temporary file is left by either
+    for (const auto& e : fs::directory_iterator(dir)) (void)e, ++files;
+    EXPECT_EQ(files, 1);
+
+    // The move itself, as a worker runs it on the folder alone: the element documents become
+    // the list, and a second move (another read of the same list queued behind) reads it.
+    store.saveToListJson(R"([{"id":2,"name":"B"},{"id":1,"name":"A"}])", "categoryItems/6");
+    const std::string expected = R"([{"id":1,"name":"A"},{"id":2,"name":"B"}])";
+    EXPECT_TRUE(store.inOlderLayout("categoryItems/6"));
+    EXPECT_EQ(DocumentStore::moveToWholeList(store.folderOf("categoryItems/6")), expected);
+    EXPECT_FALSE(store.inOlderLayout("categoryItems/6"));
+    EXPECT_TRUE(store.listIds("categoryItems/6").empty());
+    EXPECT_EQ(DocumentStore::moveToWholeList(store.folderOf("categoryItems/6")), expected);
+    EXPECT_EQ(store.loadWholeList("categoryItems/6"), expected);
+}
+
 TEST_F(DocStoreTest, TheSizeEstimateCountsPathsAndFilesWithoutReadingThem) {
     EXPECT_EQ(store.collectionSize(), 0.0);
     const Json a = {{"id", -1}, {"note", "ต้มยำ"}}, b = {{"id", -2}};
