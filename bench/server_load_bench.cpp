@@ -11,7 +11,8 @@
 // The load generator is one epoll thread with plain HTTP/1.1 requests, so it leaves the cores
 // to the server. Counters: req_per_s, p50_ms, p99_ms, max_ms, errors, status_p50_ms (the table
 // status poll's median), wal_max_mb, the largest the write-ahead log grew while the load ran,
-// rss_mb (this process, with the SQLite server in it) and fill_s (storing the bulk bills).
+// rss_mb (this process, with the SQLite server in it), fill_s (storing the bulk bills) and, on
+// PostgreSQL, settle_s (their vacuum and checkpoint before the servers start).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -152,6 +153,16 @@ void runTraffic(benchmark::State& state, bool postgres, bool durable, double rat
             pos::server::test::addClosedBills(*pos::server::openDatabase(cluster->conninfo("pos"), true, 1),
                                               1, bills, nowSeconds());
             state.counters["fill_s"] = std::chrono::duration<double>(Clock::now() - t0).count();
+            // Settled as a year of bills is by the time it is a year old: vacuumed (autovacuum
+            // went over the pages as they filled) and written out by checkpoints. Stored in one
+            // go, a million bills leave half a gigabyte of WAL whose checkpoint (12 s, its file
+            // flushes up to 3.4 s, the longest 1.2 s) may still run when the measured seconds
+            // start, and autovacuum owes the whole table its first pass: commits wait
+            // on the disk meanwhile. No shop writes that in a day.
+            const auto t1 = Clock::now();
+            cluster->exec("pos", "VACUUM (ANALYZE) orders");
+            cluster->exec("pos", "CHECKPOINT");
+            state.counters["settle_s"] = std::chrono::duration<double>(Clock::now() - t1).count();
         }
         for (int i = 0; i < 2; ++i) {
             // Sized to this 2-core machine, where the servers, PostgreSQL and the load generator
