@@ -40,17 +40,10 @@ bool BackOffice::open(const QString& screen) {
     return true;
 }
 
-namespace {
-QPointer<BackOffice> current;
-}
-
-void BackOffice::set(BackOffice* backOffice) {
-    current = backOffice;
-}
-
 BackOffice* BackOffice::instance() {
     static BackOffice* const standIn = new BackOffice(nullptr);
-    return current ? current.data() : standIn;
+    BackOffice* current = SingleInstance::instance();
+    return current ? current : standIn;
 }
 
 }  // namespace pos

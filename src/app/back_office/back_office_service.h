@@ -90,7 +90,7 @@ struct BackOfficeAccess {
 };
 
 // The back-office services as QML reaches them: the singleton "BackOffice".
-class BackOffice : public QObject {
+class BackOffice : public QObject, public SingleInstance<BackOffice> {
     Q_OBJECT
     Q_PROPERTY(pos::BackOfficeService* service READ service CONSTANT)
     // The user's shift is open (the shift dialog then closes it).
@@ -112,7 +112,6 @@ public:
     // The navigator reports a dialog's end.
     Q_INVOKABLE void reportFinished(const QString& screen, bool saved) { emit finished(screen, saved); }
 
-    static void set(BackOffice* backOffice);
     // The one set, or an empty stand-in (no service: nothing allowed) so that screens load in
     // a run that has no back office.
     static BackOffice* instance();
@@ -127,13 +126,11 @@ private:
     QPointer<BackOfficeService> service_;
 };
 
-struct BackOfficeForeign {
+struct BackOfficeForeign : QmlSingleton<BackOffice> {
     Q_GADGET
     QML_FOREIGN(pos::BackOffice)
     QML_NAMED_ELEMENT(BackOffice)
     QML_SINGLETON
-public:
-    static BackOffice* create(QQmlEngine*, QJSEngine*) { return cppOwned(BackOffice::instance()); }
 };
 
 }  // namespace pos

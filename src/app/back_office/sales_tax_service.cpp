@@ -2,10 +2,6 @@
 
 namespace pos {
 
-namespace {
-QPointer<SalesTax> current;
-}
-
 SalesTax::SalesTax(SalesTaxService* service, QObject* parent) : QObject(parent), service_(service) {
     if (service_) connect(service_, &SalesTaxService::sessionChanged, this, &SalesTax::changed);
 }
@@ -15,12 +11,8 @@ bool SalesTax::allowed() const {
     return user && user->level <= kManager;
 }
 
-void SalesTax::set(SalesTax* salesTax) {
-    current = salesTax;
-}
-
 SalesTax* SalesTax::instance() {
-    if (current) return current;
+    if (SalesTax* current = SingleInstance::instance()) return current;
     // Screens loaded without the application (a test) find an empty service.
     static SalesTax* none = new SalesTax(nullptr);
     return none;

@@ -48,7 +48,7 @@ signals:
 
 // The service as QML reaches it: the singleton "SalesTax" (its service is null until the
 // application sets one).
-class SalesTax : public QObject {
+class SalesTax : public QObject, public SingleInstance<SalesTax> {
     Q_OBJECT
     Q_PROPERTY(pos::SalesTaxService* service READ service CONSTANT)
     // The report is for managers and owners: the settings page shows its button to them only.
@@ -59,7 +59,7 @@ public:
     SalesTaxService* service() const { return service_; }
     bool allowed() const;
 
-    static void set(SalesTax* salesTax);
+    // The one set, or an empty stand-in for screens loaded without the application.
     static SalesTax* instance();
 
 signals:
@@ -69,13 +69,11 @@ private:
     QPointer<SalesTaxService> service_;
 };
 
-struct SalesTaxForeign {
+struct SalesTaxForeign : QmlSingleton<SalesTax> {
     Q_GADGET
     QML_FOREIGN(pos::SalesTax)
     QML_NAMED_ELEMENT(SalesTax)
     QML_SINGLETON
-public:
-    static SalesTax* create(QQmlEngine*, QJSEngine*) { return cppOwned(SalesTax::instance()); }
 };
 
 }  // namespace pos

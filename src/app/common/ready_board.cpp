@@ -11,8 +11,6 @@
 namespace pos {
 
 namespace {
-QPointer<ReadyBoard> g_board;
-
 // A waiter who never opens the notice list still keeps a short list: the oldest go first.
 constexpr std::size_t kMostHeld = 100;
 
@@ -24,14 +22,10 @@ QString tileLabel(const std::string& table) {
 }
 }  // namespace
 
-void ReadyBoard::set(ReadyBoard* board) {
-    g_board = board;
-}
-
 ReadyBoard* ReadyBoard::instance() {
     // QML asks even where nothing feeds the board (a kitchen display, a test): an empty one.
-    if (!g_board) g_board = new ReadyBoard(qApp);
-    return g_board.data();
+    if (!SingleInstance::instance()) set(new ReadyBoard(qApp));
+    return SingleInstance::instance();
 }
 
 int ReadyBoard::count() const {

@@ -21,7 +21,7 @@
 
 namespace pos {
 
-class ReadyBoard : public QObject {
+class ReadyBoard : public QObject, public SingleInstance<ReadyBoard> {
     Q_OBJECT
     // "" while no banner is shown.
     Q_PROPERTY(QString bannerTable READ bannerTable NOTIFY changed)
@@ -56,7 +56,6 @@ public:
     void restore(const QString& text);
 
     // The instance QML reaches as the singleton "Ready".
-    static void set(ReadyBoard* board);
     static ReadyBoard* instance();
 
 signals:
@@ -77,13 +76,11 @@ private:
     std::vector<Held> held_;
 };
 
-struct ReadyBoardForeign {
+struct ReadyBoardForeign : QmlSingleton<ReadyBoard> {
     Q_GADGET
     QML_FOREIGN(pos::ReadyBoard)
     QML_NAMED_ELEMENT(Ready)
     QML_SINGLETON
-public:
-    static ReadyBoard* create(QQmlEngine*, QJSEngine*) { return cppOwned(ReadyBoard::instance()); }
 };
 
 }  // namespace pos

@@ -22,7 +22,7 @@
 
 namespace pos {
 
-class KitchenService : public QObject {
+class KitchenService : public QObject, public SingleInstance<KitchenService> {
     Q_OBJECT
 
 public:
@@ -39,19 +39,15 @@ public:
     // no answer).
     virtual void postNotification(QString title, QString message) = 0;
 
-    // The instance QML reaches as the singleton "KitchenServices"; built in main() (or a
-    // test's main) before the engine loads.
-    static void set(KitchenService* service);
-    static KitchenService* instance();
+    // set() and instance() (SingleInstance): the instance QML reaches as the singleton "KitchenServices";
+    // built in main() (or a test's main) before the engine loads.
 };
 
-struct KitchenServiceForeign {
+struct KitchenServiceForeign : QmlSingleton<KitchenService> {
     Q_GADGET
     QML_FOREIGN(pos::KitchenService)
     QML_NAMED_ELEMENT(KitchenServices)
     QML_SINGLETON
-public:
-    static KitchenService* create(QQmlEngine*, QJSEngine*) { return cppOwned(KitchenService::instance()); }
 };
 
 }  // namespace pos

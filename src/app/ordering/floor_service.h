@@ -23,7 +23,7 @@
 
 namespace pos {
 
-class FloorService : public QObject {
+class FloorService : public QObject, public SingleInstance<FloorService> {
     Q_OBJECT
 
 public:
@@ -61,19 +61,15 @@ public:
     // The device clock (the staleness rule of the status poll).
     virtual std::int64_t nowMs() const = 0;
 
-    // The instance QML reaches as the singleton "FloorServices"; built in main() (or a test's
-    // main) before the engine loads.
-    static void set(FloorService* service);
-    static FloorService* instance();
+    // set() and instance() (SingleInstance): the instance QML reaches as the singleton "FloorServices"; built
+    // in main() (or a test's main) before the engine loads.
 };
 
-struct FloorServiceForeign {
+struct FloorServiceForeign : QmlSingleton<FloorService> {
     Q_GADGET
     QML_FOREIGN(pos::FloorService)
     QML_NAMED_ELEMENT(FloorServices)
     QML_SINGLETON
-public:
-    static FloorService* create(QQmlEngine*, QJSEngine*) { return cppOwned(FloorService::instance()); }
 };
 
 }  // namespace pos

@@ -16,7 +16,7 @@
 
 namespace pos {
 
-class OrderingServices : public QObject {
+class OrderingServices : public QObject, public SingleInstance<OrderingServices> {
     Q_OBJECT
     Q_PROPERTY(pos::CartService* cart READ cart CONSTANT)
     Q_PROPERTY(pos::CatalogService* catalog READ catalog CONSTANT)
@@ -33,9 +33,8 @@ public:
     OrderSender* sender() const { return sender_; }
     PrinterService* printers() const { return printers_; }
 
-    // The instance QML gets; set before the engine loads, cleared after it is gone.
-    static void set(OrderingServices* services);
-    static OrderingServices* instance();
+    // set() and instance() (SingleInstance): the instance QML gets; set before the engine loads, cleared
+    // after it is gone.
 
 private:
     QPointer<CartService> cart_;
@@ -44,15 +43,11 @@ private:
     QPointer<PrinterService> printers_;
 };
 
-struct OrderingServicesForeign {
+struct OrderingServicesForeign : QmlSingleton<OrderingServices> {
     Q_GADGET
     QML_FOREIGN(pos::OrderingServices)
     QML_NAMED_ELEMENT(Services)
     QML_SINGLETON
-public:
-    static OrderingServices* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(OrderingServices::instance());
-    }
 };
 
 }  // namespace pos

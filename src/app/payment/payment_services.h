@@ -107,7 +107,7 @@ namespace pos {
 
 // The payment screens' services as QML reaches them: the singleton "PaymentServices", built in
 // main() (or a test's main) and set before the engine loads.
-class PaymentServices : public QObject {
+class PaymentServices : public QObject, public SingleInstance<PaymentServices> {
     Q_OBJECT
     Q_PROPERTY(pos::PaymentService* payment READ payment CONSTANT)
 
@@ -117,20 +117,15 @@ public:
 
     PaymentService* payment() const { return payment_; }
 
-    static void set(PaymentServices* services);
-    static PaymentServices* instance();
-
 private:
     QPointer<PaymentService> payment_;
 };
 
-struct PaymentServicesForeign {
+struct PaymentServicesForeign : QmlSingleton<PaymentServices> {
     Q_GADGET
     QML_FOREIGN(pos::PaymentServices)
     QML_NAMED_ELEMENT(PaymentServices)
     QML_SINGLETON
-public:
-    static PaymentServices* create(QQmlEngine*, QJSEngine*) { return cppOwned(PaymentServices::instance()); }
 };
 
 }  // namespace pos

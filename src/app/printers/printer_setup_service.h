@@ -74,7 +74,7 @@ public:
     virtual bool posRegistrationMissing() const { return false; }
 };
 
-class PrinterSetup : public QObject {
+class PrinterSetup : public QObject, public SingleInstance<PrinterSetup> {
     Q_OBJECT
     Q_PROPERTY(pos::PrinterSetupService* service READ service CONSTANT)
 
@@ -91,21 +91,18 @@ public:
     }
     Q_INVOKABLE bool posRegistrationMissing() const { return service_ && service_->posRegistrationMissing(); }
 
-    // The instance QML gets; set before the engine loads, cleared after it is gone.
-    static void set(PrinterSetup* setup);
-    static PrinterSetup* instance();
+    // set() and instance() (SingleInstance): the instance QML gets; set before the engine loads, cleared
+    // after it is gone.
 
 private:
     QPointer<PrinterSetupService> service_;
 };
 
-struct PrinterSetupForeign {
+struct PrinterSetupForeign : QmlSingleton<PrinterSetup> {
     Q_GADGET
     QML_FOREIGN(pos::PrinterSetup)
     QML_NAMED_ELEMENT(PrinterSetup)
     QML_SINGLETON
-public:
-    static PrinterSetup* create(QQmlEngine*, QJSEngine*) { return cppOwned(PrinterSetup::instance()); }
 };
 
 }  // namespace pos

@@ -110,7 +110,7 @@ signals:
 };
 
 // The settings screens' services as QML reaches them.
-class SettingsServices : public QObject {
+class SettingsServices : public QObject, public SingleInstance<SettingsServices> {
     Q_OBJECT
     Q_PROPERTY(pos::SettingsService* settings READ settings CONSTANT)
 
@@ -120,23 +120,18 @@ public:
 
     SettingsService* settings() const { return settings_; }
 
-    // The instance QML gets; set before the engine loads, cleared after it is gone.
-    static void set(SettingsServices* services);
-    static SettingsServices* instance();
+    // set() and instance() (SingleInstance): the instance QML gets; set before the engine loads, cleared
+    // after it is gone.
 
 private:
     QPointer<SettingsService> settings_;
 };
 
-struct SettingsServicesForeign {
+struct SettingsServicesForeign : QmlSingleton<SettingsServices> {
     Q_GADGET
     QML_FOREIGN(pos::SettingsServices)
     QML_NAMED_ELEMENT(SettingsServices)
     QML_SINGLETON
-public:
-    static SettingsServices* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(SettingsServices::instance());
-    }
 };
 
 }  // namespace pos
