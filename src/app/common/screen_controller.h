@@ -23,6 +23,9 @@
 //     The screen's DialogHost opens the dialog on dialogRequested and answers with answer(id,
 //     value) or dismiss(id); on stop() it closes, on dialogClosed(id), what is still open.
 //     Name the arguments before the co_await (GCC 12 frees a braced temporary there twice).
+// A controller derives from it as `public pos::ScreenController`, qualified: the QML tooling
+// reads the base's name as written and, unqualified, does not find it in Qpos.Common (the
+// controller's bindings are then not compiled to C++).
 
 #include <map>
 #include <memory>

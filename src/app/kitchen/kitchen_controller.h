@@ -62,7 +62,7 @@ private:
     std::vector<KitchenCard> cards_;
 };
 
-class KitchenController : public ScreenController {
+class KitchenController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::KitchenService* service MEMBER service_ NOTIFY wiringChanged)

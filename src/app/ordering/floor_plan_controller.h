@@ -24,7 +24,7 @@
 
 namespace pos {
 
-class FloorPlanController : public ScreenController {
+class FloorPlanController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)

@@ -32,7 +32,7 @@
 
 namespace pos {
 
-class OrderMenuController : public ScreenController {
+class OrderMenuController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     // Session values and the connection watch.

@@ -15,7 +15,7 @@
 
 namespace pos {
 
-class ConfirmPageController : public ScreenController {
+class ConfirmPageController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)

@@ -33,7 +33,7 @@
 
 namespace pos {
 
-class PaymentController : public ScreenController {
+class PaymentController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)

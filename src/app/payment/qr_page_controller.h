@@ -18,7 +18,7 @@
 
 namespace pos {
 
-class QrPageController : public ScreenController {
+class QrPageController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)

@@ -28,7 +28,7 @@
 
 namespace pos {
 
-class PrinterSettingController : public ScreenController {
+class PrinterSettingController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)

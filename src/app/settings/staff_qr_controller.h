@@ -18,7 +18,7 @@
 
 namespace pos {
 
-class StaffQrController : public ScreenController {
+class StaffQrController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service MEMBER service_ NOTIFY wiringChanged)
