@@ -18,6 +18,9 @@ int paperWidthDots(PaperSize p) {
 int paperChars(PaperSize p) {
     return p == PaperSize::mm80 ? 48 : 32;
 }
+int headWidthDots(PaperSize p) {
+    return p == PaperSize::mm80 ? 576 : 384;
+}
 
 const std::map<int, std::string>& posFontName() {
     static const std::map<int, std::string> m = {

@@ -20,6 +20,9 @@ enum class PaperSize : int { mm58 = 1, mm80 = 2 };
 // Printable width in dots and characters per line the generator assumes (font A, normal width).
 int paperWidthDots(PaperSize p);  // 372 or 558
 int paperChars(PaperSize p);      // 32 or 48
+// Dots of the print head across the paper: what a picture may be wide at most. A printer
+// drops the dots beyond it.
+int headWidthDots(PaperSize p);  // 384 or 576
 
 enum class PosAlign { left, center, right };
 

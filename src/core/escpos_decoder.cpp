@@ -404,7 +404,7 @@ std::vector<std::string> DecodedJob::textLines() const {
     return out;
 }
 
-std::string decodedText(const DecodedJob& job, PaperSize) {
+std::string decodedText(const DecodedJob& job, PaperSize paper) {
     std::string out;
     for (const auto& b : job.blocks) {
         std::visit(
@@ -414,7 +414,10 @@ std::string decodedText(const DecodedJob& job, PaperSize) {
                     out += lineText(v);
                 } else if constexpr (std::is_same_v<T, DecodedBitmap>) {
                     out += std::string(v.column ? "[column image " : "[raster image ") +
-                           std::to_string(v.width) + "x" + std::to_string(v.height) + "]";
+                           std::to_string(v.width) + "x" + std::to_string(v.height);
+                    if (const int beyond = v.width - headWidthDots(paper); beyond > 0)
+                        out += ", " + std::to_string(beyond) + " dots beyond the head not printed";
+                    out += "]";
                 } else if constexpr (std::is_same_v<T, DecodedQr>) {
                     out += "[QR " + v.data + "]";
                 } else if constexpr (std::is_same_v<T, DecodedFeed>) {

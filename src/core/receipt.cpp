@@ -66,7 +66,8 @@ void itemLines(EscPosGenerator& g, const CartItem& item, const PosPrinter& print
 Bytes imagePrint(const GreyImage& image, const PosPrinter& printer) {
     if (image.empty()) throw Error("cannot print an empty picture");
     EscPosGenerator g(printer.paper());
-    const GreyImage scaled = scaleToWidth(image, 620);
+    // As wide as the head: a wider picture would lose its right part, and a QR cut so does not scan.
+    const GreyImage scaled = scaleToWidth(image, headWidthDots(printer.paper()));
     if (printer.paper() == PaperSize::mm58)
         g.imageRaster(scaled);
     else
@@ -232,7 +233,7 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
         if (scb) {
             g.raw(imagePrint(*opt.qrImage, printer));
         } else {
-            const GreyImage qr = renderQrImage(set.static_qr_data, 558);
+            const GreyImage qr = renderQrImage(set.static_qr_data, headWidthDots(paper));
             if (!qr.empty()) g.raw(imagePrint(qr, printer));
         }
         if (shop.id == 35 && opt.qrImage) {

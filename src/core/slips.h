@@ -70,7 +70,8 @@ Bytes orderReceipt(const Order& order, const PosPrinter& printer, const SlipCont
 // The QR symbol of `data`; with the footer, a blank line, the vendor footer and a cut.
 Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, const SlipContext& ctx);
 
-// A picture 620 dots wide: raster image on 58 mm paper, column image on 80 mm.
+// A picture as wide as the printer's head (384 dots on 58 mm, 576 on 80 mm), aspect kept: raster
+// image on 58 mm paper, column image on 80 mm.
 Bytes imagePrint(const GreyImage& image, const PosPrinter& printer);
 
 // Titles of the kitchen's cancel and move tickets.

@@ -58,19 +58,18 @@ void preferOffscreenPlatform() {
 }
 
 QImage renderJobPicture(const DecodedJob& job, PaperSize paper) {
-    int width = paperWidthDots(paper);
+    // The head's width: what lies beyond it does not print, on paper nor here.
+    const int width = headWidthDots(paper);
     int height = kTopMargin;
     std::vector<QrSymbol> symbols;
     for (const auto& b : job.blocks) {
         if (const auto* l = std::get_if<DecodedLine>(&b)) {
             height += lineHeight(*l);
         } else if (const auto* bm = std::get_if<DecodedBitmap>(&b)) {
-            width = std::max(width, bm->width);
             height += bm->height;
         } else if (const auto* q = std::get_if<DecodedQr>(&b)) {
             symbols.push_back(encodeQr(*q));
             const int side = symbols.back().modules * std::max(1, q->moduleSize);
-            width = std::max(width, side);
             height += side + 8 * std::max(1, q->moduleSize);
         } else if (const auto* f = std::get_if<DecodedFeed>(&b)) {
             height += f->lines * kLineHeight;
@@ -100,7 +99,7 @@ QImage renderJobPicture(const DecodedJob& job, PaperSize paper) {
             const int x0 = alignedX(bm->align, width, bm->width);
             for (int yy = 0; yy < bm->height && y + yy < img.height(); ++yy) {
                 auto* row = reinterpret_cast<QRgb*>(img.scanLine(y + yy));
-                for (int xx = 0; xx < bm->width; ++xx)
+                for (int xx = 0; xx < bm->width && x0 + xx < width; ++xx)
                     if (bm->dots[std::size_t(yy) * std::size_t(bm->width) + std::size_t(xx)])
                         row[x0 + xx] = qRgb(0, 0, 0);
             }

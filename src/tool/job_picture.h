@@ -10,8 +10,9 @@
 
 namespace pos::tool {
 
-// At least the paper's printable width; a picture wider than the paper widens the canvas so
-// nothing is hidden (the text output names the overflow).
+// As wide as the printer's head (384 dots on 58 mm, 576 on 80 mm): the dots of a picture beyond
+// it are dropped, as the printer drops them, so a picture too wide shows cut (the text output
+// names the overflow).
 QImage renderJobPicture(const DecodedJob& job, PaperSize paper);
 
 // Makes the offscreen platform the default, so pictures render without a display.

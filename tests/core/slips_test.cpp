@@ -178,7 +178,8 @@ TEST_F(Receipt, PicturesAreRasterOn58AndColumnsOn80) {
         for (const auto& block : d.blocks)
             if (const auto* bm = std::get_if<DecodedBitmap>(&block)) {
                 (bm->column ? column : raster)++;
-                EXPECT_EQ(bm->width, 620 + (bm->column ? 0 : 4));  // raster rows are whole bytes
+                // As wide as the head, never wider: the dots beyond it would not print.
+                EXPECT_EQ(bm->width, headWidthDots(p.paper()));
             }
         EXPECT_EQ(raster, paper == 1 ? 2 : 0);  // Thai QR logo and the static QR
         EXPECT_EQ(column, paper == 2 ? 2 : 0);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/escpos_decoder.h"
 #include "core/json_read.h"
 #include "support/run_tool.h"
 
@@ -117,11 +119,13 @@ TEST(DecodeCommand, UnknownBytesShowAsHex) {
 // The virtual printer as a child process, stopped after `jobs` jobs.
 class VirtualPrinter {
 public:
-    VirtualPrinter(const fs::path& out, int jobs) : log_(out / "vprinter.log") {
+    VirtualPrinter(const fs::path& out, int jobs, int paperMm = 80) : log_(out / "vprinter.log") {
         const std::string tool = toolPath();
-        std::vector<std::string> args = {
-            tool,     "vprinter",          "--listen", "127.0.0.1:0", "--out", (out / "jobs").string(),
-            "--jobs", std::to_string(jobs)};
+        std::vector<std::string> args = {tool,       "vprinter",
+                                         "--listen", "127.0.0.1:0",
+                                         "--out",    (out / "jobs").string(),
+                                         "--jobs",   std::to_string(jobs),
+                                         "--paper",  std::to_string(paperMm)};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -169,6 +173,65 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
 };
+
+// The payment QR of a receipt, printed on either paper, scans from the printer's picture: it is
+// as wide as the head at most, centred, and nothing of it lies beyond the head.
+TEST(VirtualPrinterEndToEnd, TheReceiptsPaymentQrScansOnBothPapers) {
+    struct Case {
+        int paperMm, paperSize, charLen, head;
+    };
+    for (const Case c : {Case{58, 1, 32, 384}, Case{80, 2, 48, 576}}) {
+        SCOPED_TRACE(std::to_string(c.paperMm) + " mm");
+        TempDir dir;
+        VirtualPrinter vp(dir.path, 1, c.paperMm);
+        const int port = vp.port();
+        ASSERT_GT(port, 0) << vp.log();
+        Json context = jr::parse(slurp(printingData("printing/context_80_qr.json")));
+        context["printer"]["paperSize"] = c.paperSize;
+        context["printer"]["charLen"] = c.charLen;
+        spit(dir.path / "context.json", context.dump());
+        const std::string qrData = context["shop"]["setting"]["static_qr_data"].get<std::string>();
+        const fs::path receipt = dir.path / "receipt.bin";
+        const ToolResult render =
+            runTool({"render", "receipt", "--context", (dir.path / "context.json").string(), "--order",
+                     printingData("printing/order_paid.json"), "-o", receipt.string()});
+        ASSERT_EQ(render.status, 0) << render.err;
+        spit(dir.path / "printer.json", R"({"name":"Virtual","ip":"127.0.0.1","port":)" +
+                                            std::to_string(port) + R"(,"printReceipt":true,"paperSize":)" +
+                                            std::to_string(c.paperSize) + "}");
+        const ToolResult send =
+            runTool({"send", "--printer", (dir.path / "printer.json").string(), receipt.string()});
+        ASSERT_EQ(send.status, 0) << send.err;
+        ASSERT_EQ(vp.wait(30), 0) << vp.log();
+
+        const fs::path png = dir.path / "jobs" / "1.png";
+        ASSERT_TRUE(fs::exists(png));
+        const ToolResult scan = runProgram("/usr/bin/zbarimg", {"--raw", "-q", "-Sbinary", png.string()});
+        EXPECT_NE(scan.out.find(qrData), std::string::npos) << scan.out << scan.err;
+
+        // Every picture of the job fits the head, and the QR's ink sits in its middle.
+        const Bytes bytes(std::istreambuf_iterator<char>(std::ifstream(receipt, std::ios::binary).rdbuf()),
+                          {});
+        const DecodedJob job = decodeEscPos(bytes, c.paperSize == 1 ? PaperSize::mm58 : PaperSize::mm80);
+        int pictures = 0;
+        for (const auto& block : job.blocks) {
+            const auto* bm = std::get_if<DecodedBitmap>(&block);
+            if (!bm) continue;
+            ++pictures;
+            EXPECT_LE(bm->width, c.head);
+            int left = bm->width, right = -1;
+            for (int y = 0; y < bm->height; ++y)
+                for (int x = 0; x < bm->width; ++x)
+                    if (bm->dots[std::size_t(y) * std::size_t(bm->width) + std::size_t(x)]) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, left);
+            EXPECT_LE(std::abs(left - (bm->width - 1 - right)), c.head / 40) << left << " " << right;
+        }
+        EXPECT_EQ(pictures, 2);  // the Thai QR logo and the QR
+    }
+}
 
 TEST(VirtualPrinterEndToEnd, ReceiptCopiesAndDrawerPulseArriveAsJobs) {
     TempDir dir;

@@ -14,6 +14,7 @@
 
 #include "core/escpos.h"
 #include "core/escpos_decoder.h"
+#include "core/grey_image.h"
 #include "core/thai_encoder.h"
 #include "tool/job_picture.h"
 #include "tool/slip_text.h"
@@ -214,6 +215,28 @@ TEST(SlipCells, OneCellPerVisibleCharacterAsTheTextCounts) {
     const auto shrimp = tool::slipCells(u"กุ้ง");
     EXPECT_EQ(shrimp[0].below, std::vector<char16_t>{0x0E38});
     EXPECT_EQ(shrimp[0].above, std::vector<char16_t>{0x0E49});
+}
+
+// The picture is the paper: as wide as the head, and a raster picture wider than the head loses
+// its dots beyond it, as it does on the printer, instead of widening the picture to show them.
+TEST(JobPicture, DotsBeyondTheHeadAreDropped) {
+    ensureGui();
+    for (const PaperSize paper : {PaperSize::mm58, PaperSize::mm80}) {
+        SCOPED_TRACE(paper == PaperSize::mm58 ? "58 mm" : "80 mm");
+        const int head = headWidthDots(paper);
+        EscPosGenerator g(paper);
+        g.imageRaster(GreyImage::blank(624, 16, 0));  // all black, wider than either head
+        const DecodedJob job = decodeEscPos(g.take(), paper);
+        EXPECT_NE(decodedText(job, paper).find(std::to_string(624 - head) + " dots beyond the head"),
+                  std::string::npos)
+            << decodedText(job, paper);
+        const QImage picture = tool::renderJobPicture(job, paper);
+        ASSERT_EQ(picture.width(), head);
+        int black = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) black += qGray(picture.pixel(x, y)) < 128;
+        EXPECT_EQ(black, head * 16);  // every dot of the head, and none more
+    }
 }
 
 // Reviewed pictures of whole slips beside their golden bytes (tests/core/data/golden/NAME.png).
