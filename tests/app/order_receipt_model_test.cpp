@@ -93,10 +93,11 @@ TEST(OrderReceiptRows, APaidCashBillShowsReceivedAndChange) {
     EXPECT_TRUE(rows.contains(QStringLiteral("info|POS ID#|POS-1")));
     EXPECT_TRUE(rows.contains(QStringLiteral("info|Method|Cash")));
     EXPECT_TRUE(has(rows, QStringLiteral("info|Date|Jan 1, 2026")));
-    EXPECT_TRUE(rows.contains(QStringLiteral("total|Total|215.00 ฿")));
-    EXPECT_TRUE(rows.contains(QStringLiteral("line|Received|500.00 ฿")));
-    EXPECT_TRUE(rows.contains(QStringLiteral("line|Change|285.00 ฿")));
-    EXPECT_TRUE(has(rows, QStringLiteral("line|VAT 7%")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("total|ยอดสุทธิ Total|215.00 ฿")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|รับเงิน Received|500.00 ฿")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|เงินทอน Change|285.00 ฿")));
+    // 7/107 of the 215 charged.
+    EXPECT_TRUE(rows.contains(QStringLiteral("line|ภาษีมูลค่าเพิ่ม 7% (รวมในราคาแล้ว) VAT 7% included|14.07 ฿")));
 }
 
 TEST(OrderReceiptRows, ACloseWithAShopReasonShowsNoVat) {

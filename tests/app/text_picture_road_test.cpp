@@ -133,7 +133,7 @@ TEST(TextPictureRoad, ThaiAndKhmerReachTheVirtualPrinterShapedAndPaperWide) {
     const QImage picture = vp.picture(1);
     ASSERT_FALSE(picture.isNull());
     picture.save(QStringLiteral(QPOS_BINARY_DIR "/text-picture-receipt.png"));  // to look at
-    EXPECT_EQ(picture.width(), paperWidthDots(PaperSize::mm80));
+    EXPECT_EQ(picture.width(), headWidthDots(PaperSize::mm80));  // the printer's picture is its head
     const Bits page = bitsOf(picture);
 
     for (const QString& text : {thai, khmer}) {
