@@ -10,12 +10,18 @@
 #include <QTcpSocket>
 
 #include "client/pref_store.h"
+#include "client/printing/device_channels.h"
 #include "client/printing/print_images.h"
+#include "client/printing/printer_discovery.h"
 #include "client/printing/printer_dispatch.h"
 #include "client/session.h"
 #include "core/escpos_decoder.h"
 #include "support/client_fixture.h"
 #include "support/printer_fakes.h"
+
+#if __has_include(<cups/cups.h>)
+#include "client/printing/cups_library.h"
+#endif
 
 namespace pos {
 namespace {
@@ -245,6 +251,20 @@ TEST(PrintImages, TransparentIsPaperAndDarkPrints) {
     // A folder without pictures keeps the built-in drawings.
     EXPECT_EQ(loadSlipAssets(QStringLiteral("/nonexistent")).crestGray, builtInSlipAssets().crestGray);
 }
+
+
+#if __has_include(<cups/cups.h>)
+// The spooler's library is loaded by name when first needed: a wrong name or a missing function
+// would leave every spooler printer silent with nothing at build time to say so.
+TEST(CupsSpooler, ItsLibraryLoadsWithEveryFunctionAndAJobWithoutAQueueFails) {
+    const CupsLibrary* cups = CupsLibrary::get();
+    ASSERT_NE(cups, nullptr);
+    EXPECT_EQ(CupsLibrary::get(), cups);  // loaded once
+    for (const QString& name : spoolerPrinterNames()) EXPECT_FALSE(name.isEmpty());
+    // No queue by that name (and here no print service): refused, not reported as printed.
+    EXPECT_FALSE(systemRawSpooler()->printDirect("\x1b@", QStringLiteral("qpos-no-such-queue")));
+}
+#endif
 
 }  // namespace
 }  // namespace pos

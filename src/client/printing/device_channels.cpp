@@ -14,7 +14,7 @@
 #include <windows.h>
 #include <winspool.h>
 #elif defined(QPOS_HAVE_CUPS)
-#include <cups/cups.h>
+#include "client/printing/cups_library.h"
 #endif
 
 namespace pos {
@@ -145,31 +145,36 @@ public:
 class CupsSpooler : public RawSpooler {
 public:
     bool printDirect(const QByteArray& bytes, const QString& printerName) override {
+        const CupsLibrary* cups = CupsLibrary::get();
+        if (!cups) {
+            qCWarning(lcPrint) << "can not open" << printerName << "(no print spooler on this system)";
+            return false;
+        }
         const QByteArray name = printerName.toUtf8();
         cups_option_t* options = nullptr;
-        const int count = cupsAddOption("raw", "true", 0, &options);
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), "My Document", count, options);
-        cupsFreeOptions(count, options);
+        const int count = cups->addOption("raw", "true", 0, &options);
+        const int job = cups->createJob(CUPS_HTTP_DEFAULT, name.constData(), "My Document", count, options);
+        cups->freeOptions(count, options);
         if (job == 0) {
-            qCWarning(lcPrint) << "can not open" << printerName << cupsLastErrorString();
+            qCWarning(lcPrint) << "can not open" << printerName << cups->lastErrorString();
             return false;
         }
         qCDebug(lcPrint) << "szPrinterName: " << printerName;
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, "My Document", CUPS_FORMAT_RAW, 1) !=
+        if (cups->startDocument(CUPS_HTTP_DEFAULT, name.constData(), job, "My Document", CUPS_FORMAT_RAW, 1) !=
             HTTP_STATUS_CONTINUE) {
-            qCWarning(lcPrint) << "StartDoc failed" << cupsLastErrorString();
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+            qCWarning(lcPrint) << "StartDoc failed" << cups->lastErrorString();
+            cups->cancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
             return false;
         }
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), std::size_t(bytes.size())) !=
+        if (cups->writeRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), std::size_t(bytes.size())) !=
             HTTP_STATUS_CONTINUE) {
-            qCWarning(lcPrint) << "write failed" << cupsLastErrorString();
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+            qCWarning(lcPrint) << "write failed" << cups->lastErrorString();
+            cups->finishDocument(CUPS_HTTP_DEFAULT, name.constData());
+            cups->cancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
             return false;
         }
-        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) {
-            qCWarning(lcPrint) << "EndDoc failed" << cupsLastErrorString();
+        if (cups->finishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK) {
+            qCWarning(lcPrint) << "EndDoc failed" << cups->lastErrorString();
             return false;
         }
         return true;

@@ -13,7 +13,7 @@
 #include "core/error.h"
 
 #ifdef QPOS_HAVE_CUPS
-#include <cups/cups.h>
+#include "client/printing/cups_library.h"
 #endif
 
 namespace pos {
@@ -46,11 +46,13 @@ QString localIpAddress() {
 QStringList spoolerPrinterNames() {
     QStringList out;
 #ifdef QPOS_HAVE_CUPS
+    const CupsLibrary* cups = CupsLibrary::get();
+    if (!cups) return out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = cups->getDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i)
         if (!dests[i].instance) out << QString::fromUtf8(dests[i].name);
-    cupsFreeDests(n, dests);
+    cups->freeDests(n, dests);
 #endif
     return out;
 }
