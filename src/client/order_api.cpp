@@ -550,10 +550,28 @@ QCoro::Task<bool> selectTable(Client& c, Order& order, ShopTable table, QString 
     table.status = 1;
     table.comment = order.table.comment;
     Order copy = Order::reNew(*current, c.readContext());
+    const std::int64_t fromTable = copy.table.id;
     copy.areaName = areaName.toStdString();
     copy.table = table;
     const std::vector<std::string> keys{"areaName", "table"};
-    co_return co_await patchOrderKeys(c, copy, keys);
+    const bool moved = co_await patchOrderKeys(c, copy, keys);
+    if (moved && fromTable != table.id) {
+        // The copies this device keeps follow the order: left under the old table, they showed
+        // that table as taken and offered the moved bill there again.
+        DocumentStore& d = c.docs();
+        const Json kept = d.loadDocument(LocalStore::unSaveOrders(fromTable), copy.id);
+        recordTaken(c, [&] {
+            if (!kept.empty()) {
+                Order o = Order::fromJson(kept, c.readContext());
+                o.table = copy.table;
+                o.areaName = copy.areaName;
+                d.saveDocument(LocalStore::unSaveOrders(table.id), o.toJson(), copy.id);
+                d.deleteDocument(LocalStore::unSaveOrders(fromTable), copy.id);
+            }
+            d.deleteDocument(LocalStore::tableOrders(fromTable), copy.id);
+        });
+    }
+    co_return moved;
 }
 
 }  // namespace pos

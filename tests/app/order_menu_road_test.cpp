@@ -699,6 +699,8 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
         },
         10000));
     EXPECT_EQ(run(fetchOrder(*w.client, onServer.id)).table.id, target.id);
+    // The table it left shows free on this device too.
+    EXPECT_FALSE(w.floor->hasUnsavedOrder(table.id));
     // The move ticket names both tables and holds every dish with every option.
     const QString moveTitle = QStringLiteral("ย้ายโต๊ะ ") + QString::fromStdString(table.name) +
                               QStringLiteral(" -> ") + QString::fromStdString(target.name);

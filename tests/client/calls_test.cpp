@@ -362,6 +362,39 @@ TEST_F(CallsTest, SelectTableOfALocalOrderStaysInMemory) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A moved bill's copies on this device go with it: left under the old table they showed that
+// table as taken and offered the bill there again.
+TEST_F(CallsTest, AMovedOrderTakesItsCopiesOnThisDeviceToTheNewTable) {
+    Order o = tableOrder(61);
+    c->session().setCurrentOrder(o);
+    c->docs().saveDocument("unSaveOrders/5", o.toJson(), 61);
+    c->docs().saveDocument("tableOrders/5", o.toJson(), 61);
+    c->docs().saveDocument("unSaveOrders/5", tableOrder(62).toJson(), 62);  // another bill stays
+    server.on("PATCH", "1/order/61",
+              {200, R"({"id":61,"areaName":"Garden","table":{"id":9,"name":"G2"},)"
+                    R"("payment":[{"method":"","recvAmount":0,"closepay":""}]})"});
+    ShopTable t;
+    t.id = 9;
+    t.name = "G2";
+    ASSERT_TRUE(run(selectTable(*c, o, t, "Garden")));
+    EXPECT_FALSE(c->docs().hasDocument("unSaveOrders/5", 61));
+    EXPECT_FALSE(c->docs().hasDocument("tableOrders/5", 61));
+    EXPECT_TRUE(c->docs().hasDocument("unSaveOrders/5", 62));
+    ASSERT_TRUE(c->docs().hasDocument("unSaveOrders/9", 61));
+    const Order moved = Order::fromJson(c->docs().loadDocument("unSaveOrders/9", 61));
+    EXPECT_EQ(moved.table.id, 9);
+    EXPECT_EQ(moved.areaName, "Garden");
+    EXPECT_EQ(moved.items.size(), o.items.size());
+
+    // A move the server refused leaves them where they are.
+    c->session().setCurrentOrder(tableOrder(62));
+    server.on("PATCH", "1/order/62", {500, "{}"});
+    Order other = tableOrder(62);
+    EXPECT_FALSE(run(selectTable(*c, other, t, "Garden")));
+    EXPECT_TRUE(c->docs().hasDocument("unSaveOrders/5", 62));
+    EXPECT_FALSE(c->docs().hasDocument("unSaveOrders/9", 62));
+}
+
 TEST_F(CallsTest, KickUserKeepsThisDevicesToken) {
     c->prefs().saveToPref("apiToken", QStringLiteral("my-token"));
     server.on("POST", "user/logout/12", {200, "{}"});
