@@ -9,23 +9,23 @@ Q_LOGGING_CATEGORY(lcNotificationList, "qpos.notifications")
 namespace pos {
 
 NotificationController::NotificationController(QObject* parent)
-    : QObject(parent),
+    : ScreenController(parent),
       rows_({QStringLiteral("title"), QStringLiteral("message"), QStringLiteral("kitchen"),
              QStringLiteral("time")}) {}
 
 void NotificationController::fetchNoti() {
     if (loading_) return;
-    [](QPointer<NotificationController> self) -> QCoro::Task<> { co_await self->runFetch(false); }(this);
+    run(runFetch(false), "loading the notifications");
 }
 
 void NotificationController::scrolled(double ratio) {
     if (loading_ || ratio < 0.75) return;
-    [](QPointer<NotificationController> self) -> QCoro::Task<> { co_await self->runFetch(true); }(this);
+    run(runFetch(true), "loading more notifications");
 }
 
 QCoro::Task<void> NotificationController::runFetch(bool more) {
     if (!service_) co_return;
-    QPointer<NotificationController> self = this;
+    const Life life = this->life();
     QPointer<BackOfficeService> service = service_;
     loading_ = true;
     if (more) ++page_;
@@ -33,12 +33,12 @@ QCoro::Task<void> NotificationController::runFetch(bool more) {
     emit changed();
     try {
         std::vector<PosNotification> got = co_await service->fetchNotificationsPage(page);
-        if (!self) co_return;
+        if (!life) co_return;
         if (!more) list_.clear();
         for (PosNotification& n : got) list_.push_back(std::move(n));
     } catch (const std::exception& e) {
         qCWarning(lcNotificationList) << "notifications not loaded:" << e.what();
-        if (!self) co_return;
+        if (!life) co_return;
     }
     loading_ = false;
     rebuild();

@@ -15,10 +15,11 @@
 #include "app/back_office/back_office_service.h"
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/screen_controller.h"
 
 namespace pos {
 
-class NotificationController : public QObject {
+class NotificationController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service MEMBER service_ NOTIFY changed)
@@ -35,7 +36,10 @@ public:
     int page() const { return page_; }
     const std::vector<PosNotification>& list() const { return list_; }
 
-    Q_INVOKABLE void start() { fetchNoti(); }
+    void start() override {
+        ScreenController::start();
+        fetchNoti();
+    }
     // Replaces the list with the page the counter holds.
     Q_INVOKABLE void fetchNoti();
     // The list's scroll position (0..1 of its extent).

@@ -17,7 +17,7 @@ QString q(const std::string& s) {
 }  // namespace
 
 OrderHistoryController::OrderHistoryController(QObject* parent)
-    : QObject(parent),
+    : ScreenController(parent),
       rows_({QStringLiteral("index"), QStringLiteral("title"), QStringLiteral("total"),
              QStringLiteral("names"), QStringLiteral("active"), QStringLiteral("selected")}) {
     connect(&filter_, &OrdersFilter::changed, this, &OrderHistoryController::changed);
@@ -62,6 +62,7 @@ QString OrderHistoryController::summary() const {
 }
 
 void OrderHistoryController::start() {
+    ScreenController::start();
     if (!service_) return;
     filter_.reset(service_->nowMs());
     filter_.setAreas(service_->areas(), say("all"));
@@ -75,13 +76,12 @@ void OrderHistoryController::intiResource() {
 }
 
 void OrderHistoryController::loadOrders(int page) {
-    [](QPointer<OrderHistoryController> self, int p) -> QCoro::Task<> { co_await self->runLoad(p); }(this,
-                                                                                                     page);
+    run(runLoad(page), "loading the order history");
 }
 
 QCoro::Task<void> OrderHistoryController::runLoad(int page) {
     if (!service_) co_return;
-    QPointer<OrderHistoryController> self = this;
+    const Life life = this->life();
     QPointer<BackOfficeService> service = service_;
     hasMore_ = false;
     loading_ = true;
@@ -104,10 +104,10 @@ QCoro::Task<void> OrderHistoryController::runLoad(int page) {
     } catch (const std::exception& e) {
         qCWarning(lcHistory) << "history page not loaded:" << e.what();
     }
-    if (!self) co_return;
+    if (!life) co_return;
     --running_;
     if (generation != generation_) co_return;
-    ready_ = true;
+    setState(Ready);
     reloading_ = false;
     loading_ = false;
     if (!answer.empty()) {
@@ -239,8 +239,8 @@ void OrderHistoryController::select(int index) {
 }
 
 QCoro::Task<void> OrderHistoryController::settle() {
-    QPointer<OrderHistoryController> self = this;
-    while (self && running_ > 0) {
+    const Life life = this->life();
+    while (life && running_ > 0) {
         QTimer t;
         t.setSingleShot(true);
         t.start(2);

@@ -25,10 +25,11 @@
 #include "app/back_office/orders_filter.h"
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/screen_controller.h"
 
 namespace pos {
 
-class OrderHistoryController : public QObject {
+class OrderHistoryController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service READ service WRITE setService NOTIFY wiringChanged)
@@ -62,7 +63,8 @@ public:
     RowModel* rows() { return &rows_; }
     OrderDetailController* detail() { return &detail_; }
     bool allowed() const { return service_ && BackOfficeAccess::canSeeHistory(service_->currentUser()); }
-    bool ready() const { return ready_; }
+    // The first answer came (state is no longer Loading).
+    bool ready() const { return state() != Loading; }
     bool loading() const { return loading_; }
     bool reloading() const { return reloading_; }
     bool searchMode() const { return searchMode_; }
@@ -76,7 +78,7 @@ public:
     // The pages and numbers asked so far ("page N" or "order N"), for tests and the log.
     const QStringList& requests() const { return requests_; }
 
-    Q_INVOKABLE void start();
+    void start() override;
     // The list's scroll position (0..1 of its extent).
     Q_INVOKABLE void scrolled(double ratio);
     Q_INVOKABLE void openSearch();
@@ -113,7 +115,6 @@ private:
     RowModel rows_;
     OrderDetailController detail_;
     std::vector<Order> loaded_;
-    bool ready_ = false;
     bool loading_ = false;
     bool reloading_ = false;
     bool searchMode_ = false;
