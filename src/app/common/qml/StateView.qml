@@ -22,9 +22,9 @@ Item {
             color: Ui.grey
         }
     }
-    ApiError {
+    ErrorPanel {
         anchors.fill: parent
         visible: view.failed
-        onRetry: view.retry()
+        onActed: view.retry()
     }
 }

@@ -219,10 +219,10 @@ CustomScaffold {
                 visible: !controller.tableListShown && !controller.loaded
                 title: Ui.tr("loading")
             }
-            ApiError {
+            ErrorPanel {
                 anchors.fill: parent
                 visible: !controller.tableListShown && controller.loaded
-                onRetry: controller.reload()
+                onActed: controller.reload()
             }
         }
 

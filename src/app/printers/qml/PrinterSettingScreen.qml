@@ -55,11 +55,11 @@ CustomScaffold {
         onChosen: view => controller.chooseType(view)
     }
 
-    SupportError {
+    ErrorPanel {
         anchors.fill: parent
         visible: controller.printerView === 2 && !controller.bluetoothSupported
-        capabilities: ["Bluetooth printer(Only in Android)"]
-        onBack: controller.back()
+        unsupported: ["Bluetooth printer(Only in Android)"]
+        onActed: controller.back()
     }
 
     GridLayout {

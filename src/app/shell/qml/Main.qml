@@ -36,9 +36,9 @@ ApplicationWindow {
         anchors.fill: parent
         visible: Shell.failure !== ""
         color: "white"
-        ApiError {
+        ErrorPanel {
             anchors.fill: parent
-            onRetry: Shell.restartApp()
+            onActed: Shell.restartApp()
         }
     }
 

@@ -24,11 +24,11 @@ CustomScaffold {
         anchors.margins: Ui.spacingLarge
         visible: !controller.loading
         spacing: Ui.spacingLarge
-        SupportError {
+        ErrorPanel {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            capabilities: [Ui.tr("camera")]
-            onBack: Shell.pop()
+            unsupported: [Ui.tr("camera")]
+            onActed: Shell.pop()
         }
         Label {
             Layout.fillWidth: true
