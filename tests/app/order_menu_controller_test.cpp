@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QSignalSpy>
 
@@ -211,6 +213,74 @@ TEST_F(OrderMenuTest, EachProductTypeIsAddedThroughItsDialogs) {
     EXPECT_EQ(ctl.menuMode(), 0);
     EXPECT_EQ(cart.stored->items.size(), 6u) << "every add writes the working copy";
     EXPECT_TRUE(ctl.canSave());
+}
+
+// A dish with a one-of set and an any-of set: one dialog per set, each of its own kind, the line
+// priced by both; the item sheet shows each set under its name with its own kind of button.
+TEST_F(OrderMenuTest, AnItemWithSetsOfOptionsAsksEachSetInTurn) {
+    CategoryItem krapao = dish(105, "Krapao", 60, 2,
+                               {{1, "Chicken", 60, 0}, {2, "Shrimp", 80, 0}, {3, "Egg", 10, 1}, {4, "Rice", 15, 1}});
+    krapao.optionGroups = {{"Protein", false}, {"Add-ons", true}};
+    catalog.items[1].push_back(krapao);
+    openNew();
+
+    const struct {
+        const char* name;
+        QVariant protein, addOns;
+        double total;
+    } cases[] = {
+        {"shrimp with both add-ons", QStringLiteral("1"), QStringList{"2", "3"}, 105},
+        {"chicken alone", QStringLiteral("0"), QStringList{}, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t lines = items().size();
+        add(krapao);
+        ASSERT_EQ(last().kind, QStringLiteral("single"));
+        EXPECT_EQ(last().args.value("title").toString(), QStringLiteral("Krapao \u00b7 Protein"));
+        EXPECT_EQ(last().args.value("labels").toStringList(),
+                  (QStringList{"Chicken \tTHB60.00", "Shrimp \tTHB80.00"}));
+        answerLast(c.protein);
+        ASSERT_EQ(last().kind, QStringLiteral("multi"));
+        EXPECT_EQ(last().args.value("keys").toStringList(), (QStringList{"2", "3"}));
+        answerLast(c.addOns);
+        ASSERT_EQ(items().size(), lines + 1);
+        // The new line is the one of this dish not yet seen.
+        const auto added = std::find_if(items().begin(), items().end(), [&](const CartItem& l) {
+            return l.id == krapao.id && l.getTotalPrice() == c.total;
+        });
+        ASSERT_NE(added, items().end()) << "no line at " << c.total;
+        EXPECT_EQ(added->optionGroups, krapao.optionGroups);
+    }
+
+    // Dismissing the second set adds nothing.
+    const std::size_t lines = items().size();
+    add(krapao);
+    answerLast(QStringLiteral("0"));
+    ctl.dismiss(last().id);
+    EXPECT_EQ(items().size(), lines);
+
+    int shrimp = -1;
+    for (std::size_t i = 0; i < items().size(); ++i)
+        if (items()[i].getTotalPrice() == 105) shrimp = int(i);
+    ASSERT_GE(shrimp, 0);
+    ctl.selectLine(shrimp);
+    const QVariantList rows = ctl.sheet().value("options").toList();
+    ASSERT_EQ(rows.size(), 4);
+    const struct {
+        QString header;
+        bool multi, checked;
+    } want[] = {{"Protein", false, false}, {"", false, true}, {"Add-ons", true, true}, {"", true, true}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QVariantMap row = rows[i].toMap();
+        EXPECT_EQ(row.value("header").toString(), want[i].header);
+        EXPECT_EQ(row.value("multi").toBool(), want[i].multi);
+        EXPECT_EQ(row.value("checked").toBool(), want[i].checked);
+    }
+    // Another protein in the sheet keeps the add-ons.
+    ctl.setSheetOption(0, true);
+    EXPECT_DOUBLE_EQ(items()[std::size_t(shrimp)].getTotalPrice(), 85);
 }
 
 TEST_F(OrderMenuTest, CancellingTheSpicyQuestionAddsNothing) {

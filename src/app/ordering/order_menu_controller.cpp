@@ -330,8 +330,41 @@ void OrderMenuController::addItem(const CategoryItem& item, int mode) {
         addPlain(item, mode);
 }
 
+QCoro::Task<std::optional<QStringList>> OrderMenuController::askOptionSets(CategoryItem item) {
+    const Life life = this->life();
+    QStringList chosen;
+    for (std::size_t g = 0; g < item.optionGroups.size(); ++g) {
+        QStringList labels, keys;
+        for (std::size_t i = 0; i < item.options.size(); ++i) {
+            const std::int64_t og = item.options[i].group;
+            // An option naming no listed set belongs to the first.
+            const std::size_t in = og > 0 && std::size_t(og) < item.optionGroups.size() ? std::size_t(og) : 0;
+            if (in != g) continue;
+            labels << optionLabel(item.options[i]);
+            keys << QString::number(i);
+        }
+        if (keys.isEmpty()) continue;
+        const std::string& setName = item.optionGroups[g].name;
+        const QString title = setName.empty() ? qs(item.name) : qs(item.name) + QStringLiteral(" \u00b7 ") + qs(setName);
+        const Dialog dialog = item.optionGroups[g].multiple ? Dialog::Multi : Dialog::Single;
+        const Reply value = co_await ask(dialog, choiceArgs(title, labels, keys));
+        if (!life || !value) co_return std::nullopt;
+        if (value->typeId() == QMetaType::QString)
+            chosen << value->toString();
+        else
+            chosen << value->toStringList();
+    }
+    co_return chosen;
+}
+
 QCoro::Task<> OrderMenuController::runAddItem(CategoryItem item, int mode) {
     const Life life = this->life();
+    if (item.productType == 1 && !item.optionGroups.empty()) {
+        const std::optional<QStringList> chosen = co_await askOptionSets(item);
+        if (!life || !chosen) co_return;
+        addWithOptions(item, "", *chosen, mode);
+        co_return;
+    }
     if (item.productType == 1) {
         // One option of a product, the cheapest first.
         std::stable_sort(item.options.begin(), item.options.end(),
@@ -368,7 +401,11 @@ QCoro::Task<> OrderMenuController::runAddItem(CategoryItem item, int mode) {
         note = labels[i].toStdString();
     }
     QStringList chosen;
-    if (!item.options.empty()) {
+    if (!item.optionGroups.empty()) {
+        const std::optional<QStringList> sets = co_await askOptionSets(item);
+        if (!life || !sets) co_return;
+        chosen = *sets;
+    } else if (!item.options.empty()) {
         const QVariantMap args = choiceArgs(qs(item.name), optionLabels(item), optionKeys(item));
         const Dialog dialog = item.productType == 3 ? Dialog::Multi : Dialog::Single;
         const Reply value = co_await ask(dialog, args);
@@ -450,13 +487,26 @@ QVariantMap OrderMenuController::sheet() const {
     const bool priceEditable = user && user->level < kStaff && shop && shop->setting.manager_override == 1;
     QVariantList options;
     int chosen = -1;
+    for (std::size_t i = 0; i < line.options.size() && chosen < 0; ++i)
+        if (line.options[i].status) chosen = int(i);
+    // One set: the radio group starts at the first chosen option (the first when none is).
+    // Several sets: each row shows its own state, and a set's first row carries its name.
+    const bool sets = !line.optionGroups.empty();
     for (std::size_t i = 0; i < line.options.size(); ++i) {
         const CartOption& op = line.options[i];
-        if (op.status && chosen < 0) chosen = int(i);
+        const bool many = line.choosesMany(i);
+        QString header;
+        if (sets && (i == 0 || line.options[i - 1].group != op.group)) {
+            const std::size_t g = op.group > 0 && std::size_t(op.group) < line.optionGroups.size() ? std::size_t(op.group) : 0;
+            header = qs(line.optionGroups[g].name);
+        }
         options.push_back(QVariantMap{
             {QStringLiteral("name"), qs(op.name)},
             {QStringLiteral("price"), QStringLiteral("(") + money(op.price) + QStringLiteral(")")},
-            {QStringLiteral("chosen"), op.status}});
+            {QStringLiteral("chosen"), op.status},
+            {QStringLiteral("multi"), many},
+            {QStringLiteral("checked"), many || sets ? op.status : int(i) == (chosen < 0 ? 0 : chosen)},
+            {QStringLiteral("header"), header}});
     }
     return {{QStringLiteral("name"), qs(line.name)},
             {QStringLiteral("picture"), qs(line.imageUrl)},

@@ -191,6 +191,10 @@ private:
     void addPlain(const CategoryItem& item, int mode);
     // An item with choices: a product's one option, or a dish's spicy level and options.
     QCoro::Task<> runAddItem(CategoryItem item, int mode);
+    // An item with several sets of options: one choice dialog per set (one-of or any-of as the
+    // set says), in the item's order; the chosen option positions, or nothing when one was
+    // dismissed.
+    QCoro::Task<std::optional<QStringList>> askOptionSets(CategoryItem item);
     void addWithOptions(const CategoryItem& item, const std::string& note, const QStringList& keys, int mode);
     QStringList optionLabels(const CategoryItem& item) const;
     static QStringList optionKeys(const CategoryItem& item);

@@ -136,32 +136,46 @@ Flickable {
         }
         Repeater {
             model: sheetView.sheet.options || []
-            delegate: RowLayout {
+            delegate: ColumnLayout {
                 id: optionRow
                 required property var modelData
                 required property int index
                 Layout.fillWidth: true
                 Layout.leftMargin: Ui.spacing
                 Layout.rightMargin: Ui.spacingLarge
-                CheckBox {
-                    visible: sheetView.sheet.multi === true
-                    checked: optionRow.modelData.chosen
-                    onClicked: sheetView.controller.setSheetOption(optionRow.index, checked)
-                }
-                RadioButton {
-                    visible: sheetView.sheet.multi !== true
-                    checked: sheetView.sheet.radio === optionRow.index
-                    onClicked: sheetView.controller.setSheetOption(optionRow.index, true)
-                }
+                spacing: 0
                 Label {
-                    Layout.fillWidth: true
-                    text: optionRow.modelData.name + " " + optionRow.modelData.price
+                    // The name of a set of options, above its first option.
+                    visible: optionRow.modelData.header !== ""
+                    Layout.leftMargin: Ui.spacing
+                    Layout.topMargin: Ui.spacing
+                    text: optionRow.modelData.header
+                    color: Ui.textMuted
                     font.pixelSize: Ui.base
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    TapHandler {
-                        onTapped: sheetView.controller.setSheetOption(optionRow.index,
-                                      sheetView.sheet.multi === true ? !optionRow.modelData.chosen : true)
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    CheckBox {
+                        visible: optionRow.modelData.multi === true
+                        checked: optionRow.modelData.checked
+                        onClicked: sheetView.controller.setSheetOption(optionRow.index, checked)
+                    }
+                    RadioButton {
+                        visible: optionRow.modelData.multi !== true
+                        checked: optionRow.modelData.checked
+                        autoExclusive: false
+                        onClicked: sheetView.controller.setSheetOption(optionRow.index, true)
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: optionRow.modelData.name + " " + optionRow.modelData.price
+                        font.pixelSize: Ui.base
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        TapHandler {
+                            onTapped: sheetView.controller.setSheetOption(optionRow.index,
+                                          optionRow.modelData.multi === true ? !optionRow.modelData.chosen : true)
+                        }
                     }
                 }
             }
