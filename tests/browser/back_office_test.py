@@ -4,11 +4,14 @@
 A fresh server on an empty database: first-run setup with the code from its log, then a whole
 shop entered through the pages (profile, 2 areas and 10 tables, 3 categories and 12 items with
 options and pictures, a coupon, 3 staff), a CSV round trip of the menu, a refused CSV, a
-refused upload, an item sold out today. Then the shop is read through the point-of-sale
-interface as a till reads it. Every page is visited in English and Thai at a desktop and a
+refused upload, an item sold out today, a category picture, table positions, a dish with two
+sets of options. Then the shop is read through the point-of-sale interface as a till reads it,
+and a real till (the app's shop road test over the real screens) signs in as the shop's waiter,
+shows the entered menu with its pictures and the sold-out card, and prices the dish with its
+sets as entered. Every page is visited in English and Thai at a desktop and a
 phone width and written as a screenshot under the build folder.
 
-Usage: back_office_test.py QPOS_SERVER_BINARY SCREENSHOT_DIR
+Usage: back_office_test.py QPOS_SERVER_BINARY SCREENSHOT_DIR [APP_TESTS_BINARY]
 Exit 77 (skipped) when Chromium or its driver is missing.
 """
 
@@ -37,6 +40,7 @@ except ImportError:
     sys.exit(77)
 
 SERVER, SHOTS = sys.argv[1], sys.argv[2]
+APP_TESTS = sys.argv[3] if len(sys.argv) > 3 else ""
 PAGES = ["shop", "floor", "menu", "csv", "coupons", "payments", "reasons", "staff", "devices", "log"]
 failures = []
 
@@ -61,7 +65,9 @@ def png(width, height, rgb):
 
 class Server:
     def __init__(self, workdir):
-        self.log = open(os.path.join(workdir, "server.log"), "w+")
+        # Appending: the test reads the file through the same open file, and its seeks must not move
+        # where the server writes.
+        self.log = open(os.path.join(workdir, "server.log"), "a+")
         self.proc = subprocess.Popen([SERVER, "--db", os.path.join(workdir, "shop.db"), "--listen", "127.0.0.1:0",
                                       "--threads", "8"], stdout=self.log, stderr=subprocess.STDOUT)
         self.base, self.code = None, None
@@ -250,6 +256,20 @@ def run(s, server, work):
     check(len(rows) == 10, "ten tables on the floor page (%d)" % len(rows))
     s.fill(rows[0], {"name": "T1 หน้าต่าง", "area_id": area_ids[1]})
     s.submit(rows[0], "save_table")
+    # Where the first area's tables stand: two rows of two.
+    places = {}
+    for i in range(4):
+        s.open("/admin/floor")
+        row = s.d.find_elements(By.XPATH, "//form[.//button[@value='save_table']]")[i]
+        place = {"x": str(20 + 200 * (i % 2)), "y": str(20 + 160 * (i // 2)), "w": "160", "h": "120"}
+        places[row.find_element(By.NAME, "name").get_attribute("value")] = place
+        s.fill(row, place)
+        s.submit(row, "save_table")
+        check("Saved." in s.text(), "a table's place saves (%s)" % s.error())
+    check(len(s.d.find_elements(By.CSS_SELECTOR, "svg.plan rect")) == 10, "the floor page draws every table")
+    s.fill(s.d.find_elements(By.XPATH, "//form[.//button[@value='save_table']]")[0], {"x": "-3"})
+    s.submit(s.d.find_elements(By.XPATH, "//form[.//button[@value='save_table']]")[0], "save_table")
+    check(s.error() != "", "a place off the plan is refused")
 
     # Menu: 3 categories, 12 items with options and pictures.
     cats = [("อาหารจานเดียว One-plate", "Dishes"), ("ของหวาน Desserts", "Dishes"), ("เครื่องดื่ม Drinks", "Products")]
@@ -261,7 +281,8 @@ def run(s, server, work):
     items = [
         (0, "ข้าวผัดกะเพรา", "Holy basil rice", 60, "kitchen", "multiple", "ไข่ดาว = 10\nเพิ่มพิเศษ = 20", True),
         (0, "ข้าวซอยไก่", "Khao soi chicken", 80, "kitchen", "multiple", "เพิ่มไก่ = 25", True),
-        (0, "ผัดไทย", "Pad Thai", 0, "kitchen", "single", "ผัดไทยกุ้ง = 120\nผัดไทยไก่ = 90", False),
+        (0, "ผัดไทย", "Pad Thai", 0, "kitchen", "single", "ผัดไทยกุ้ง = 120\nผัดไทยไก่ = 90", False,
+         "เนื้อสัตว์ Protein", "ท็อปปิ้ง Add-ons | multiple | ไข่ดาว = 10; กุ้งเพิ่ม = 30"),
         (0, "ข้าวมันไก่", "Chicken rice", 55, "kitchen", "single", "", False),
         (1, "ข้าวเหนียวมะม่วง", "Mango sticky rice", 90, "kitchen", "single", "", False),
         (1, "บัวลอย", "Bua loy", 0, "kitchen", "single", "บัวลอยธรรมดา = 40\nบัวลอยไข่หวาน = 50", False),
@@ -273,7 +294,7 @@ def run(s, server, work):
         (2, "น้ำเปล่า", "Water", 15, "bar", "single", "", False),
     ]
     pictures = []
-    for i, (cat, th, en, price, station, choice, options, spicy) in enumerate(items):
+    for i, (cat, th, en, price, station, choice, options, spicy, *sets) in enumerate(items):
         path = os.path.join(work, "item%d.png" % i)
         with open(path, "wb") as f:
             f.write(png(320 + 40 * i, 240, (40 + 17 * i, 120, 200 - 13 * i)))
@@ -282,12 +303,25 @@ def run(s, server, work):
         f = s.form_with("save")
         s.fill(f, {"name_th": th, "name_en": en, "description": "", "price": str(price), "station": station,
                    "choice": choice, "options": options, "spicy": spicy, "picture": path})
+        if sets:
+            s.fill(f, {"group_name": sets[0], "more_options": sets[1]})
         if i == 0:
             check(s.d.find_element(By.ID, "preview").get_attribute("src").startswith("blob:"),
                   "the chosen picture shows before it is sent")
             s.shot("en-item-new")
         s.submit(f, "save")
         check("Saved." in s.text(), "item %s saves (%s)" % (en, s.error()))
+    # A category's picture, on its row of the menu page.
+    s.open("/admin/menu")
+    cat_picture = os.path.join(work, "category.png")
+    with open(cat_picture, "wb") as f:
+        f.write(png(480, 320, (220, 150, 60)))
+    row = s.form_with("save_category")
+    s.fill(row, {"picture": cat_picture})
+    s.submit(row, "save_category")
+    check("Saved." in s.text(), "the category picture saves (%s)" % s.error())
+    check(s.d.find_elements(By.CSS_SELECTOR, "img[src='/images/%s.jpg']" % cat_ids[0]) != [],
+          "the menu page shows the category's picture")
     # An upload that is no picture, and one too large, are refused and change nothing.
     s.open("/admin/menu")
     first_item = s.d.find_element(By.XPATH, "//a[contains(@href,'item?id=')]").get_attribute("href").split("=")[-1]
@@ -331,7 +365,11 @@ def run(s, server, work):
     header = rows[0]
     check(rows[1][header.index("options")] == "ไข่ดาว = 10; เพิ่มพิเศษ = 20", "options travel in the CSV")
     rows[4][header.index("price")] = "65"  # ข้าวมันไก่
-    rows.append(["เครื่องดื่ม Drinks", "Products", "โซดา", "Soda", "", "25", "bar", "single", "", "0", "0", ""])
+    rows.append(["เครื่องดื่ม Drinks", "Products", "โซดา", "Soda", "", "25", "bar", "single", "", "0", "0", "", "", ""])
+    pad = rows[3]
+    check(pad[header.index("option_set")] == "เนื้อสัตว์ Protein" and
+          pad[header.index("more_options")] == "ท็อปปิ้ง Add-ons | multiple | ไข่ดาว = 10; กุ้งเพิ่ม = 30",
+          "the sets of options travel in the CSV (%s)" % pad)
     out = io.StringIO()
     csv.writer(out, lineterminator="\r\n").writerows(rows)
     good = os.path.join(work, "menu.csv")
@@ -422,7 +460,22 @@ def run(s, server, work):
     check(basil.get("productType") == 3 and [(o["name"], o["price"]) for o in basil.get("options", [])] ==
           [("ไข่ดาว", 10), ("เพิ่มพิเศษ", 20)], "an item's add-ons are priced as entered")
     check(menu.get("Thai iced tea", {}).get("productType") == 1, "a bar item is a ticket-only item")
-    check(menu.get("Pad Thai", {}).get("productType") == 2, "a single choice prices by the option")
+    pad = menu.get("Pad Thai", {})
+    check(pad.get("productType") == 2, "a single choice prices by the option")
+    check(pad.get("optionGroups") == [{"name": "เนื้อสัตว์ Protein", "multiple": 0},
+                                      {"name": "ท็อปปิ้ง Add-ons", "multiple": 1}] and
+          [(o["name"], o.get("group", 0)) for o in pad.get("options", [])] ==
+          [("ผัดไทยกุ้ง", 0), ("ผัดไทยไก่", 0), ("ไข่ดาว", 1), ("กุ้งเพิ่ม", 1)],
+          "both sets of options reach the till (%s)" % pad.get("options"))
+    check(categories[0]["imageUrl"] == "", "a category picture is no address for the till")
+    with urllib.request.urlopen(base + "/images/%d.jpg" % categories[0]["id"], timeout=20) as r:
+        check(r.headers["Content-Type"] == "image/jpeg" and r.read()[:3] == b"\xff\xd8\xff",
+              "the category picture is served where the tills look")
+    placed = {t["name"]: t for t in floor[0]}
+    for name, place in places.items():
+        t = placed.get(name, {})
+        check([t.get(k) for k in "xywh"] == [float(place[k]) for k in "xywh"],
+              "table %s stands where it was put (%s)" % (name, t))
     check(menu.get("Chicken rice", {}).get("price") == 65, "the CSV price reached the till")
     check(sum(1 for it in menu.values() if it.get("soldOutUntil", 0) > time.time()) == 1, "one item is sold out today")
     stem = basil.get("imageUrl", "")
@@ -433,6 +486,27 @@ def run(s, server, work):
     check([c["code"] for c in coupons] == ["MEMBER10"], "the coupon reaches the till")
     code, _ = api(base, "POST", "user/login", {"email": "lek@grandma.example", "password": "staff-pass-1"})
     check(code == 200, "the waiter signs in at a till")
+    till(base, work)
+
+
+def till(base, work):
+    """The cashier's till over the real screens: the entered menu, its pictures, the sold-out card
+    and the dish with both sets of options, chicken with a fried egg and extra shrimp (90 + 10 + 30)."""
+    if not os.path.exists(APP_TESTS):
+        check(False, "no app test program to play the till (%s)" % APP_TESTS)
+        return
+    for lang in ("en", "th"):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QPOS_SHOP_API=base + "/api/v3/",
+                   QPOS_SHOP_EMAIL="dao@grandma.example", QPOS_SHOP_PASSWORD="staff-pass-1",
+                   QPOS_SHOP_CATEGORY="อาหารจานเดียว One-plate", QPOS_SHOP_SOLD_OUT="ข้าวผัดกะเพรา",
+                   QPOS_SHOP_DISH="ผัดไทย", QPOS_SHOP_CHOICES="1;m:0,1", QPOS_SHOP_TOTAL="130",
+                   QPOS_SHOP_PICTURES="4", QPOS_SHOP_LANG=lang, QPOS_SHOP_SHOTS=os.path.join(SHOTS, "till-" + lang))
+        run = subprocess.run([APP_TESTS, "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=ShopRoadTest.DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill"],
+                             env=env, cwd=work, capture_output=True, text=True, timeout=180)
+        print(run.stdout[-3000:], run.stderr[-2000:], flush=True)
+        check(run.returncode == 0 and "[  PASSED  ] 1 test" in run.stdout,
+              "the till (%s) sells from the entered shop" % lang)
 
 
 def d_path(s):
