@@ -67,6 +67,10 @@ QCoro::Task<std::vector<Category>> ClientCatalogService::categories() {
         ReorderIndex::load("CategoryOrder", c_.prefs().loadText("CategoryOrder").toStdString());
     sortByReorderIndex(index, "category", list);
     c_.prefs().saveToPref(QStringLiteral("CategoryOrder"), QString::fromStdString(index.save()));
+    // Each card with its picture's address: a category without one of its own has one where the
+    // shop's server keeps category pictures.
+    const std::vector<PageCard> cards = ItemsToPageCard::toPageCard(list, c_.config().categoryImageBase);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].imageUrl = cards[i].imageUrl;
     co_return list;
 }
 

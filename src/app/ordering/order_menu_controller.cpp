@@ -277,7 +277,7 @@ void OrderMenuController::rebuildCards() {
             rows.push_back({{QStringLiteral("label"), qs(c.name)},
                             {QStringLiteral("kind"), QStringLiteral("category")},
                             {QStringLiteral("type"), qs(c.type)},
-                            {QStringLiteral("picture"), QString()},
+                            {QStringLiteral("picture"), qs(c.imageUrl)},
                             {QStringLiteral("badge"), QString()},
                             {QStringLiteral("couponMark"), 0},
                             {QStringLiteral("itemId"), qlonglong(c.id)},

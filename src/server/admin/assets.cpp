@@ -58,8 +58,9 @@ pre.doc { white-space: pre-wrap; word-break: break-word; font-size: .8rem; margi
 svg.plan { display: block; width: 100%; max-width: 40rem; max-height: 22rem; margin-top: .5rem; background: #f4f1ea; border-radius: .5rem; }
 svg.plan rect { fill: #fff; stroke: #8a6d3b; stroke-width: 3; }
 svg.plan text { font-size: 28px; text-anchor: middle; dominant-baseline: middle; fill: #333; }
-.place label { display: inline-flex; align-items: center; gap: .25rem; margin-right: .4rem; font-size: .85rem; }
-.place input { width: 4.5em; }
+.place { display: flex; flex-wrap: wrap; gap: .3rem; }
+.place label { gap: .1rem; font-size: .8rem; }
+.row-form .place input[type=text] { flex: none; width: 4.5em; }
 ul.changes { margin: 0; padding-left: 1rem; font-size: .85rem; max-width: 40rem; word-break: break-word; }
 ul.changes .field { font-weight: 600; }
 ul.changes del { color: #9a3a2a; }

@@ -134,7 +134,10 @@ void compare(Lang lang, const Json& before, const Json& after, std::vector<Field
             compare(lang, b, a, out);  // the shop's settings: their own fields, by their own labels
             return;
         }
-        out.push_back({label ? tr(lang, label) : key, valueText(lang, key, b), valueText(lang, key, a)});
+        FieldChange f{label ? tr(lang, label) : key, valueText(lang, key, b), valueText(lang, key, a)};
+        // An empty field of a record added or removed says nothing.
+        if (f.before.empty() && f.after.empty()) return;
+        out.push_back(std::move(f));
     };
     static const Json none;
     if (before.is_object())

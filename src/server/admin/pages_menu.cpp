@@ -22,6 +22,13 @@ std::string thumb(const std::string& stem, const std::string& address = {}) {
            esc(address.empty() ? "/uploads/restorants/" + stem + "_large.jpg" : address) + "\">";
 }
 
+// The sets after the first, one a line under it: "add-ons: egg = 10, rice = 15".
+std::string moreSets(const MenuItemInput& in) {
+    std::string out;
+    for (const auto& g : in.more) out += "<br><span class=\"muted\">" + esc(g.name + ": " + optionsText(g.options, ", ")) + "</span>";
+    return out;
+}
+
 // An uploaded picture re-encoded, or "" when none was sent; decoded before any write begins,
 // as it is the slow part.
 std::string uploadedPicture(Req& r) {
@@ -83,7 +90,7 @@ std::string menuPage(AdminSite& site, Req& r) {
                  iid + "\">" + esc(in.name) + "</a><br><span class=\"muted\">" + esc(in.labelname) + "</span>" +
                  (out ? " <span class=\"soldout\">" + esc(r.t("Sold out today")) + "</span>" : "") + "</td><td data-k=\"" +
                  esc(r.t("Price")) + "\">" + number(in.price) + "</td><td data-k=\"" + esc(r.t("Options")) + "\">" +
-                 esc(optionsText(in.options, ", ")) + "</td><td class=\"actions\">" +
+                 esc(optionsText(in.options, ", ")) + moreSets(in) + "</td><td class=\"actions\">" +
                  actionButton("/admin/menu", r.csrf, "↑", "item_up", {{"id", iid}}, "plain") +
                  actionButton("/admin/menu", r.csrf, "↓", "item_down", {{"id", iid}}, "plain") +
                  (out ? actionButton("/admin/menu", r.csrf, r.t("Back on sale"), "on_sale", {{"id", iid}}, "plain")

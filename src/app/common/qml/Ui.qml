@@ -53,6 +53,8 @@ QtObject {
     // Kitchen cards: the head of an order still cooking, and of a finished one.
     readonly property color kitchenHead: "#bbdefb"
     readonly property color kitchenHeadDone: rule
+    // Over a category's picture, so its white name stays readable.
+    readonly property color pictureShade: "#73000000"
 
     // Sizes: spacing steps, corner radius, and the smallest touch target.
     readonly property real spacing: 8

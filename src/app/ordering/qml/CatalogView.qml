@@ -56,6 +56,23 @@ Item {
                     clip: true
                     opacity: cell.soldOut ? 0.55 : 1
 
+                    Image {
+                        // The category's picture behind its name; a category without one keeps
+                        // its colour.
+                        id: categoryPic
+                        visible: cell.kind === "category" && status === Image.Ready
+                        anchors.fill: parent
+                        asynchronous: true
+                        cache: true
+                        fillMode: Image.PreserveAspectCrop
+                        sourceSize.width: 300
+                        source: cell.kind === "category" ? cell.picture : ""
+                    }
+                    Rectangle {
+                        visible: categoryPic.visible
+                        anchors.fill: parent
+                        color: Ui.pictureShade
+                    }
                     Label {
                         visible: cell.kind === "category"
                         anchors.fill: parent
