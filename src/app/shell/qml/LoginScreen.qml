@@ -22,10 +22,11 @@ CustomScaffold {
     // Tapping outside a field takes the focus away from it.
     TapHandler { onTapped: screen.forceActiveFocus() }
 
-    Processing {
+    // Made while a sign-in runs: most starts show the form and never wait here.
+    Loader {
         anchors.fill: parent
-        visible: controller.loading
-        title: Ui.tr("loading")
+        active: controller.loading
+        sourceComponent: Processing { title: Ui.tr("loading") }
     }
 
     Flickable {
