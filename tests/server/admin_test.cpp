@@ -688,6 +688,8 @@ TEST(ChangeLog, NamesEachChangedFieldWithItsValueBeforeAndAfter) {
          {{"Name", "", "Terrace"}, {"Moved", "", "up"}}},
         {"a removed one too, with its words translated", Lang::th, Json{{"name", "A1"}, {"station", "bar"}}, nullptr,
          {{"ชื่อ", "A1", ""}, {"ครัวหรือบาร์", "บาร์", ""}}},
+        {"a picture by what it is, not its stored name", Lang::th, Json{{"imageUrl", ""}},
+         Json{{"imageUrl", "p1-0a1b"}}, {{"รูปภาพ", "", "(มีรูปภาพ)"}}},
         {"nothing changed", Lang::en, item, item, {}},
     };
     for (const auto& c : cases) {

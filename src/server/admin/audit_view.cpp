@@ -87,6 +87,8 @@ std::string moneyText(const Json& v) {
 
 std::string valueText(Lang lang, std::string_view key, const Json& v) {
     if (v.is_null()) return {};
+    // A picture's stored name means nothing to a person: that there is one does.
+    if (key == "imageUrl" && v.is_string()) return v.get<std::string>().empty() ? std::string() : tr(lang, "(a picture)");
     if (v.is_string()) return word(lang, v.get<std::string>());
     if (v.is_boolean()) return tr(lang, v.get<bool>() ? "yes" : "no");
     if (key == "soldOutUntil" && v.is_number_integer()) {

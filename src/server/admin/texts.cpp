@@ -163,6 +163,7 @@ const std::unordered_map<std::string_view, const char*>& thai() {
         {"kds", "ครัว (จอ)"},
         {"on sale", "มีขาย"},
         {"(removed)", "(ลบแล้ว)"},
+        {"(a picture)", "(มีรูปภาพ)"},
         {"category added (CSV)", "เพิ่มหมวดหมู่ (CSV)"},
         {"item added (CSV)", "เพิ่มรายการ (CSV)"},
         {"item changed (CSV)", "แก้ไขรายการ (CSV)"},
