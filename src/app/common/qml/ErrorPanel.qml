@@ -1,7 +1,6 @@
 import QtQuick
 import Qpos.Common
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // What a screen shows in place of what it could not give: by default that the server cannot
@@ -39,16 +38,31 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
+        // Fixed rows, not a model of translated texts: a language change then only changes
+        // texts and never makes and drops rows inside the layout.
+        Label {
+            Layout.fillWidth: true
+            visible: !panel.isUnsupported
+            text: " - " + Ui.tr("please_check_your_internet_connection")
+            font.pixelSize: Ui.base
+            color: Ui.grey
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: !panel.isUnsupported
+            text: " - " + Ui.tr("please_check_your_api_server")
+            font.pixelSize: Ui.base
+            color: Ui.grey
+            wrapMode: Text.Wrap
+        }
         Repeater {
-            model: panel.isUnsupported
-                   ? panel.unsupported
-                   : [Ui.tr("please_check_your_internet_connection"), Ui.tr("please_check_your_api_server")]
+            model: panel.unsupported
             Label {
                 required property string modelData
                 Layout.fillWidth: true
-                text: (panel.isUnsupported ? "    - " : " - ") + modelData
+                text: "    - " + modelData
                 font.pixelSize: Ui.base
-                color: panel.isUnsupported ? Material.foreground : Ui.grey
                 wrapMode: Text.Wrap
             }
         }
