@@ -10,6 +10,10 @@ std::string closeMessage(const Order& order, const std::string& userName, const 
     return "Order #" + std::to_string(order.id) + " has been closed by " + userName + " with " + method;
 }
 
+void logClose(Order& o, const CloseBy& by) {
+    o.logs.push_back(OrderLog{by.staff, kClosedNote, by.now, by.device});
+}
+
 }  // namespace
 
 OrderPayment paymentBy(const Payment& method, double received, const std::string& closepay) {
@@ -24,12 +28,11 @@ OrderPayment paymentBy(const Payment& method, double received, const std::string
     return p;
 }
 
-BillClose closeWithPayment(const Order& order, const Payment& method, double received,
-                           const std::string& userName) {
+BillClose closeWithPayment(const Order& order, const Payment& method, double received, const CloseBy& by) {
     BillClose c{order,
                 {"payment", "change", "status", "logs", "table", "delivery_method", "pricing"},
                 kCloseTitle,
-                closeMessage(order, userName, method.method)};
+                closeMessage(order, by.staff.name, method.method)};
     const OrderPayment paid = paymentBy(method, received);
     auto& payments = c.closing.payment;
     const bool onlyPlaceholder =
@@ -38,17 +41,19 @@ BillClose closeWithPayment(const Order& order, const Payment& method, double rec
     payments.push_back(paid);
     c.closing.change = c.closing.pricing.total - received;
     c.closing.status = "close";
+    logClose(c.closing, by);
     return c;
 }
 
 BillClose closeWithoutPayment(const Order& order, const Payment& method, const std::string& reason,
-                              const std::string& userName) {
+                              const CloseBy& by) {
     BillClose c{order,
                 {"payment", "status", "logs", "table", "delivery_method", "pricing"},
                 kCloseTitle,
-                closeMessage(order, userName, method.method)};
+                closeMessage(order, by.staff.name, method.method)};
     c.closing.payment = {paymentBy(method, 0, reason)};
     c.closing.status = "close";
+    logClose(c.closing, by);
     return c;
 }
 

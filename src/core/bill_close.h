@@ -20,6 +20,15 @@ struct BillClose {
     std::string message;            // "Order #12 has been closed by Somchai with Cash"
 };
 
+// Who closes a bill, on which device, when: the close writes it into the bill's log as its
+// last entry, noted "closed", which gives every receipt its date and cashier.
+struct CloseBy {
+    User staff;
+    std::int64_t now = 0;  // ms since the epoch, the till's clock
+    std::string device;    // the device's serial
+};
+inline constexpr const char* kClosedNote = "closed";
+
 // The payment a chosen method makes: `received` taken, settled normally or, with a reason,
 // closed without payment.
 OrderPayment paymentBy(const Payment& method, double received, const std::string& closepay = "normal");
@@ -30,12 +39,11 @@ OrderPayment paymentBy(const Payment& method, double received, const std::string
 // less `received` (negative when the customer gave more). The pricing goes with the close: the
 // order type chosen at the till changes the service charge, and the stored bill must hold the
 // total the customer paid.
-BillClose closeWithPayment(const Order& order, const Payment& method, double received,
-                           const std::string& userName);
+BillClose closeWithPayment(const Order& order, const Payment& method, double received, const CloseBy& by);
 
 // A close without payment for `reason` (a staff meal, a complaint): the bill's only payment is
 // one of nothing under the chosen method, and its change is left as it was.
 BillClose closeWithoutPayment(const Order& order, const Payment& method, const std::string& reason,
-                              const std::string& userName);
+                              const CloseBy& by);
 
 }  // namespace pos

@@ -81,6 +81,7 @@ OrderLog OrderLog::fromJson(const Json& j) {
     const std::string ts = it == j.end() ? "null" : jr::asText(*it);
     double v = 0;
     if (ts != "false" && jr::parseDecimal(ts, v) && std::fabs(v) < 9.2e18) l.timeStamp = std::int64_t(v);
+    if (const Json* d = jr::field(j, "device"); d && d->is_string()) l.device = d->get<std::string>();
     return l;
 }
 
@@ -89,6 +90,7 @@ Json OrderLog::toJson() const {
     j["staff"] = staff.toJson();
     j["note"] = note;
     j["timeStamp"] = timeStamp;
+    if (!device.empty()) j["device"] = device;
     return j;
 }
 

@@ -61,6 +61,9 @@ struct OrderLog {
     User staff;
     std::string note;
     std::int64_t timeStamp = 0;  // ms since the epoch
+    // The device the entry was made on (its serial); written to JSON only when set, so older
+    // readers see the same record.
+    std::string device;
 
     static OrderLog fromJson(const Json& j);
     Json toJson() const;

@@ -136,10 +136,13 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     if (order.id > 0) labelRow(g, "Order", std::to_string(order.id));
     if (order.table.id != 1) labelRow(g, "Table", order.areaName + " - " + order.table.name);
     if (!order.logs.empty()) {
-        if (order.logs.back().note == "closed")
-            labelRow(g, "Date", slipDate(order.logs.back().timeStamp, ctx));
-        else
+        const OrderLog& last = order.logs.back();
+        if (last.note == "closed") {
+            labelRow(g, "Date", slipDate(last.timeStamp, ctx));
+            if (!trim(last.staff.name).empty()) labelRow(g, "Cashier", last.staff.name);
+        } else {
             labelRow(g, "Open", slipDate(order.logs.front().timeStamp, ctx));
+        }
     }
     if (!trim(order.table.comment).empty()) labelRow(g, "Waiter", order.table.comment);
     if (paid) {

@@ -681,6 +681,48 @@ TEST_F(BackOfficeTest, HistorySelectionOnLargeAndSmallScreens) {
     EXPECT_EQ(ctl.detail()->order()->id, 40006);
 }
 
+// The cashier of a bill is who closed it; its opening is not the close's own entry.
+TEST_F(BackOfficeTest, OrderDetailNamesWhoClosedTheBill) {
+    const auto entry = [](const char* name, const char* note, std::int64_t at) {
+        OrderLog l;
+        l.staff = makeUser(kCashier);
+        l.staff.name = name;
+        l.note = note;
+        l.timeStamp = at;
+        return l;
+    };
+    const OrderLog removed = entry("Malee", "Delete Item 1,Tea,Qty1,$20", 1767233400000);
+    const OrderLog closed = entry("Dao", "closed", 1767237000000);
+    const struct {
+        const char* name;
+        std::vector<OrderLog> logs;
+        const char* cashier;
+        bool openTimeFromTheLog;
+    } cases[] = {
+        {"closed by another than the first entry", {removed, closed}, "Dao", true},
+        {"the close is the only entry", {closed}, "Dao", false},
+        {"closed before closes were logged", {removed}, "Malee", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderDetailController d;
+        d.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+        d.setProperty("shell", QVariant::fromValue(&shell));
+        Order o = pastOrder(12346);
+        for (CartItem& line : o.items) line.createTS = 1767200000000;  // Dec 31 in Bangkok, 23:53
+        o.logs = c.logs;
+        d.setOrder(o);
+        std::map<QString, QString> receipt;
+        for (const QVariant& v : d.receiptRows())
+            receipt[v.toMap().value(QStringLiteral("label")).toString()] =
+                v.toMap().value(QStringLiteral("value")).toString();
+        const auto at = [&](const char* key) { return receipt[loc.translate(QString::fromLatin1(key))]; };
+        EXPECT_EQ(at("cashier"), QString::fromLatin1(c.cashier));
+        EXPECT_EQ(at("open_time").contains(QStringLiteral("Jan 1, 2026")), c.openTimeFromTheLog)
+            << at("open_time").toStdString();
+    }
+}
+
 TEST_F(BackOfficeTest, OrderDetailBlocks) {
     OrderDetailController d;
     d.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));

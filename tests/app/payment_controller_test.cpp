@@ -392,6 +392,38 @@ TEST_F(PaymentTest, MarkAsPaidNeedsLessThanOneUnitOwedAndAChosenMethod) {
     EXPECT_DOUBLE_EQ(service.closes[0].order.change, 0.5);
 }
 
+// Every close, paid or not, ends the bill's log with the cashier, this device and the till's
+// time, so its receipt and its detail carry the date and who closed it.
+class PaymentCloseLogTest : public PaymentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaymentCloseLogTest, NamesTheCashierTheDeviceAndTheTillsTime) {
+    const bool paid = GetParam();
+    Order o = bill(100, backend.shop->setting);
+    o.logs.push_back(OrderLog{makeUser(kStaff), "Delete Item 9,Tea,Qty1,$20", 1767225000000, ""});
+    open(o);
+    choose(0);
+    if (paid) {
+        ctl.markAsPaid();
+    } else {
+        ctl.closeWithoutPayment();
+        ASSERT_TRUE(spinUntil([&] { return dialogs.back().kind == QStringLiteral("reason"); }));
+        ctl.answer(dialogs.back().id, QStringLiteral("staff meal"));
+    }
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }));
+    ASSERT_EQ(service.closes.size(), 1u);
+    const Order& sent = service.closes.back().order;
+    ASSERT_EQ(sent.logs.size(), 2u);
+    EXPECT_EQ(sent.logs.front().note, "Delete Item 9,Tea,Qty1,$20");
+    const OrderLog& closed = sent.logs.back();
+    EXPECT_EQ(closed.note, "closed");
+    EXPECT_EQ(closed.staff.id, backend.user->id);
+    EXPECT_EQ(closed.staff.name, backend.user->name);
+    EXPECT_EQ(closed.timeStamp, service.clock);
+    EXPECT_EQ(closed.device, "till-T");
+}
+
+INSTANTIATE_TEST_SUITE_P(PaidOrNot, PaymentCloseLogTest, ::testing::Bool());
+
 TEST_F(PaymentTest, WithoutPrintersTheDialogDecides) {
     service.saved = false;
     open(bill(100, backend.shop->setting));

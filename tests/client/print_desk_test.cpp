@@ -162,6 +162,69 @@ TEST_F(PrintDeskTest, EveryDocumentGoesOverTheOneLink) {
     EXPECT_EQ(link.connects.size(), 2u);
 }
 
+// A paid, closed tea: one close, logged by the till.
+Order paidTea(std::int64_t closedAt) {
+    Order o = teaOrder();
+    o.status = "close";
+    o.invoiceNo = "1-000007";
+    OrderPayment p;
+    p.method = "Cash";
+    p.recvAmount = 40;
+    p.closepay = "normal";
+    o.payment = {p};
+    User cashier;
+    cashier.id = 3;
+    cashier.name = "Nok";
+    o.logs.push_back(OrderLog{cashier, "closed", closedAt, "till-A"});
+    return o;
+}
+
+// One original per sale: of two receipts the second is a copy, so is every later print of the
+// same close (under the server's id by then); another sale has its own original, an unpaid bill
+// is never a copy, and an original no printer took is still owed.
+TEST_F(PrintDeskTest, ASaleHasOneOriginalReceipt) {
+    const auto text = [](const QByteArray& b) {
+        return decodedText(
+            decodeEscPos(reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())));
+    };
+    const auto isCopy = [&](const QByteArray& b) { return text(b).find("COPY") != std::string::npos; };
+    Order uploaded = paidTea(1700000000000);
+    uploaded.id = 4412;
+    Order refused = paidTea(1700000500000);
+    const struct {
+        const char* name;
+        Order order;
+        int copies;
+        std::vector<bool> copyMarks;  // of the receipts printed, in order
+    } cases[] = {
+        {"a sale's two receipts", paidTea(1700000000000), 2, {false, true}},
+        {"the same sale printed again", paidTea(1700000000000), 1, {true}},
+        {"the same close under the server's id", uploaded, 1, {true}},
+        {"another sale", paidTea(1700000300000), 1, {false}},
+        {"a bill not paid yet", teaOrder(), 2, {false, false}},
+    };
+    save({bluetoothPrinter("01:02")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.writes.clear();
+        EXPECT_TRUE(QCoro::waitFor(desk.printReceipt(c.order, c.copies)));
+        settle();
+        std::vector<bool> marks;
+        for (const QByteArray& w : link.writes)
+            if (text(w).find("Tea") != std::string::npos) marks.push_back(isCopy(w));
+        EXPECT_EQ(marks, c.copyMarks);
+    }
+    // No printer took the original: the next print is the original.
+    Sink sink;
+    save({networkPrinter(closedPort())});
+    EXPECT_FALSE(QCoro::waitFor(desk.printReceipt(refused, 1)));
+    save({networkPrinter(sink.port())});
+    EXPECT_TRUE(QCoro::waitFor(desk.printReceipt(refused, 2)));
+    ASSERT_TRUE(sink.waitForJobs(2));
+    EXPECT_FALSE(isCopy(sink.jobs[0]));
+    EXPECT_TRUE(isCopy(sink.jobs[1]));
+}
+
 TEST_F(PrintDeskTest, DocumentsStartedTogetherDoNotInterleaveOnTheLink) {
     link.writeDelayMs = 30;
     save({bluetoothPrinter("01:02")});

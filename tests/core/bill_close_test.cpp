@@ -30,6 +30,16 @@ OrderPayment earlier(const char* method, double received) {
     return p;
 }
 
+CloseBy by(const char* name) {
+    CloseBy b;
+    b.staff.id = 7;
+    b.staff.name = name;
+    b.staff.role = "cashier";
+    b.now = 1700000000123;
+    b.device = "till-A";
+    return b;
+}
+
 // A bill of 392 for table T4, as the payment screen holds it.
 Order bill(std::vector<OrderPayment> payments) {
     Order o = orderWith({line(1, 2, 196)});
@@ -75,7 +85,7 @@ TEST(BillClose, WithPaymentPlacesThePaymentAndTheChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Order order = bill(c.before);
-        const BillClose close = closeWithPayment(order, c.method, c.received, "Somchai");
+        const BillClose close = closeWithPayment(order, c.method, c.received, by("Somchai"));
         const Order& o = close.closing;
         std::vector<std::string> methods;
         for (const auto& p : o.payment) methods.push_back(p.method);
@@ -109,7 +119,7 @@ TEST(BillClose, WithoutPaymentLeavesOnlyTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const BillClose close = closeWithoutPayment(bill(c.before), promptPay(), "Staff meal", "Nok");
+        const BillClose close = closeWithoutPayment(bill(c.before), promptPay(), "Staff meal", by("Nok"));
         const Order& o = close.closing;
         ASSERT_EQ(o.payment.size(), 1u);
         EXPECT_EQ(o.payment[0].method, "PromptPay");
@@ -127,8 +137,8 @@ TEST(BillClose, WithoutPaymentLeavesOnlyTheReason) {
 // What goes up: the server stores exactly these keys of the closed bill.
 TEST(BillClose, KeysAndNotification) {
     const Order order = bill({});
-    const BillClose paid = closeWithPayment(order, cash(), 392, "Somchai");
-    const BillClose unpaid = closeWithoutPayment(order, cash(), "Complaint", "Somchai");
+    const BillClose paid = closeWithPayment(order, cash(), 392, by("Somchai"));
+    const BillClose unpaid = closeWithoutPayment(order, cash(), "Complaint", by("Somchai"));
     EXPECT_EQ(paid.keys, (std::vector<std::string>{"payment", "change", "status", "logs", "table",
                                                    "delivery_method", "pricing"}));
     EXPECT_EQ(unpaid.keys,
@@ -140,6 +150,41 @@ TEST(BillClose, KeysAndNotification) {
     EXPECT_EQ(sent["status"], 1);
     EXPECT_EQ(sent["payment"].dump(), R"([{"method":"Cash","recvAmount":392.0,"closepay":"normal"}])");
     EXPECT_FALSE(unpaid.closing.toCustomJson(unpaid.keys).contains("change"));
+}
+
+// Every close ends the bill's log with who closed it, where and when; a log it had stays in
+// front, and the entry reads back from JSON (the receipt's date and cashier come from it).
+TEST(BillClose, EveryCloseLogsWhoWhereAndWhen) {
+    Order withLog = bill({});
+    withLog.logs.push_back(OrderLog{by("Dao").staff, "Delete Item 3,Tea,Qty1,$20", 1699999999000, ""});
+    const struct {
+        const char* name;
+        Order before;
+        bool paid;
+    } cases[] = {
+        {"a paid close", bill({}), true},
+        {"a close without payment", bill({}), false},
+        {"a paid close of a bill with a log", withLog, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillClose close = c.paid ? closeWithPayment(c.before, cash(), 392, by("Somchai"))
+                                       : closeWithoutPayment(c.before, cash(), "Complaint", by("Somchai"));
+        const auto& logs = close.closing.logs;
+        ASSERT_EQ(logs.size(), c.before.logs.size() + 1);
+        EXPECT_EQ(logs.front().note, c.before.logs.empty() ? "closed" : c.before.logs.front().note);
+        const Order back = Order::fromJson(close.closing.toCustomJson(close.keys));
+        ASSERT_FALSE(back.logs.empty());
+        const OrderLog& last = back.logs.back();
+        EXPECT_EQ(last.note, "closed");
+        EXPECT_EQ(last.staff.name, "Somchai");
+        EXPECT_EQ(last.staff.id, 7);
+        EXPECT_EQ(last.timeStamp, 1700000000123);
+        EXPECT_EQ(last.device, "till-A");
+    }
+    // An entry without a device writes no device key: older readers see the record they knew.
+    const OrderLog noDevice{by("Dao").staff, "x", 1, ""};
+    EXPECT_FALSE(noDevice.toJson().contains("device"));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
     std::set<std::string> words;
     for (const char* fixed :
          {"*** Training ***",
-          "Inv No# Ref# TAX ID# POS ID# Order Table Date Open Waiter Method Time Name Qty",
+          "Inv No# Ref# TAX ID# POS ID# Order Table Date Open Waiter Cashier Method Time Name Qty",
           "Company Address Customer Tax Id:", "Items Price QTY x Each - Subtotal Discount Service charge VAT",
           "Rounding Total Received Change included in the Total -------- Follow us Social QR Scan here to "
           "pay",
@@ -91,6 +91,7 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
     for (std::size_t at; (at = address.find("\\n")) != std::string::npos;) address.replace(at, 2, " ");
     addWords(words, address);
     for (const auto& p : order.payment) addWords(words, p.method + " " + p.closepay);
+    for (const auto& l : order.logs) addWords(words, l.staff.name);
     std::string table = order.table.name;
     if (const auto at = table.find('_'); at != std::string::npos) table.erase(at, 1);
     addWords(words, table + " (" + order.areaName + ")");

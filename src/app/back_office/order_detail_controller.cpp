@@ -83,15 +83,22 @@ QVariantList OrderDetailController::receiptRows() const {
     const auto add = [&](const char* key, const QString& value) {
         if (!value.isEmpty()) out << pair(say(key), value);
     };
-    add("cashier", o.logs.empty() ? QString() : q(o.logs.front().staff.name));
+    const bool closeLogged =
+        !o.logs.empty() && QString::fromStdString(o.logs.back().note).toLower() == QLatin1String("closed");
+    // The cashier is who closed the bill; a bill closed before closes were logged names whoever
+    // made its first entry.
+    const OrderLog* cashier = closeLogged ? &o.logs.back() : o.logs.empty() ? nullptr : &o.logs.front();
+    add("cashier", cashier ? q(cashier->staff.name) : QString());
     const bool unpaidClose = !o.payment.empty() && o.payment.front().closepay.empty();
     if (unpaidClose && !blank(o.table.comment)) add("waiter", q(o.table.comment));
-    const std::int64_t firstLog = o.logs.empty() ? 0 : o.logs.front().timeStamp;
+    // The close's own entry is not the opening.
+    const bool onlyTheClose = closeLogged && o.logs.size() == 1;
+    const std::int64_t firstLog = o.logs.empty() || onlyTheClose ? 0 : o.logs.front().timeStamp;
     const std::int64_t opened = firstLog != 0     ? firstLog
                                 : o.items.empty() ? 0
                                                   : CartItemToJson::getMinTimestampt(o.items);
     if (opened != 0) add("open_time", when(opened));
-    if (!o.logs.empty() && QString::fromStdString(o.logs.back().note).toLower() == QLatin1String("closed")) {
+    if (closeLogged) {
         const std::int64_t lastLog = o.logs.back().timeStamp;
         const std::int64_t closedAt = lastLog != 0      ? lastLog
                                       : o.items.empty() ? 0

@@ -199,6 +199,10 @@ bool ClientPaymentService::training() const {
     return c_.session().appMode() == AppMode::develop;
 }
 
+QString ClientPaymentService::deviceSerial() const {
+    return c_.session().deviceSerialNumber();
+}
+
 QStringList ClientPaymentService::knownCloseReasons() const {
     return c_.session().removeOrderReasons();
 }

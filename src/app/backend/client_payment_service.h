@@ -28,6 +28,7 @@ public:
     QString posId() const override;
     bool training() const override;
     QStringList knownCloseReasons() const override;
+    QString deviceSerial() const override;
     QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) override;
     QCoro::Task<bool> promptPayPaid(Order order) override;
     QCoro::Task<std::optional<QString>> createWalletQr(QString amount, QString currency) override;

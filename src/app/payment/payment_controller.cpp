@@ -386,9 +386,8 @@ QCoro::Task<> PaymentController::saveBill() {
     saving_ = true;
     emit changed();
     const std::vector<OrderPayment> before = order_.payment;
-    const std::string userName = backend_ && backend_->currentUser() ? backend_->currentUser()->name : "";
     const double received = received_.isEmpty() ? 0.0 : received_.toDouble();
-    BillClose close = pos::closeWithPayment(order_, selected_, received, userName);
+    BillClose close = pos::closeWithPayment(order_, selected_, received, closeBy());
     order_.payment = close.closing.payment;
     Order closing = close.closing;
     const OrderPayment paid = closing.payment.back();
@@ -422,6 +421,16 @@ QCoro::Task<> PaymentController::saveBill() {
     if (user && user->level <= kCashier && isCash(paid.method)) service_->openDrawers();
     if (isCash(selected_.method)) service_->creditCashSale(closing.pricing.total);
     co_await afterClose(closing);
+}
+
+CloseBy PaymentController::closeBy() const {
+    CloseBy by;
+    if (const auto user = backend_ ? backend_->currentUser() : std::nullopt) by.staff = *user;
+    if (service_) {
+        by.now = service_->nowMs();
+        by.device = service_->deviceSerial().toStdString();
+    }
+    return by;
 }
 
 void PaymentController::sayKept() {
@@ -492,8 +501,7 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
     saving_ = true;
     emit changed();
     const std::vector<OrderPayment> before = order_.payment;
-    const std::string userName = backend_ && backend_->currentUser() ? backend_->currentUser()->name : "";
-    BillClose close = pos::closeWithoutPayment(order_, selected_, reason.toStdString(), userName);
+    BillClose close = pos::closeWithoutPayment(order_, selected_, reason.toStdString(), closeBy());
     order_.payment = close.closing.payment;
     Order closing = close.closing;
     // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.

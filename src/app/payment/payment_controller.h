@@ -29,6 +29,7 @@
 #include "app/common/screen_controller.h"
 #include "app/common/session.h"
 #include "app/payment/payment_services.h"
+#include "core/bill_close.h"
 #include "core/payment.h"
 
 namespace pos {
@@ -184,6 +185,8 @@ private:
     QCoro::Task<> finishQrClose(Order closed);
     void leaveToFloorPlan();
     void closeWithPayment(double remaining);
+    // Who closes the bill, on this device, now.
+    CloseBy closeBy() const;
     void qrAlert(const char* messageKey);
     void sayKept();
     ShopSetting shopSetting() const;

@@ -11,6 +11,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,9 @@ public:
     virtual bool training() const { return false; }
     // The shop's close reasons as this device has them (no server call).
     virtual QStringList knownCloseReasons() const { return {}; }
+    // The till's clock (ms since the epoch) and the device's serial: a close is logged with them.
+    virtual std::int64_t nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+    virtual QString deviceSerial() const { return {}; }
 
     // Stores the bill's pricing and order type on the server before a bank QR (the bank's
     // callback closes the bill there); true when the server took them.

@@ -2,6 +2,7 @@
 
 #include "client/printing/print_log.h"
 #include "client/session.h"
+#include "core/receipt_facts.h"
 
 namespace pos {
 
@@ -70,13 +71,48 @@ QCoro::Task<bool> PrintDesk::print(PrinterRole role, Build build, int copies, co
     co_return took;
 }
 
+namespace {
+
+// One close of a sale, whatever its id became since: its "closed" log entry (the till's time,
+// device and cashier), or for a bill closed before closes were logged its id and number.
+std::optional<std::string> saleKey(const Order& o) {
+    if (o.status != "close" || !isSale(o)) return std::nullopt;
+    if (!o.logs.empty() && o.logs.back().note == "closed") {
+        const OrderLog& l = o.logs.back();
+        return "closed " + std::to_string(l.timeStamp) + " " + std::to_string(l.staff.id) + " " + l.device;
+    }
+    return "order " + std::to_string(o.id) + " " + o.invoiceNo;
+}
+
+}  // namespace
+
 QCoro::Task<bool> PrintDesk::printReceipt(Order order, int copies, ReceiptOptions options) {
-    // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+    // A full tax invoice says itself whether it is a copy.
+    const std::optional<std::string> sale =
+        options.copy || options.fullTaxInvoiceDetail ? std::nullopt : saleKey(order);
+    int originals = 0;
+    if (sale && copies > 0 && originals_.insert(*sale).second) originals = 1;
+    bool took = false;
+    if (originals) {
+        // Named first: GCC 12 frees a temporary in a co_await call's arguments twice.
+        Build original = [&order, &options](const PosPrinter& p, const SlipContext& ctx) {
+            return orderReceipt(order, p, ctx, options);
+        };
+        took = co_await print(PrinterRole::receipt, std::move(original), 1, "receipt");
+        // Not taken, the customer has no original yet: the next print is it.
+        if (!took) {
+            originals_.erase(*sale);
+            co_return false;
+        }
+    }
+    if (copies - originals <= 0) co_return took;
+    if (sale) options.copy = true;
     Build build = [&order, &options](const PosPrinter& p, const SlipContext& ctx) {
         return orderReceipt(order, p, ctx, options);
     };
-    const bool took = co_await print(PrinterRole::receipt, std::move(build), copies, "receipt");
-    co_return took;
+    const bool tookCopies =
+        co_await print(PrinterRole::receipt, std::move(build), copies - originals, "receipt");
+    co_return took || tookCopies;
 }
 
 QCoro::Task<bool> PrintDesk::printTicket(Order order, std::vector<CartItem> lines, std::string title) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ public:
     // it; true when it was taken (see above). `what` names the document in the log.
     using Build = std::function<Bytes(const PosPrinter&, const SlipContext&)>;
     QCoro::Task<bool> print(PrinterRole role, Build build, int copies = 1, const char* what = "document");
-    // The receipt on the receipt printers.
+    // The receipt on the receipt printers. A closed sale has one original: the first receipt of
+    // it this desk gets taken is the original, every other slip of it (the second of two copies,
+    // a later print) is titled as a copy.
     QCoro::Task<bool> printReceipt(Order order, int copies = 1, ReceiptOptions options = {});
     // The kitchen ticket of `lines` on the ticket printers.
     QCoro::Task<bool> printTicket(Order order, std::vector<CartItem> lines, std::string title = {});
@@ -82,6 +85,8 @@ private:
     BluetoothPrinterLink* bluetooth_ = nullptr;
     RawSpooler* spooler_ = nullptr;
     std::unique_ptr<PrinterTransport> transport_;
+    // The closed sales whose original receipt was taken (saleKey).
+    std::set<std::string> originals_;
 };
 
 // True when some send took its document: a send that reports no copies (Bluetooth, spooler)

@@ -38,6 +38,10 @@ public:
     std::vector<int> receipts;  // copies of each print
     bool charge = true;
 
+    std::int64_t clock = 1767225600000;  // the till's clock, ms
+    std::int64_t nowMs() const override { return clock; }
+    QString deviceSerial() const override { return QStringLiteral("till-T"); }
+
     QCoro::Task<std::vector<Payment>> payments() override {
         ++loads;
         if (paymentsThrow) throw Error("Failed to load payments 500");
