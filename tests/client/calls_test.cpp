@@ -393,6 +393,14 @@ TEST_F(CallsTest, AMovedOrderTakesItsCopiesOnThisDeviceToTheNewTable) {
     EXPECT_FALSE(run(selectTable(*c, other, t, "Garden")));
     EXPECT_TRUE(c->docs().hasDocument("unSaveOrders/5", 62));
     EXPECT_FALSE(c->docs().hasDocument("unSaveOrders/9", 62));
+
+    // Without the server the move waits in the queue, and is a move on this device already.
+    c->session().setApiTimeoutSeconds(0);
+    EXPECT_TRUE(run(selectTable(*c, other, t, "Garden")));
+    EXPECT_EQ(c->store().queueSize(), 1);
+    EXPECT_EQ(c->session().currentOrder()->table.id, 9);
+    EXPECT_TRUE(c->docs().hasDocument("unSaveOrders/9", 62));
+    EXPECT_FALSE(c->docs().hasDocument("unSaveOrders/5", 62));
 }
 
 TEST_F(CallsTest, KickUserKeepsThisDevicesToken) {
