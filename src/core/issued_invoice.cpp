@@ -25,6 +25,30 @@ std::string invoiceNumber(InvoiceKind kind, bool training, std::int64_t posId, s
     return out + std::to_string(posId) + "-" + digits;
 }
 
+std::optional<InvoiceNumberParts> parseInvoiceNumber(std::string_view number) {
+    InvoiceNumberParts p;
+    std::string_view rest = number;
+    if (!rest.empty() && rest.front() == 'T') {
+        p.training = true;
+        rest.remove_prefix(1);
+    }
+    if (!rest.empty() && rest.front() == 'F') {
+        p.kind = InvoiceKind::full;
+        rest.remove_prefix(1);
+    }
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pos = rest.substr(0, dash), seq = rest.substr(dash + 1);
+    if (pos.empty() || seq.empty() || pos.size() > 12 || seq.size() > 12 || !allDigits(pos) ||
+        !allDigits(seq))
+        return std::nullopt;
+    p.posId = std::stoll(std::string(pos));
+    p.seq = std::stoll(std::string(seq));
+    // One spelling per number: no leading zeros beyond the six digits, no sequence 0.
+    if (p.seq < 1 || invoiceNumber(p.kind, p.training, p.posId, p.seq) != number) return std::nullopt;
+    return p;
+}
+
 bool thaiTaxIdValid(std::string_view id) {
     if (id.size() != 13 || !allDigits(id)) return false;
     int sum = 0;

@@ -8,6 +8,7 @@
 // ("T<pos>-000045", "TF<pos>-000002"). Sequence numbers below a million take six digits.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/json_read.h"
@@ -18,6 +19,15 @@ enum class InvoiceKind { abbreviated, full };
 
 // The number of invoice `seq` of `kind` on POS `posId`, training or live.
 std::string invoiceNumber(InvoiceKind kind, bool training, std::int64_t posId, std::int64_t seq);
+
+// A number read back into its series and place: only a number invoiceNumber writes (seq from 1).
+struct InvoiceNumberParts {
+    InvoiceKind kind = InvoiceKind::abbreviated;
+    bool training = false;
+    std::int64_t posId = 0;
+    std::int64_t seq = 0;
+};
+std::optional<InvoiceNumberParts> parseInvoiceNumber(std::string_view number);
 
 // A Thai tax id: 13 digits, the last one the check digit of the first twelve (weights 13 down
 // to 2, then 11 minus the sum modulo 11, modulo 10).

@@ -106,6 +106,73 @@ TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
     EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000003");
 }
 
+// A till that numbers its own bills: the server records the number and the closing time the
+// till gave (a bill closed offline on 23 November is of November, whenever it is uploaded),
+// refuses a number that is not the till's or that its series holds already, tells the till its
+// series' last number, and numbers an older till's close of the same POS after it.
+TEST_F(InvoiceNumberTest, ATillsOwnNumberAndClosingTimeAreRecorded) {
+    const Json pos = get("/api/v3/1/posId/till-Z", cashier_).json();
+    ASSERT_EQ(pos["lastInvoiceSeq"], 0);
+    const std::int64_t p = std::stoll(pos["posId"].get<std::string>());
+    const std::int64_t closedAt = 1795420762000;  // 23 Nov 2026, 15:59:22 in Bangkok
+    const auto tillClose = [&](const std::string& number, std::int64_t at) {
+        Json body = paidClose(100);
+        body["invoice_no"] = number;
+        body["logs"] =
+            Json::array({{{"staff", {{"id", 3}, {"name", "Nok"}, {"role", "cashier"}, {"shopId", 1}}},
+                          {"note", "closed"},
+                          {"timeStamp", at}}});
+        return body;
+    };
+    const auto number = [&](std::int64_t seq) {
+        return invoiceNumber(InvoiceKind::abbreviated, false, p, seq);
+    };
+    // Uploaded already closed (offline), and closed on an order the server has.
+    Json offline = priced(newOrder(3, 1), 100, 6.54);
+    offline.update(tillClose(number(1), closedAt));
+    Answer up = post("/api/v3/1/order", offline.dump(), cashier_, device("till-Z"));
+    ASSERT_EQ(up.status, 201) << up.body;
+    EXPECT_EQ(up.json()["invoice_no"], number(1));
+    const std::string upId = up.json()["id"].dump();
+    EXPECT_EQ(sqlInt("SELECT issued FROM tax_invoices WHERE order_id = " + upId), closedAt);
+    EXPECT_EQ(sqlInt("SELECT closed FROM orders WHERE id = " + upId), closedAt / 1000);
+    Answer online = closeNew("till-Z", tillClose(number(2), closedAt + 60000));
+    ASSERT_EQ(online.status, 200) << online.body;
+    EXPECT_EQ(online.json()["invoice_no"], number(2));
+    // Sent again, the close answers as it stands.
+    Answer again = send("PATCH", "/api/v3/1/order/" + online.json()["id"].dump(),
+                        tillClose(number(2), closedAt + 60000).dump(), cashier_, device("till-Z"));
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json()["invoice_no"], number(2));
+
+    const struct {
+        const char* name;
+        std::string number;
+        int status;
+    } refused[] = {
+        {"a number the series holds", number(1), 409},
+        {"another POS's number", invoiceNumber(InvoiceKind::abbreviated, false, p + 1, 3), 422},
+        {"a training number on the live server", invoiceNumber(InvoiceKind::abbreviated, true, p, 3), 422},
+        {"a full invoice's number", invoiceNumber(InvoiceKind::full, false, p, 3), 422},
+        {"a number spelt otherwise", std::to_string(p) + "-3", 422},
+        {"not a number", "soon", 422},
+    };
+    const std::int64_t orders = sqlInt("SELECT COUNT(*) FROM orders");
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        Json o = priced(newOrder(4, 1), 100, 6.54);
+        o.update(tillClose(c.number, closedAt));
+        Answer a = post("/api/v3/1/order", o.dump(), cashier_, device("till-Z"));
+        EXPECT_EQ(a.status, c.status) << a.body;
+    }
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders"), orders);
+
+    // A reinstalled till learns where its series stands; a close without a number follows it.
+    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashier_).json()["lastInvoiceSeq"], 2);
+    EXPECT_EQ(closeNew("till-Z").json()["invoice_no"], number(3));
+    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashier_).json()["lastInvoiceSeq"], 3);
+}
+
 TEST_F(InvoiceNumberTest, OnlyAPaidCloseTakesANumber) {
     const struct {
         const char* name;
@@ -190,6 +257,73 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
         EXPECT_EQ(*seqs.begin(), 1);
         EXPECT_EQ(*seqs.rbegin(), kBills / 2);
     }
+}
+
+// Five tills that number their own bills upload 100 closes made offline each, all at once,
+// through two servers sharing the database; every till also retries some uploads (the same
+// creation key) and sends one number of its series again for another bill. The database holds
+// five series 1..100, each number once, for the bill the till gave it.
+TEST_F(ConcurrentInvoiceTest, FiveTillsNumberingOfflineGiveFiveGapFreeSeries) {
+    ServerProcess a(dbTarget(), dir_ / "a.log"), b(dbTarget(), dir_ / "b.log");
+    ASSERT_TRUE(a.ready());
+    ASSERT_TRUE(b.ready());
+    const std::string cashier = login(a.port(), kCashier);
+    constexpr int kTills = 5, kCloses = 100;
+    std::vector<std::int64_t> pos;
+    for (int t = 0; t < kTills; ++t) {
+        const Answer r = call(b.port(), "GET", "/api/v3/1/posId/till-" + std::to_string(t), "", cashier);
+        ASSERT_EQ(r.status, 200) << r.body;
+        pos.push_back(std::stoll(r.json()["posId"].get<std::string>()));
+    }
+    const auto close = [&](int till, int seq) {
+        Json o = newOrder(2 + seq % 8, 1, "till " + std::to_string(till) + " bill " + std::to_string(seq));
+        o.update(paidClose(0));
+        o["invoice_no"] = invoiceNumber(InvoiceKind::abbreviated, false, pos[size_t(till)], seq);
+        o["logs"] = Json::array({{{"staff", {{"id", 3}, {"name", "Nok"}, {"role", "cashier"}, {"shopId", 1}}},
+                                  {"note", "closed"},
+                                  {"timeStamp", 1795420762000 + seq * 1000}}});
+        return o.dump();
+    };
+    std::vector<std::vector<int>> statuses(kTills);
+    std::vector<int> duplicate(kTills);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTills; ++t) {
+        threads.emplace_back([&, t] {
+            for (int seq = 1; seq <= kCloses; ++seq) {
+                const httplib::Headers h{
+                    {"Device-Serial", "till-" + std::to_string(t)},
+                    {"Idempotency-Key", "till-" + std::to_string(t) + "-" + std::to_string(seq)}};
+                const int tries = seq % 10 == 0 ? 2 : 1;
+                for (int k = 0; k < tries; ++k) {
+                    const int port = (seq + k + t) % 2 ? a.port() : b.port();
+                    statuses[size_t(t)].push_back(
+                        call(port, "POST", "/api/v3/1/order", close(t, seq), cashier, h).status);
+                }
+            }
+            // A number of the series sent again for another bill.
+            duplicate[size_t(t)] = call(a.port(), "POST", "/api/v3/1/order", close(t, 7), cashier,
+                                        {{"Device-Serial", "till-" + std::to_string(t)}})
+                                       .status;
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kTills; ++t) {
+        SCOPED_TRACE("till " + std::to_string(t));
+        std::map<int, int> count;
+        for (int st : statuses[size_t(t)]) ++count[st];
+        EXPECT_EQ(count[201], kCloses);
+        EXPECT_EQ(count[200], kCloses / 10);  // the retries answer the order the first try made
+        EXPECT_EQ(duplicate[size_t(t)], 409);
+        const std::string p = std::to_string(pos[size_t(t)]);
+        EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices WHERE pos_id = " + p), kCloses);
+        EXPECT_EQ(sqlInt("SELECT COUNT(DISTINCT seq) FROM tax_invoices WHERE pos_id = " + p), kCloses);
+        EXPECT_EQ(sqlInt("SELECT MIN(seq) FROM tax_invoices WHERE pos_id = " + p), 1);
+        EXPECT_EQ(sqlInt("SELECT MAX(seq) FROM tax_invoices WHERE pos_id = " + p), kCloses);
+        EXPECT_EQ(call(b.port(), "GET", "/api/v3/1/posId/till-" + std::to_string(t), "", cashier)
+                      .json()["lastInvoiceSeq"],
+                  kCloses);
+    }
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders WHERE status = 1"), kTills * kCloses);
 }
 
 // A training server on the same database numbers its closes in series of their own.
@@ -328,6 +462,34 @@ TEST(InvoiceRules, TaxIdsAndNumbers) {
     EXPECT_EQ(invoiceNumber(InvoiceKind::abbreviated, false, 3, 123), "3-000123");
     EXPECT_EQ(invoiceNumber(InvoiceKind::abbreviated, true, 3, 45), "T3-000045");
     EXPECT_EQ(invoiceNumber(InvoiceKind::full, true, 12, 1234567), "TF12-1234567");
+    // Read back: only the spelling written above.
+    const struct {
+        const char* text;
+        bool reads;
+        InvoiceKind kind;
+        bool training;
+        std::int64_t pos, seq;
+    } numbers[] = {
+        {"3-000123", true, InvoiceKind::abbreviated, false, 3, 123},
+        {"TF12-1234567", true, InvoiceKind::full, true, 12, 1234567},
+        {"T3-000045", true, InvoiceKind::abbreviated, true, 3, 45},
+        {"3-123", false, {}, false, 0, 0},
+        {"3-000000", false, {}, false, 0, 0},
+        {"FT3-000001", false, {}, false, 0, 0},
+        {"-000001", false, {}, false, 0, 0},
+        {"3-00000a", false, {}, false, 0, 0},
+        {"3-0000001", false, {}, false, 0, 0},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.text);
+        const auto parts = parseInvoiceNumber(n.text);
+        ASSERT_EQ(parts.has_value(), n.reads);
+        if (!parts) continue;
+        EXPECT_EQ(parts->kind, n.kind);
+        EXPECT_EQ(parts->training, n.training);
+        EXPECT_EQ(parts->posId, n.pos);
+        EXPECT_EQ(parts->seq, n.seq);
+    }
     const TaxFigures f = taxFigures(798.0, 67.7571);
     EXPECT_DOUBLE_EQ(f.vat, 67.76);
     EXPECT_DOUBLE_EQ(f.beforeVat, 730.24);

@@ -44,17 +44,23 @@ void Catalogue::shop(Ctx& c) {
 void Catalogue::posId(Ctx& c) {
     const std::string& serial = c.seg.at(2);
     if (serial.size() > 128) throw ApiError(422, "the serial number is too long");
-    auto answer = [&](std::int64_t id) { c.json({{"posId", std::to_string(id)}, {"serial", serial}}); };
+    // With the last number of the device's series in this mode: a till that numbers its own
+    // bills and lost its data (reinstalled, restored) continues after it.
+    auto answer = [&](Connection& conn, std::int64_t id) {
+        c.json({{"posId", std::to_string(id)},
+                {"serial", serial},
+                {"lastInvoiceSeq", lastInvoiceSeq(conn, c.shopId, id, opts.training)}});
+    };
     {
         auto conn = db.read();
         auto s = conn->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
         s.args(c.shopId, serial);
-        if (s.step()) return answer(s.i64(0));
+        if (s.step()) return answer(*conn, s.i64(0));
     }
     WriteTxn t(db);
     const std::int64_t id = registerPos(t.conn(), c.shopId, serial);
+    answer(t.conn(), id);
     t.commit();
-    answer(id);
 }
 
 void Catalogue::reasons(Ctx& c, const char* kind) {
@@ -132,8 +138,7 @@ void Catalogue::categories(Ctx& c) {
         "SELECT id, name, type, image_url FROM categories WHERE shop_id = ? ORDER BY position, id");
     s.args(c.shopId);
     Json list = Json::array();
-    while (s.step())
-    {
+    while (s.step()) {
         // A picture sent through the back office is no address: the tills then ask for
         // "/images/" + id + ".jpg", where it is served.
         const std::string url = s.text(3);

@@ -76,3 +76,54 @@ void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, boo
 }
 
 }  // namespace pos::server
+
+namespace pos::server {
+
+void recordTillNumber(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                      std::int64_t orderId, const std::string& number, std::int64_t issuedMs) {
+    const std::optional<InvoiceNumberParts> parts = parseInvoiceNumber(number);
+    if (!parts || parts->kind != InvoiceKind::abbreviated || parts->training != training || pos == 0 ||
+        parts->posId != pos)
+        throw ApiError(422, "invoice_no " + number + " is not of this device's series");
+    {
+        auto s = w.prepare(
+            "SELECT order_id FROM tax_invoices WHERE shop_id = ? AND kind = 'abbreviated' AND training = ? "
+            "AND pos_id = ? AND seq = ?");
+        s.args(shopId, training ? 1 : 0, pos, parts->seq);
+        if (s.step()) {
+            if (s.i64(0) == orderId) return;
+            throw ApiError(409, "invoice_no " + number + " is used by another bill");
+        }
+    }
+    {
+        auto s = w.prepare("SELECT 1 FROM tax_invoices WHERE order_id = ? AND kind = 'abbreviated'");
+        s.args(orderId);
+        if (s.step()) return;
+    }
+    w.prepare(
+         "INSERT INTO invoice_counters(shop_id, pos_id, kind, training, last_no) VALUES(?, ?, 'abbreviated', "
+         "?, ?) "
+         "ON CONFLICT(shop_id, pos_id, kind, training) DO UPDATE SET last_no = "
+         "MAX(invoice_counters.last_no, excluded.last_no)",
+         "INSERT INTO invoice_counters(shop_id, pos_id, kind, training, last_no) VALUES(?, ?, 'abbreviated', "
+         "?, ?) "
+         "ON CONFLICT(shop_id, pos_id, kind, training) DO UPDATE SET last_no = "
+         "GREATEST(invoice_counters.last_no, excluded.last_no)")
+        .args(shopId, pos, training ? 1 : 0, parts->seq)
+        .run();
+    w.prepare(
+         "INSERT INTO tax_invoices(shop_id, order_id, kind, training, pos_id, seq, number, issued) "
+         "VALUES(?, ?, 'abbreviated', ?, ?, ?, ?, ?)")
+        .args(shopId, orderId, training ? 1 : 0, pos, parts->seq, number, issuedMs)
+        .run();
+}
+
+std::int64_t lastInvoiceSeq(Connection& c, std::int64_t shopId, std::int64_t pos, bool training) {
+    auto s = c.prepare(
+        "SELECT COALESCE(MAX(last_no), 0) FROM invoice_counters WHERE shop_id = ? AND pos_id = ? AND kind = "
+        "'abbreviated' AND training = ?");
+    s.args(shopId, pos, training ? 1 : 0);
+    return s.step() ? s.i64(0) : 0;
+}
+
+}  // namespace pos::server

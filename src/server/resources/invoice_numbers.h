@@ -42,6 +42,19 @@ std::int64_t requestPos(Connection& w, const Ctx& c);
 // doc["invoice_no"].
 void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
                      std::int64_t orderId, Json& doc, const Order& o);
+// Inside the write that stores `o` as order `orderId`, for a till that numbers its own bills: the
+// paid close's number `number` (doc["invoice_no"] as the till sent it) is recorded for the bill,
+// issued at `issuedMs` (the till's closing time), and the counter of the series is raised to it,
+// so numbers the server gives that POS later (an older till, the bank's callback) follow it.
+// Fails with ApiError 422 for a number that is not of this POS's abbreviated series in this
+// mode, 409 for a number the series holds for another bill. A bill that has its number already
+// keeps it (nothing is recorded). The till's closing time `issuedMs` is ms since the epoch.
+void recordTillNumber(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,
+                      std::int64_t orderId, const std::string& number, std::int64_t issuedMs);
+// The last number of the abbreviated series of `pos` in the mode, 0 for none: a till that lost
+// its data continues from it.
+std::int64_t lastInvoiceSeq(Connection& c, std::int64_t shopId, std::int64_t pos, bool training);
+
 // The same for a close the server makes itself (the bank's payment callback), numbered in the
 // series of `pos` (0: the server's own series, which no device shares).
 void numberPaidCloseAt(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,

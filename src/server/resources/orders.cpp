@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/order.h"
+#include "core/sales_summary.h"
 #include "core/user.h"
 #include "server/bill_check.h"
 #include "server/resources/catalogue.h"
@@ -106,6 +107,20 @@ void keepKitchenMarks(Json& items, const Json& stored) {
 // is part of the statement that writes the order, which saves a database round trip.
 #define QPOS_AREA_OF "COALESCE((SELECT area_id FROM shop_tables WHERE id = ? AND shop_id = ?), ?)"
 
+// When the bill was closed: the till's time in its "closed" log entry, else now (ms).
+std::int64_t closingMs(const Order& o) {
+    if (!o.logs.empty() && o.logs.back().note == "closed" && o.logs.back().timeStamp > 0)
+        return o.logs.back().timeStamp;
+    return nowMs();
+}
+
+// The number a till that numbers its own bills gave this paid close, "" for none.
+std::string tillNumber(const Json& sent, const Order& o) {
+    const Json* n = jr::field(sent, "invoice_no");
+    if (!n || !n->is_string() || !isPaidClose(o)) return "";
+    return n->get<std::string>();
+}
+
 // Writes the document to the row `id`; the closing time is kept from the first close.
 void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Json& doc, const Order& o,
                 bool wasClosed) {
@@ -116,7 +131,7 @@ void storeOrder(Connection& conn, std::int64_t shopId, std::int64_t id, const Js
         conn.prepare("UPDATE orders SET doc = ?, status = ?, table_id = ?, area_id = " QPOS_AREA_OF
                      ", closed = CASE WHEN ? = 0 THEN NULL WHEN ? = 1 THEN closed ELSE ? END WHERE id = ?");
     s.args(jsonText(doc), closed ? 1 : 0, o.table.id, o.table.id, shopId, o.table.areaId, closed ? 1 : 0,
-           wasClosed ? 1 : 0, nowS(), id);
+           wasClosed ? 1 : 0, closingMs(o) / 1000, id);
     s.run();
     announceTables(conn, shopId, id);
 }
@@ -264,7 +279,7 @@ void Orders::postOrder(Ctx& c) {
         "VALUES(?, ?, " QPOS_AREA_OF ", ?, ?, ?, '{}') RETURNING id");
     ins.args(c.shopId, o.table.id, o.table.id, c.shopId, o.table.areaId, closed ? 1 : 0, now);
     if (closed)
-        ins.bind(8, now);
+        ins.bind(8, closingMs(o) / 1000);
     else
         ins.bindNull(8);
     const std::int64_t id = ins.step() ? ins.i64(0) : t->lastId();
@@ -273,6 +288,10 @@ void Orders::postOrder(Ctx& c) {
     // series.
     const std::int64_t pos = requestPos(t.conn(), c);
     if (pos) doc["pos_id"] = pos;
+    if (const std::string till = tillNumber(sent, o); !till.empty()) {
+        recordTillNumber(t.conn(), c.shopId, pos, opts.training, id, till, closingMs(o));
+        doc["invoice_no"] = till;
+    }
     numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     const std::string text = jsonText(doc);
     t->prepare("UPDATE orders SET doc = ? WHERE id = ?").args(text, id).run();
@@ -340,6 +359,10 @@ void Orders::patchOrder(Ctx& c) {
                                     "): cancel it and issue a new one, or issue a credit or debit note");
         if (c.me().level > kManager) throw ApiError(401, "a closed bill changes only at manager level");
         doc["logs"].push_back(auditEntry(c.me(), "changed after closing: " + changed));
+    }
+    if (const std::string till = tillNumber(sent, o); !till.empty() && !jr::field(doc, "invoice_no")) {
+        recordTillNumber(t.conn(), c.shopId, pos, opts.training, id, till, closingMs(o));
+        doc["invoice_no"] = till;
     }
     numberPaidClose(t.conn(), c.shopId, pos, opts.training, id, doc, o);
     storeOrder(t.conn(), c.shopId, id, doc, o, wasClosed);
