@@ -659,39 +659,33 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_TRUE(click(window, QStringLiteral("moveTable")));
     ASSERT_TRUE(click(window, QStringLiteral("changeTableConfirm")));
     spinUntil([] { return false; }, 800);  // the menu leaves, the floor plan shows again
-    ShopTable target;
-    int targetIndex = -1;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
-            return grid && grid->property("count").toInt() > 1;
-        },
-        10000));
-    {
-        const auto& tables =
-            w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id);
-        // The tiles are in the floor plan's order: found by the name each tile shows.
-        for (int i = 0; i < grid->property("count").toInt() && targetIndex < 0; ++i) {
-            QQuickItem* item = nullptr;
-            QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                                      Q_ARG(int, i));
-            if (!item) continue;
-            const QString label = item->property("label").toString();
-            for (const ShopTable& t : tables)
-                if (t.id != table.id && t.status == 0 && QString::fromStdString(t.name) == label) {
-                    target = t;
-                    targetIndex = i;
+    // The floor plan's tile that shows `label`, once the grid has it.
+    const auto tileLabelled = [&](const QString& label) -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        spinUntil(
+            [&] {
+                grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
+                for (int i = 0; grid && i < grid->property("count").toInt() && !found; ++i) {
+                    QQuickItem* item = nullptr;
+                    QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                              Q_ARG(int, i));
+                    if (item && item->property("label").toString() == label) found = item;
                 }
-        }
-    }
-    ASSERT_GE(targetIndex, 0);
-    {
-        QQuickItem* item = nullptr;
-        QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                                  Q_ARG(int, targetIndex));
-        ASSERT_TRUE(item);
-        tap(window, item);
-    }
+                return found != nullptr;
+            },
+            10000);
+        return found;
+    };
+    // An empty table of the same area.
+    std::optional<ShopTable> free;
+    for (const ShopTable& t :
+         w.client->session().globaltables().at(w.client->session().globalAreas().at(0).id))
+        if (t.id != table.id && t.status == 0 && !free) free = t;
+    ASSERT_TRUE(free);
+    const ShopTable target = *free;
+    QQuickItem* targetTile = tileLabelled(QString::fromStdString(target.name));
+    ASSERT_TRUE(targetTile);
+    tap(window, targetTile);
     ASSERT_TRUE(spinUntil(
         [&] {
             menu = window->findChild<OrderMenuController*>(QStringLiteral("orderMenuController"));
@@ -754,21 +748,8 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     ASSERT_EQ(w.client->session().currentUser()->role, "cashier");
     ASSERT_TRUE(spinUntil([&] { return w.spies.lastRoute() == QStringLiteral("FloorPlanScreen"); }, 10000));
     spinUntil([] { return false; }, 1500);  // the floor plan's first load resets its grid
-    QQuickItem* billTile = nullptr;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            grid = findVisible(window->contentItem(), QStringLiteral("tableGrid"));
-            if (!grid) return false;
-            for (int i = 0; i < grid->property("count").toInt() && !billTile; ++i) {
-                QQuickItem* item = nullptr;
-                QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                                          Q_ARG(int, i));
-                if (item && item->property("label").toString() == QString::fromStdString(target.name))
-                    billTile = item;
-            }
-            return billTile != nullptr;
-        },
-        10000));
+    QQuickItem* billTile = tileLabelled(QString::fromStdString(target.name));
+    ASSERT_TRUE(billTile);
     tap(window, billTile);
     ASSERT_TRUE(spinUntil(
         [&] {
