@@ -22,6 +22,7 @@
 #include "app/backend/client_back_office.h"
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/singletons.h"
@@ -46,6 +47,7 @@ struct World {
     std::string token;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientSession> backend;
+    std::unique_ptr<pos::ClientSessionState> state;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -73,6 +75,7 @@ struct World {
         client = std::make_unique<pos::Client>(std::move(co));
         QCoro::waitFor(client->prefs().loadSecrets());
         backend = std::make_unique<pos::ClientSession>(*client);
+        state = std::make_unique<pos::ClientSessionState>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
@@ -82,6 +85,7 @@ struct World {
         office = std::make_unique<pos::ClientBackOffice>(*client, *desk);
         backOffice = std::make_unique<pos::BackOffice>(office.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::SessionState::set(state.get());
         pos::FloorService::set(floor.get());
         pos::BackOffice::set(backOffice.get());
     }
@@ -89,12 +93,14 @@ struct World {
         pos::BackOffice::set(nullptr);
         pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
+        pos::SessionState::set(nullptr);
         server->stop();
     }
 
     bool signIn() {
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(shell.get()));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QStringLiteral("manager@demo.quorvel.example"));
         login.setProperty("password", QString::fromLatin1(kPassword));

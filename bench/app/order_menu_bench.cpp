@@ -26,6 +26,7 @@
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/singletons.h"
@@ -54,6 +55,7 @@ struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientSession> backend;
+    std::unique_ptr<pos::ClientSessionState> state;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -83,6 +85,7 @@ struct World {
                                         .email = kEmail,
                                         .password = kPassword});
         backend = std::make_unique<pos::ClientSession>(*client);
+        state = std::make_unique<pos::ClientSessionState>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
@@ -96,6 +99,7 @@ struct World {
         services =
             std::make_unique<pos::OrderingServices>(cart.get(), catalog.get(), sender.get(), printers.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::SessionState::set(state.get());
         pos::FloorService::set(floor.get());
         pos::OrderingServices::set(services.get());
     }
@@ -103,6 +107,7 @@ struct World {
         pos::OrderingServices::set(nullptr);
         pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
+        pos::SessionState::set(nullptr);
     }
 
     QQuickItem* find(const QString& name) const {
@@ -118,6 +123,7 @@ struct World {
         client->session().setApiTimeoutSeconds(0);
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(shell.get()));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", kEmail);
         login.setProperty("password", kPassword);

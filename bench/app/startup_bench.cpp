@@ -18,6 +18,7 @@
 
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/singletons.h"
@@ -38,6 +39,7 @@ struct World {
     QTemporaryDir clientDir;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientSession> backend;
+    std::unique_ptr<pos::ClientSessionState> state;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -52,17 +54,20 @@ struct World {
         QCoro::waitFor(client->prefs().loadSecrets());
         pos::bench::fillStore(*client, {.tablesPerArea = {288, 12}, .email = kEmail, .password = kPassword});
         backend = std::make_unique<pos::ClientSession>(*client);
+        state = std::make_unique<pos::ClientSessionState>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
         shell = std::make_unique<pos::AppShell>(loc.get());
         shell->setImmersive(false);
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::SessionState::set(state.get());
         pos::FloorService::set(floor.get());
     }
     ~World() {
         pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
+        pos::SessionState::set(nullptr);
     }
 };
 
@@ -114,6 +119,7 @@ void BM_OfflineSignInToFloorPlan(benchmark::State& state) {
         categoriesRead = 0;
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(world->shell.get()));
+        login.setSession(world->state.get());
         login.setBackend(world->backend.get());
         login.setProperty("email", kEmail);
         login.setProperty("password", kPassword);

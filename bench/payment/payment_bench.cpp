@@ -26,6 +26,7 @@
 #include "app/backend/client_payment_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "app/common/singletons.h"
@@ -71,6 +72,7 @@ struct World {
     int serverPort = 0, printerPort = 0;
     std::unique_ptr<pos::Client> client;
     std::unique_ptr<pos::ClientSession> backend;
+    std::unique_ptr<pos::ClientSessionState> state;
     std::unique_ptr<pos::ClientFloorService> floor;
     std::unique_ptr<pos::AppLocalizations> loc;
     std::unique_ptr<pos::AppShell> shell;
@@ -110,6 +112,7 @@ struct World {
         client = std::make_unique<pos::Client>(std::move(co));
         client->session().setDeviceSerialNumber(QStringLiteral("bench-till"));
         backend = std::make_unique<pos::ClientSession>(*client);
+        state = std::make_unique<pos::ClientSessionState>(*client);
         floor = std::make_unique<pos::ClientFloorService>(*client);
         loc = std::make_unique<pos::AppLocalizations>();
         loc->load({});
@@ -125,6 +128,7 @@ struct World {
         payment = std::make_unique<pos::ClientPaymentService>(*client, *desk);
         paymentServices = std::make_unique<pos::PaymentServices>(payment.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
+        pos::SessionState::set(state.get());
         pos::FloorService::set(floor.get());
         pos::OrderingServices::set(services.get());
         pos::PaymentServices::set(paymentServices.get());
@@ -136,6 +140,7 @@ struct World {
         pos::OrderingServices::set(nullptr);
         pos::FloorService::set(nullptr);
         pos::AppSingletons::set(nullptr, nullptr, nullptr);
+        pos::SessionState::set(nullptr);
         printer.kill();
         printer.waitForFinished(3000);
         server.kill();
@@ -153,6 +158,7 @@ struct World {
         }
         pos::LoginController login;
         login.setProperty("shell", QVariant::fromValue(shell.get()));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QStringLiteral("cashier@demo.quorvel.example"));
         login.setProperty("password", QStringLiteral("bench-54"));
@@ -268,6 +274,7 @@ void BM_CloseToReceiptJob(benchmark::State& state) {
         w.savedBill();
         pos::PaymentController ctl;
         ctl.setProperty("backend", QVariant::fromValue<pos::Backend*>(w.backend.get()));
+        ctl.setProperty("session", QVariant::fromValue<pos::SessionState*>(w.state.get()));
         ctl.setProperty("shell", QVariant::fromValue(w.shell.get()));
         ctl.setProperty("service", QVariant::fromValue<pos::PaymentService*>(w.payment.get()));
         ctl.setSelectLockMs(0);

@@ -18,6 +18,7 @@
 #include "app/backend/client_back_office.h"
 #include "app/backend/client_payment_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/payment/payment_controller.h"
 #include "app/shell/login_controller.h"
@@ -56,6 +57,7 @@ protected:
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         desk = std::make_unique<PrintDesk>(
             client->session(), [this] { return client->nowMs(); },
             [this](const QString& text, int) { printerErrors << text; });
@@ -64,6 +66,7 @@ protected:
 
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QStringLiteral("cashier@demo.quorvel.example"));
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
@@ -104,7 +107,7 @@ protected:
     // Closes currentOrder on the payment screen's view model with `method`.
     void closeBill(const std::string& method) {
         PaymentController pay;
-        wire(pay, backend.get(), &shell);
+        wire(pay, backend.get(), state.get(), &shell);
         pay.setProperty("service", QVariant::fromValue<PaymentService*>(payments.get()));
         pay.setSelectLockMs(0);
         int dialog = 0;
@@ -157,6 +160,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientPaymentService> payments;
     std::unique_ptr<ClientBackOffice> office;

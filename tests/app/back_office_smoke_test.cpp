@@ -115,6 +115,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     AppShell shell(&loc);
     shell.setImmersive(false);
     AppSingletons::set(&backend, &shell, &loc);
+    SessionState::set(&backend.state);
     FakeCart cart;
     FakeCatalog catalog;
     FakeSender sender;
@@ -135,7 +136,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     FakeSettings settings;
     settings.user = backend.user;
     settings.shop = backend.shop;
-    settings.shiftOpen = office.shift.has_value();
+    settings.setShiftOpen(office.shift.has_value());
     SettingsServices settingsServices(&settings);
     SettingsServices::set(&settingsServices);
 

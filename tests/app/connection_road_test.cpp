@@ -9,6 +9,7 @@
 
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/ordering/floor_plan_controller.h"
 #include "app/shell/login_controller.h"
@@ -40,6 +41,7 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
         tick = std::make_unique<ConnectivityTick>(*client, kTickMs);
     }
@@ -48,6 +50,7 @@ struct Device {
     bool signIn(const char* email, const char* password = PosServer::kPassword) {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QString::fromLatin1(email));
         login.setProperty("password", QString::fromLatin1(password));
@@ -72,6 +75,7 @@ struct Device {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ConnectivityTick> tick;
     AppLocalizations loc;
@@ -108,13 +112,13 @@ TEST_F(ConnectionRoadTest, AnOutageIsShownWithinTwoTicksAndHealsItselfWhenTheSer
     Session& s = waiter->session();
     waiter->tick->start();
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->state.get(), waiter->floorService.get(), &waiter->shell);
     floor.setPollInterval(kTickMs);
     floor.start();
     settle(3 * kTickMs);
     ASSERT_TRUE(s.online());
     EXPECT_FALSE(floor.serverUnreachable());
-    EXPECT_TRUE(waiter->backend->onlineIndicator());
+    EXPECT_TRUE(waiter->state->onlineIndicator());
 
     server.stop();
     const int ticksAtStop = waiter->tick->ticks();
@@ -122,7 +126,7 @@ TEST_F(ConnectionRoadTest, AnOutageIsShownWithinTwoTicksAndHealsItselfWhenTheSer
     EXPECT_LE(waiter->tick->ticks() - ticksAtStop, 2);
     // The screens follow: the red dot, one alert, the banner once two poll periods passed.
     ASSERT_TRUE(spinUntil([&] { return floor.serverUnreachable(); }, 10 * kTickMs));
-    EXPECT_FALSE(waiter->backend->onlineIndicator());
+    EXPECT_FALSE(waiter->state->onlineIndicator());
     EXPECT_EQ(waiter->spies.alerts.size(), 1);
     EXPECT_FALSE(floor.tablesAsOf().isEmpty());
 
@@ -138,7 +142,7 @@ TEST_F(ConnectionRoadTest, AnOutageIsShownWithinTwoTicksAndHealsItselfWhenTheSer
     ASSERT_TRUE(spinUntil([&] { return s.online(); }, 10 * kTickMs));
     ASSERT_TRUE(spinUntil([&] { return waiter->client->store().queueSize() == 0; }, 20 * kTickMs));
     ASSERT_TRUE(spinUntil([&] { return !floor.serverUnreachable(); }, 10 * kTickMs));
-    ASSERT_TRUE(spinUntil([&] { return waiter->backend->onlineIndicator(); }, 10 * kTickMs));
+    ASSERT_TRUE(spinUntil([&] { return waiter->state->onlineIndicator(); }, 10 * kTickMs));
     EXPECT_EQ(waiter->spies.alerts.size(), 1);
     EXPECT_EQ(waiter->spies.lastMessage(), waiter->shell.tr(QStringLiteral("your_connection_is_online")));
 
@@ -160,7 +164,7 @@ TEST_F(ConnectionRoadTest, AnOccupiedTableOpenedWhileTheServerIsDownIsNeverAnEmp
     auto manager = device("cashier-tablet");
     ASSERT_TRUE(manager->signIn(kManager));
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->state.get(), waiter->floorService.get(), &waiter->shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();
@@ -175,9 +179,9 @@ TEST_F(ConnectionRoadTest, AnOccupiedTableOpenedWhileTheServerIsDownIsNeverAnEmp
     ASSERT_GT(unseen.id, 0);
     run(floor.pollTick());
     run(floor.openTable(tableNamed(floor, "A2")));
-    ASSERT_TRUE(waiter->backend->currentOrder());
-    ASSERT_EQ(waiter->backend->currentOrder()->id, seen.id);
-    waiter->backend->setCurrentOrder(std::nullopt);
+    ASSERT_TRUE(waiter->state->currentOrder());
+    ASSERT_EQ(waiter->state->currentOrder()->id, seen.id);
+    waiter->state->setCurrentOrder(std::nullopt);
 
     server.stop();
     for (const bool tickNoticed : {false, true}) {
@@ -188,28 +192,28 @@ TEST_F(ConnectionRoadTest, AnOccupiedTableOpenedWhileTheServerIsDownIsNeverAnEmp
         } else {
             ASSERT_TRUE(waiter->session().online());
         }
-        waiter->backend->setCurrentOrder(std::nullopt);
+        waiter->state->setCurrentOrder(std::nullopt);
         run(floor.openTable(tableNamed(floor, "A2")));
-        ASSERT_TRUE(waiter->backend->currentOrder());
-        EXPECT_EQ(waiter->backend->currentOrder()->id, seen.id);
-        EXPECT_EQ(waiter->backend->currentOrder()->items.size(), 1u);
+        ASSERT_TRUE(waiter->state->currentOrder());
+        EXPECT_EQ(waiter->state->currentOrder()->id, seen.id);
+        EXPECT_EQ(waiter->state->currentOrder()->items.size(), 1u);
 
-        waiter->backend->setCurrentOrder(std::nullopt);
+        waiter->state->setCurrentOrder(std::nullopt);
         QSignalSpy question(&floor, &FloorPlanController::newBillConfirmRequested);
         const qsizetype pushes = waiter->spies.pushes.size();
         run(floor.openTable(tableNamed(floor, "A3")));
-        EXPECT_FALSE(waiter->backend->currentOrder());
+        EXPECT_FALSE(waiter->state->currentOrder());
         EXPECT_EQ(waiter->spies.pushes.size(), pushes);
         ASSERT_EQ(question.size(), 1);
         EXPECT_EQ(question[0][0].toString(), QStringLiteral("A3"));
         floor.confirmNewBill(false);
-        EXPECT_FALSE(waiter->backend->currentOrder());
+        EXPECT_FALSE(waiter->state->currentOrder());
     }
     // Asked and confirmed, the new bill is a local one that will wait in the queue.
     run(floor.openTable(tableNamed(floor, "A3")));
     floor.confirmNewBill(true);
-    ASSERT_TRUE(waiter->backend->currentOrder());
-    EXPECT_LT(waiter->backend->currentOrder()->id, 0);
+    ASSERT_TRUE(waiter->state->currentOrder());
+    EXPECT_LT(waiter->state->currentOrder()->id, 0);
     floor.stop();
 }
 
@@ -239,13 +243,13 @@ TEST_F(ConnectionRoadTest, SignInWithTheServerDownUsesTheRememberedSignInOrSaysS
         EXPECT_EQ(opened, *c.route != '\0');
         if (opened) {
             EXPECT_EQ(c.device->spies.lastRoute(), QString::fromLatin1(c.route));
-            ASSERT_TRUE(c.device->backend->currentUser());
-            EXPECT_TRUE(c.device->backend->currentUser()->apiToken.empty());
+            ASSERT_TRUE(c.device->state->currentUser());
+            EXPECT_TRUE(c.device->state->currentUser()->apiToken.empty());
             EXPECT_FALSE(c.device->floorService->areas().empty());
             EXPECT_FALSE(c.device->session().online());
             c.device->backend->dropSession();
         } else {
-            EXPECT_FALSE(c.device->backend->currentUser());
+            EXPECT_FALSE(c.device->state->currentUser());
             EXPECT_EQ(c.device->spies.lastMessage(), c.device->shell.tr(QString::fromLatin1(c.message)));
         }
     }

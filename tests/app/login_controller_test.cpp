@@ -23,6 +23,7 @@ protected:
 
     void open(LoginController& login) {
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(&backend.state);
         login.setBackend(&backend);
     }
 

@@ -65,6 +65,7 @@ protected:
         catalog.items[3] = {cola, juice};
         catalog.reasons = {"wrong dish", "customer left", "wrong dish"};
         ctl.setProperty("backend", QVariant::fromValue<Backend*>(&backend));
+        ctl.setProperty("session", QVariant::fromValue<SessionState*>(&backend.state));
         ctl.setProperty("shell", QVariant::fromValue(&shell));
         ctl.setProperty("cart", QVariant::fromValue<CartService*>(&cart));
         ctl.setProperty("catalog", QVariant::fromValue<CatalogService*>(&catalog));

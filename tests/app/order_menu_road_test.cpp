@@ -27,6 +27,7 @@
 #include "app/backend/client_payment_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/singletons.h"
 #include "app/kitchen/kitchen_controller.h"
@@ -68,6 +69,7 @@ struct Waiter {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(QStringLiteral("order-tablet"));
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         floor = std::make_unique<ClientFloorService>(*client);
         cart = std::make_unique<ClientCartService>(*client);
         catalog = std::make_unique<ClientCatalogService>(*client);
@@ -81,6 +83,7 @@ struct Waiter {
     bool signIn(const QString& email = QStringLiteral("staff@demo.quorvel.example")) {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", email);
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
@@ -109,6 +112,7 @@ struct Waiter {
         table.comment = tableComment;
         cart->setCurrentOrder(Order::init(client->store().nextLocalOrderId(), table, area.name));
         menu.setProperty("backend", QVariant::fromValue<Backend*>(backend.get()));
+        menu.setProperty("session", QVariant::fromValue<SessionState*>(state.get()));
         menu.setProperty("shell", QVariant::fromValue(&shell));
         menu.setProperty("cart", QVariant::fromValue<CartService*>(cart.get()));
         menu.setProperty("catalog", QVariant::fromValue<CatalogService*>(catalog.get()));
@@ -141,6 +145,7 @@ struct Waiter {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientCartService> cart;
     std::unique_ptr<ClientCatalogService> catalog;
@@ -483,6 +488,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     w.client->session().setShowSpicy(true);
     w.shell.setImmersive(false);
     AppSingletons::set(w.backend.get(), &w.shell, &w.loc);
+    SessionState::set(w.state.get());
     FloorService::set(w.floor.get());
     OrderingServices services(w.cart.get(), w.catalog.get(), w.sender.get(), w.printers.get());
     OrderingServices::set(&services);
@@ -493,6 +499,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
+            SessionState::set(nullptr);
             FloorService::set(nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);
@@ -612,6 +619,7 @@ TEST(OrderMenuUiRoadTest, ATableTapLeadsToASavedOrderAndATicket) {
     ClientKitchenService kitchenService(*k.client);
     KitchenController display;
     display.setProperty("service", QVariant::fromValue<KitchenService*>(&kitchenService));
+    display.setProperty("session", QVariant::fromValue<SessionState*>(k.state.get()));
     run(display.initResource());
     const auto shown =
         std::find_if(display.cardList().begin(), display.cardList().end(), [&](const KitchenCard& c) {

@@ -151,7 +151,7 @@ TEST_F(PaymentTest, AmountsFollowTheOrderTypeTheVatRuleAndTheServiceChargeSwitch
         SCOPED_TRACE(c.name);
         backend.shop->setting.vat_exclude = c.vatExclude;
         backend.shop->setting.services_charge_enable = 1;
-        service.charge = c.charge;
+        backend.charge = c.charge;
         PaymentController one;
         wire(one, &backend, &shell);
         one.setProperty("service", QVariant::fromValue<PaymentService*>(&service));

@@ -16,6 +16,7 @@
 #include "app/backend/client_payment_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/singletons.h"
 #include "app/ordering/order_menu_controller.h"
@@ -81,6 +82,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     Client client(std::move(o));
     client.session().setDeviceSerialNumber(QStringLiteral("till-ui"));
     ClientSession backend(client);
+    ClientSessionState state(client);
     ClientFloorService floor(client);
     ClientCartService cart(client);
     ClientCatalogService catalog(client);
@@ -91,6 +93,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(&state);
         login.setBackend(&backend);
         login.setProperty("email", QStringLiteral("cashier@demo.quorvel.example"));
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
@@ -127,6 +130,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     ASSERT_LT(total, 1000);
 
     AppSingletons::set(&backend, &shell, &loc);
+    SessionState::set(&state);
     FloorService::set(&floor);
     OrderingServices services(&cart, &catalog, &sender, &printers);
     OrderingServices::set(&services);
@@ -135,6 +139,7 @@ TEST(PaymentUiRoadTest, CheckBillToACashPaymentWithChangeAndBackToTheFloorPlan) 
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
+            SessionState::set(nullptr);
             FloorService::set(nullptr);
             OrderingServices::set(nullptr);
             PaymentServices::set(nullptr);

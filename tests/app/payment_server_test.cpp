@@ -16,6 +16,7 @@
 
 #include "app/backend/client_payment_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/payment/payment_controller.h"
 #include "app/payment/qr_page_controller.h"
@@ -60,6 +61,7 @@ protected:
         client->prefs().saveToPref("serialNumber", QStringLiteral("till-1"));
         client->session().setDeviceSerialNumber(QStringLiteral("till-1"));
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         desk = std::make_unique<PrintDesk>(
             client->session(), [this] { return client->nowMs(); },
             [this](const QString& text, int) { printerErrors << text; });
@@ -67,6 +69,7 @@ protected:
 
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QStringLiteral("cashier@demo.quorvel.example"));
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
@@ -84,7 +87,7 @@ protected:
         till.status = 1;
         setSessionPrinters(client->session(), {till});
 
-        wire(ctl, backend.get(), &shell);
+        wire(ctl, backend.get(), state.get(), &shell);
         ctl.setProperty("service", QVariant::fromValue<PaymentService*>(service.get()));
         ctl.setSelectLockMs(0);
         QObject::connect(&ctl, &PaymentController::dialogRequested,
@@ -141,6 +144,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientPaymentService> service;
     AppLocalizations loc;
@@ -284,7 +288,7 @@ TEST_F(PaymentServerTest, APromptPayBillIsFoundPaidThroughTheBankSandboxAndPrint
 
     // The page as the screen opens it; its check runs faster here than the till's 5 seconds.
     QrPageController page;
-    wire(page, backend.get(), &shell);
+    wire(page, backend.get(), state.get(), &shell);
     page.setProperty("service", QVariant::fromValue<PaymentService*>(service.get()));
     page.setProperty("data", shown[QStringLiteral("data")]);
     page.setProperty("picture", true);

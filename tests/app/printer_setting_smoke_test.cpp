@@ -38,6 +38,7 @@ TEST_P(PrinterSettingSmoke, EveryPrinterScreenAndDialogLoadsWithoutWarnings) {
     AppShell shell(&loc);
     shell.setImmersive(false);
     AppSingletons::set(&backend, &shell, &loc);
+    SessionState::set(&backend.state);
     FakeCart cart;
     FakeCatalog catalog;
     FakeSender sender;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include "app/backend/client_kitchen_service.h"
+#include "app/backend/client_session_state.h"
 #include "app/backend/ready_feed.h"
 #include "app/common/ready_board.h"
 #include "app/kitchen/kitchen_controller.h"
@@ -106,6 +107,8 @@ protected:
 
         service = std::make_unique<ClientKitchenService>(*kitchen->c);
         display.setProperty("service", QVariant::fromValue<KitchenService*>(service.get()));
+        kitchenSession = std::make_unique<ClientSessionState>(*kitchen->c);
+        display.setProperty("session", QVariant::fromValue<SessionState*>(kitchenSession.get()));
         run(display.initResource());
     }
     void TearDown() override { display.stop(); }
@@ -132,6 +135,7 @@ protected:
     std::unique_ptr<Device> waiter, kitchen;
     std::unique_ptr<ReadyBoard> board;
     std::unique_ptr<ClientKitchenService> service;
+    std::unique_ptr<ClientSessionState> kitchenSession;
     KitchenController display;
     ShopTable table;
     std::int64_t orderId = 0;

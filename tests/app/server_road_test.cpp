@@ -13,6 +13,7 @@
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_kitchen_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/kitchen/kitchen_controller.h"
 #include "app/ordering/floor_plan_controller.h"
@@ -56,6 +57,7 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
     }
 
@@ -63,6 +65,7 @@ struct Device {
     bool signIn(const char* email, const char* password = PosServer::kPassword) {
         LoginController login;
         login.setProperty("shell", QVariant::fromValue(&shell));
+        login.setSession(state.get());
         login.setBackend(backend.get());
         login.setProperty("email", QString::fromLatin1(email));
         login.setProperty("password", QString::fromLatin1(password));
@@ -74,6 +77,7 @@ struct Device {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<ClientFloorService> floorService;
     AppLocalizations loc;
     AppShell shell;
@@ -131,12 +135,12 @@ TEST_F(ServerRoadTest, SignInOpensTheHomeScreenOfTheUserLevel) {
         EXPECT_EQ(opened, *c.route != '\0');
         EXPECT_EQ(d->spies.lastRoute(), QString::fromLatin1(c.route));
         if (opened) {
-            ASSERT_TRUE(d->backend->currentUser());
-            EXPECT_EQ(d->backend->currentUser()->level, User::levelOf(d->backend->currentUser()->role));
-            EXPECT_EQ(d->backend->currentShop()->id, 1);
+            ASSERT_TRUE(d->state->currentUser());
+            EXPECT_EQ(d->state->currentUser()->level, User::levelOf(d->state->currentUser()->role));
+            EXPECT_EQ(d->state->currentShop()->id, 1);
             EXPECT_FALSE(d->floorService->areas().empty());
         } else {
-            EXPECT_FALSE(d->backend->currentUser());
+            EXPECT_FALSE(d->state->currentUser());
             EXPECT_EQ(d->spies.lastMessage(), d->shell.tr(QString::fromLatin1(c.message)));
         }
     }
@@ -146,7 +150,7 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     auto waiter = device("waiter-tablet");
     ASSERT_TRUE(waiter->signIn(kWaiter));
     FloorPlanController floor;
-    wire(floor, waiter->backend.get(), waiter->floorService.get(), &waiter->shell);
+    wire(floor, waiter->backend.get(), waiter->state.get(), waiter->floorService.get(), &waiter->shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();
@@ -166,9 +170,9 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     floor.tapTable(0);
     ASSERT_TRUE(spinUntil([&] { return !waiter->spies.pushes.isEmpty(); }));
     EXPECT_EQ(waiter->spies.lastPush(), QStringLiteral("OrderMenuScreen"));
-    ASSERT_TRUE(waiter->backend->currentOrder());
-    EXPECT_LT(waiter->backend->currentOrder()->id, 0);
-    EXPECT_EQ(waiter->backend->currentOrder()->table.id, first.id);
+    ASSERT_TRUE(waiter->state->currentOrder());
+    EXPECT_LT(waiter->state->currentOrder()->id, 0);
+    EXPECT_EQ(waiter->state->currentOrder()->table.id, first.id);
 
     // Another device saves an order on the second table: the next poll colours it.
     auto other = device("cashier-tablet");
@@ -191,13 +195,13 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     EXPECT_TRUE(static_cast<TableTileModel*>(floor.tiles())->tiles().at(std::size_t(secondIndex)).inUse);
 
     // Tapping it opens that order, read from the server.
-    waiter->backend->setCurrentOrder(std::nullopt);
+    waiter->state->setCurrentOrder(std::nullopt);
     const qsizetype pushes = waiter->spies.pushes.size();
     run(floor.openTable(floor.shownTables().at(std::size_t(secondIndex))));
     ASSERT_EQ(waiter->spies.pushes.size(), pushes + 1);
-    ASSERT_TRUE(waiter->backend->currentOrder());
-    EXPECT_EQ(waiter->backend->currentOrder()->id, saved.id);
-    EXPECT_EQ(waiter->backend->currentOrder()->items.size(), 1u);
+    ASSERT_TRUE(waiter->state->currentOrder());
+    EXPECT_EQ(waiter->state->currentOrder()->id, saved.id);
+    EXPECT_EQ(waiter->state->currentOrder()->items.size(), 1u);
 
     // With that order chosen the floor plan moves it: an occupied table refuses, a free one
     // takes it on the server.
@@ -214,12 +218,12 @@ TEST_F(ServerRoadTest, FloorPlanShowsTheDemoTablesAndFollowsTheServer) {
     EXPECT_EQ(moved.table.id, target.id);
 
     // A manager signs the waiter out elsewhere: the next poll ends the session here.
-    const std::int64_t waiterId = waiter->backend->currentUser()->id;
+    const std::int64_t waiterId = waiter->state->currentUser()->id;
     ASSERT_TRUE(run(kickUser(*other->client, waiterId)));
     run(floor.pollTick());  // the server refuses the token
     run(floor.pollTick());  // the next tick signs out
     ASSERT_TRUE(spinUntil([&] { return waiter->spies.lastRoute() == QStringLiteral("LoginScreen"); }));
-    EXPECT_FALSE(waiter->backend->currentUser());
+    EXPECT_FALSE(waiter->state->currentUser());
     floor.stop();
 }
 
@@ -248,7 +252,7 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
 
     ClientKitchenService kitchenService(*kds->client);
     KitchenController kitchen;
-    wire(kitchen, &kitchenService, &kds->shell);
+    wire(kitchen, &kitchenService, kds->state.get(), &kds->shell);
     EXPECT_TRUE(kitchen.canTap());
     EXPECT_FALSE(kitchen.canGoBack());
     run(kitchen.initResource());
@@ -284,7 +288,7 @@ TEST_F(ServerRoadTest, KitchenTapsReachTheServerAndTellTheWaiters) {
     ClientKitchenService waiterKitchen(*waiter->client);
     KitchenController look;
     look.setProperty("openedFromSettings", true);
-    wire(look, &waiterKitchen, &waiter->shell);
+    wire(look, &waiterKitchen, waiter->state.get(), &waiter->shell);
     EXPECT_FALSE(look.canTap());
     EXPECT_TRUE(look.canGoBack());
     run(look.initResource());

@@ -33,6 +33,7 @@ protected:
     template <class C>
     void wireTo(C& controller) {
         controller.setProperty("service", QVariant::fromValue<SettingsService*>(&settings));
+        controller.setProperty("session", QVariant::fromValue<SessionState*>(&settings.state));
         controller.setProperty("shell", QVariant::fromValue(&shell));
     }
     QString tr(const char* key) const { return loc.translate(QString::fromLatin1(key)); }
@@ -92,7 +93,7 @@ TEST_F(SettingsTest, HubShowsTheButtonsOfEachLevel) {
         SCOPED_TRACE(c.name);
         settings.user = makeUser(c.level);
         settings.shop->setting.report_lv = c.reportLevel;
-        settings.shiftOpen = c.shiftOpen;
+        settings.setShiftOpen(c.shiftOpen);
         SettingsController hub;
         wireTo(hub);
         hub.start();
@@ -138,7 +139,7 @@ TEST_F(SettingsTest, HubTapsOpenScreensDialogsAndEndTheSession) {
     SettingsController hub;
     wireTo(hub);
     hub.start();
-    settings.shiftOpen = true;
+    settings.setShiftOpen(true);
     hub.start();
     QSignalSpy dialogs(&hub, &SettingsController::dialogRequested);
     QSignalSpy backOffice(&hub, &SettingsController::backOfficeRequested);

@@ -57,6 +57,7 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
     AppShell shell(&loc);
     shell.setImmersive(false);
     AppSingletons::set(&backend, &shell, &loc);
+    SessionState::set(&backend.state);
     FakeCart cart;
     FakeCatalog catalog;
     FakeSender sender;
@@ -77,7 +78,7 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
     settings.shop->address = "99/1 ถนนสุขุมวิท\\nแขวงคลองเตย\\nกรุงเทพฯ 10110";
     settings.shop->taxId = "0105551234567";
     settings.shop->description = "อาหารไทยตามสั่ง / ម្ហូបថៃ";
-    settings.shiftOpen = true;
+    settings.setShiftOpen(true);
     settings.queued = 3;
     settings.refused = 1;
     settings.cacheSize = 1234.5;
@@ -87,6 +88,8 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
         member(4, "សុខា Sokha", 0, "code-2-000000000000"), member(5, "Lek", 7, "")};
     SettingsServices settingsServices(&settings);
     SettingsServices::set(&settingsServices);
+    // The settings screens show the session these values fill.
+    SessionState::set(&settings.state);
     FakeBackOffice office;
     BackOffice backOffice(&office);
     BackOffice::set(&backOffice);

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/backend/client_session_state.h"
 #include "app/backend/client_settings_service.h"
 #include "client/client.h"
 #include "client/support/run.h"
@@ -27,6 +28,7 @@ protected:
         o.secrets = SecretBackend::file;
         client = std::make_unique<Client>(std::move(o));
         service = std::make_unique<ClientSettingsService>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         fill();
     }
 
@@ -54,6 +56,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSettingsService> service;
+    std::unique_ptr<ClientSessionState> state;
 };
 
 TEST_F(SettingsStoreTest, EachClearDataOptionRemovesItsPartAndKeepsTheRest) {
@@ -93,7 +96,7 @@ TEST_F(SettingsStoreTest, EachClearDataOptionRemovesItsPartAndKeepsTheRest) {
         EXPECT_EQ(docs(LocalStore::tableOrders(5)), c.tableCopiesGo ? 0u : 1u);
         EXPECT_EQ(client->store().queueSize(), c.queueGoes ? 0 : 1);
         EXPECT_EQ(client->store().refusedCount(), c.queueGoes ? 0 : 1);
-        EXPECT_EQ(service->queuedOrders(), c.queueGoes ? 0 : 1);
+        EXPECT_EQ(state->queuedOrders(), c.queueGoes ? 0 : 1);
     }
 }
 

@@ -131,6 +131,7 @@ struct SmokeWorld {
         loc.setlang(lang);
         shell.setImmersive(false);
         AppSingletons::set(&backend, &shell, &loc);
+        SessionState::set(&backend.state);
         FloorService::set(&floor);
         fillMenu(cart, catalog, backend);
         OrderingServices::set(&services);

@@ -41,6 +41,7 @@ TEST_P(SplashTest, ChoosesTheFirstScreen) {
     };
     SplashController splash;
     splash.setProperty("backend", QVariant::fromValue(&backend));
+    splash.setProperty("session", QVariant::fromValue<SessionState*>(&backend.state));
     splash.setProperty("shell", QVariant::fromValue(&shell));
     QSignalSpy routes(&shell, &AppShell::replaceAllRequested);
     QSignalSpy shift(&splash, &SplashController::cashShiftRequired);
@@ -81,6 +82,7 @@ TEST(SplashTest, CancelledCashShiftEndsTheSession) {
     backend.prefs[QStringLiteral("apiToken")] = QStringLiteral("tok");
     SplashController splash;
     splash.setProperty("backend", QVariant::fromValue(&backend));
+    splash.setProperty("session", QVariant::fromValue<SessionState*>(&backend.state));
     splash.setProperty("shell", QVariant::fromValue(&shell));
     QSignalSpy routes(&shell, &AppShell::replaceAllRequested);
     splash.cashShiftDialogClosed(false);

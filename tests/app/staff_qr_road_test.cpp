@@ -15,6 +15,7 @@
 
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/backend/client_settings_service.h"
 #include "app/common/app_localizations.h"
 #include "app/common/singletons.h"
@@ -45,6 +46,7 @@ struct Device {
         client = std::make_unique<Client>(std::move(o));
         client->session().setDeviceSerialNumber(serial);
         backend = std::make_unique<ClientSession>(*client);
+        state = std::make_unique<ClientSessionState>(*client);
         floorService = std::make_unique<ClientFloorService>(*client);
         settings = std::make_unique<ClientSettingsService>(*client);
     }
@@ -52,6 +54,7 @@ struct Device {
     QTemporaryDir dir;
     std::unique_ptr<Client> client;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<ClientFloorService> floorService;
     std::unique_ptr<ClientSettingsService> settings;
     AppLocalizations loc;
@@ -85,7 +88,7 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
 
     {
         LoginController login;
-        wire(login, manager.backend.get(), &manager.shell);
+        wire(login, manager.backend.get(), manager.state.get(), &manager.shell);
         login.setProperty("email", QStringLiteral("manager@demo.quorvel.example"));
         login.setProperty("password", QString::fromLatin1(PosServer::kPassword));
         run(login.runSignIn());
@@ -94,11 +97,13 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
 
     // The manager's staff QR screen, as the application draws it.
     AppSingletons::set(manager.backend.get(), &manager.shell, &manager.loc);
+    SessionState::set(manager.state.get());
     SettingsServices services(manager.settings.get());
     SettingsServices::set(&services);
     struct Restore {
         ~Restore() {
             AppSingletons::set(nullptr, nullptr, nullptr);
+            SessionState::set(nullptr);
             SettingsServices::set(nullptr);
         }
     } restore;
@@ -141,26 +146,26 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
 
     // The waiter's device signs in with it, as the scan page does.
     StaffLoginController scan;
-    wire(scan, waiter.backend.get(), &waiter.shell);
+    wire(scan, waiter.backend.get(), waiter.state.get(), &waiter.shell);
     run(scan.runSignIn(code));
     ASSERT_EQ(waiter.spies.lastRoute(), QStringLiteral("FloorPlanScreen"));
-    ASSERT_TRUE(waiter.backend->currentUser());
-    EXPECT_EQ(waiter.backend->currentUser()->id, waiterId);
+    ASSERT_TRUE(waiter.state->currentUser());
+    EXPECT_EQ(waiter.state->currentUser()->id, waiterId);
     // The device keeps its own session, not the code: the code works once.
     EXPECT_NE(waiter.client->prefs().loadText(QStringLiteral("apiToken")), code);
     StaffLoginController again;
     Device third(server.apiBase(), QStringLiteral("third"));
-    wire(again, third.backend.get(), &third.shell);
+    wire(again, third.backend.get(), third.state.get(), &third.shell);
     run(again.runSignIn(code));
     EXPECT_TRUE(third.spies.routes.isEmpty());
-    EXPECT_FALSE(third.backend->currentUser());
+    EXPECT_FALSE(third.state->currentUser());
 
     // The manager sees the waiter online now, and signs them out.
     run(screen->load());
     EXPECT_EQ(screen->onlineCount(), onlineBefore + 1);
     EXPECT_EQ(screen->selectedIndex(), waiterRow);
     FloorPlanController floor;
-    wire(floor, waiter.backend.get(), waiter.floorService.get(), &waiter.shell);
+    wire(floor, waiter.backend.get(), waiter.state.get(), waiter.floorService.get(), &waiter.shell);
     floor.setBusyMs(0);
     floor.setPollInterval(3600 * 1000);  // ticks are driven by the test
     floor.start();
@@ -174,7 +179,7 @@ TEST(StaffQrRoadTest, AWaiterSignsInByTheQrOnTheManagersScreenAndIsSignedOutFrom
     run(floor.pollTick());  // the server refuses the waiter's token
     run(floor.pollTick());  // the next tick signs out
     ASSERT_TRUE(spinUntil([&] { return waiter.spies.lastRoute() == QStringLiteral("LoginScreen"); }));
-    EXPECT_FALSE(waiter.backend->currentUser());
+    EXPECT_FALSE(waiter.state->currentUser());
     floor.stop();
     screen->stop();
 }

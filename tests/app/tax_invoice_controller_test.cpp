@@ -42,7 +42,7 @@ TEST(TaxInvoiceForm, PrintWaitsForEveryFieldAndSendsTheFullInvoice) {
     backend.order = makeOrder(90, makeTable(4, "A3"), "close");
     FakePayments service;
     TaxInvoiceController form;
-    form.setBackend(&backend);
+    form.setSession(&backend.state);
     form.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
 
     // The shop's address on one line.
@@ -108,7 +108,7 @@ TEST(TaxInvoiceForm, APrintedInvoiceClosesTheFormAFailureStaysOnIt) {
     backend.order = makeOrder(90, makeTable(4, "A3"), "close");
     FakePayments service;
     TaxInvoiceController form;
-    form.setBackend(&backend);
+    form.setSession(&backend.state);
     form.setProperty("service", QVariant::fromValue<PaymentService*>(&service));
     form.setProperty("customerName", QStringLiteral("Siam Trading"));
     form.setProperty("customerAddress", QStringLiteral("88/8 Rama IV"));
@@ -142,7 +142,7 @@ TEST(TaxInvoiceForm, TheSellerIsTheShopsRegisteredRecord) {
     backend.shop->address = "12 Sukhumvit\\nBangkok";
     backend.shop->taxId = "0105561234560";
     TaxInvoiceController form;
-    form.setBackend(&backend);
+    form.setSession(&backend.state);
     // Without registered details the everyday ones stand in, at the head office.
     EXPECT_EQ(form.sellerName(), QStringLiteral("ครัวไทย"));
     EXPECT_EQ(form.sellerAddress(), QStringLiteral("12 Sukhumvit Bangkok"));

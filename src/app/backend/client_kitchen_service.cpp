@@ -16,12 +16,6 @@ ClientKitchenService::ClientKitchenService(Client& client, QObject* parent)
 std::int64_t ClientKitchenService::nowMs() const {
     return c_.nowMs();
 }
-std::optional<User> ClientKitchenService::currentUser() const {
-    return c_.session().currentUser();
-}
-std::optional<Shop> ClientKitchenService::currentShop() const {
-    return c_.session().currentShop();
-}
 QCoro::Task<Kitchen> ClientKitchenService::fetchKitchen() {
     co_return co_await pos::fetchKitchen(c_);
 }

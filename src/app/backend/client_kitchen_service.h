@@ -14,8 +14,6 @@ public:
     explicit ClientKitchenService(Client& client, QObject* parent = nullptr);
 
     std::int64_t nowMs() const override;
-    std::optional<User> currentUser() const override;
-    std::optional<Shop> currentShop() const override;
     QCoro::Task<Kitchen> fetchKitchen() override;
     QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
     void postNotification(QString title, QString message) override;

@@ -102,10 +102,6 @@ QCoro::Task<bool> ClientPaymentService::printReceipt(Order order, int copies) {
     co_return took;
 }
 
-bool ClientPaymentService::serviceChargeEnabled() const {
-    return c_.session().serviceChargeEnabled();
-}
-
 QCoro::Task<std::optional<QString>> ClientPaymentService::createPromptPayQr(QString amount,
                                                                             std::int64_t orderId) {
     const std::optional<SCBQrPayment> qr = co_await createSCBQR(c_, amount, orderId);
@@ -188,15 +184,6 @@ QCoro::Task<bool> ClientPaymentService::printTaxInvoice(Order order, FullTaxInvo
     options.fullTaxInvoiceDetail = std::move(invoice);
     const bool took = co_await desk_.printReceipt(std::move(order), 1, std::move(options));
     co_return took;
-}
-
-QString ClientPaymentService::posId() const {
-    const QString registered = c_.session().revenuePosId();
-    return registered.isEmpty() ? c_.session().currentPosId() : registered;
-}
-
-bool ClientPaymentService::training() const {
-    return c_.session().appMode() == AppMode::develop;
 }
 
 QString ClientPaymentService::deviceSerial() const {

@@ -24,9 +24,6 @@ public:
     bool hasPrinter() const override;
     bool hasNarrowPrinter() const override;
     QCoro::Task<bool> printReceipt(Order order, int copies) override;
-    bool serviceChargeEnabled() const override;
-    QString posId() const override;
-    bool training() const override;
     QStringList knownCloseReasons() const override;
     QString deviceSerial() const override;
     QCoro::Task<std::optional<QString>> createPromptPayQr(QString amount, std::int64_t orderId) override;

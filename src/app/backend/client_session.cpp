@@ -7,46 +7,10 @@
 
 namespace pos {
 
-ClientSession::ClientSession(Client& client, QObject* parent) : Backend(parent), c_(client) {
-    Session& s = c_.session();
-    for (auto signal :
-         {&Session::apiTimeoutSecondsChanged, &Session::onlineIndicatorChanged, &Session::queuedOrdersChanged,
-          &Session::refusedOrdersChanged, &Session::appModeChanged, &Session::currentUserChanged})
-        connect(&s, signal, this, &Backend::sessionChanged);
-}
+ClientSession::ClientSession(Client& client, QObject* parent) : Backend(parent), c_(client) {}
 
-int ClientSession::apiTimeoutSeconds() const {
-    return c_.session().apiTimeoutSeconds();
-}
-bool ClientSession::tokenRejected() const {
-    return c_.session().tokenRejected();
-}
-std::optional<User> ClientSession::currentUser() const {
-    return c_.session().currentUser();
-}
-std::optional<Shop> ClientSession::currentShop() const {
-    return c_.session().currentShop();
-}
-bool ClientSession::hasCashShift() const {
-    return c_.session().hasCashShift();
-}
-std::optional<Order> ClientSession::currentOrder() const {
-    return c_.session().currentOrder();
-}
-void ClientSession::setCurrentOrder(std::optional<Order> order) {
-    c_.session().setCurrentOrder(std::move(order));
-}
-AppMode ClientSession::appMode() const {
-    return c_.session().appMode();
-}
 void ClientSession::setAppMode(AppMode mode) {
     c_.session().setAppMode(mode);
-}
-int ClientSession::refusedOrders() const {
-    return c_.session().refusedOrders();
-}
-int ClientSession::queuedOrders() const {
-    return c_.session().queuedOrders();
 }
 QString ClientSession::registerLink() const {
     return QString::fromStdString(c_.session().appInfo().registerLink);
@@ -73,9 +37,6 @@ ConnectionNews ClientSession::applyConnectionWatch() {
 }
 void ClientSession::offlineAlertClosed() {
     pos::offlineAlertClosed(c_.session());
-}
-bool ClientSession::onlineIndicator() const {
-    return c_.session().onlineIndicator();
 }
 void ClientSession::setConnectionWasOnline(bool value) {
     c_.session().setConnectionWasOnline(value);

@@ -13,24 +13,13 @@ class ClientSession : public Backend {
 public:
     explicit ClientSession(Client& client, QObject* parent = nullptr);
 
-    int apiTimeoutSeconds() const override;
-    bool tokenRejected() const override;
-    std::optional<User> currentUser() const override;
-    std::optional<Shop> currentShop() const override;
-    bool hasCashShift() const override;
-    std::optional<Order> currentOrder() const override;
-    void setCurrentOrder(std::optional<Order> order) override;
-    AppMode appMode() const override;
     void setAppMode(AppMode mode) override;
-    int queuedOrders() const override;
-    int refusedOrders() const override;
     QString registerLink() const override;
     QString passwordResetLink() const override;
     void dropSession() override;
 
     ConnectionNews applyConnectionWatch() override;
     void offlineAlertClosed() override;
-    bool onlineIndicator() const override;
     void setConnectionWasOnline(bool value) override;
     void resetConnectionWatch() override;
 

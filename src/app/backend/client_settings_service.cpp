@@ -15,23 +15,9 @@ namespace pos {
 ClientSettingsService::ClientSettingsService(Client& client, QObject* parent)
     : SettingsService(parent), c_(client) {
     Session& s = c_.session();
-    for (auto signal :
-         {&Session::currentUserChanged, &Session::currentShopChanged, &Session::currentCashShiftChanged,
-          &Session::queuedOrdersChanged, &Session::refusedOrdersChanged, &Session::appModeChanged,
-          &Session::showSpicyChanged, &Session::fullScreenModeChanged, &Session::printOrderTicketChanged,
-          &Session::deviceSerialNumberChanged, &Session::currentPosIdChanged})
+    for (auto signal : {&Session::showSpicyChanged, &Session::fullScreenModeChanged,
+                        &Session::printOrderTicketChanged, &Session::deviceSerialNumberChanged})
         connect(&s, signal, this, &SettingsService::changed);
-}
-
-std::optional<User> ClientSettingsService::currentUser() const {
-    return c_.session().currentUser();
-}
-std::optional<Shop> ClientSettingsService::currentShop() const {
-    return c_.session().currentShop();
-}
-bool ClientSettingsService::cashShiftOpen() const {
-    const auto& shift = c_.session().currentCashShift();
-    return shift && shift->shiftStatus == 0;
 }
 
 QCoro::Task<bool> ClientSettingsService::signOut() {
@@ -59,16 +45,7 @@ void ClientSettingsService::clearData(DataChoice choice) {
 double ClientSettingsService::cacheSizeEstimate() const {
     return pos::cacheSizeEstimate(c_);
 }
-int ClientSettingsService::queuedOrders() const {
-    return c_.session().queuedOrders();
-}
-int ClientSettingsService::refusedOrders() const {
-    return c_.session().refusedOrders();
-}
 
-AppMode ClientSettingsService::appMode() const {
-    return c_.session().appMode();
-}
 void ClientSettingsService::setAppMode(AppMode mode) {
     c_.session().setAppMode(mode);
 }
@@ -98,9 +75,6 @@ QString ClientSettingsService::serialNumber() const {
 void ClientSettingsService::setSerialNumber(const QString& serial) {
     c_.session().setDeviceSerialNumber(serial);
     c_.prefs().saveToPref("serialNumber", serial);
-}
-QString ClientSettingsService::posId() const {
-    return c_.session().currentPosId();
 }
 QCoro::Task<void> ClientSettingsService::refreshPosId() {
     try {

@@ -12,16 +12,10 @@ class ClientSettingsService : public SettingsService {
 public:
     explicit ClientSettingsService(Client& client, QObject* parent = nullptr);
 
-    std::optional<User> currentUser() const override;
-    std::optional<Shop> currentShop() const override;
-    bool cashShiftOpen() const override;
     QCoro::Task<bool> signOut() override;
     void updateData() override;
     void clearData(DataChoice choice) override;
     double cacheSizeEstimate() const override;
-    int queuedOrders() const override;
-    int refusedOrders() const override;
-    AppMode appMode() const override;
     void setAppMode(AppMode mode) override;
     bool showSpicy() const override;
     void setShowSpicy(bool on) override;
@@ -31,7 +25,6 @@ public:
     void setPrintOrderTicket(bool on) override;
     QString serialNumber() const override;
     void setSerialNumber(const QString& serial) override;
-    QString posId() const override;
     QCoro::Task<void> refreshPosId() override;
     QString preference(const QString& key) const override;
     void setPreference(const QString& key, const QString& value) override;

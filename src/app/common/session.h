@@ -1,12 +1,14 @@
 #pragma once
 
-// The session as the screens see it: who is signed in for which shop, the current order, the
-// mode, the connection watch, the preferences, start-up and sign-in (the class keeps its older
-// name, Backend, and reaches QML as the singleton "Backend"). What a family of screens needs
-// beyond that is a service interface in the family's folder (ordering/floor_service.h,
-// kitchen/kitchen_service.h, ...). backend/ implements each over libposclient (this one in
-// backend/client_session.h) and main/ builds them; view-model tests use their own. Screens
-// never talk to the network, the store or the session values any other way.
+// What the session does for the screens: start-up and sign-in, ending the session, switching
+// the mode, the connection watch and the preferences (the class keeps its older name, Backend,
+// and reaches QML as the singleton "Backend"). The session's values (who is signed in, the
+// shop, the mode, the connection, the current order, ...) are read from SessionState
+// (app/common/session_state.h), one signal per value. What a family of screens needs beyond
+// that is a service interface in the family's folder (ordering/floor_service.h,
+// kitchen/kitchen_service.h, ...), verbs only. backend/ implements each over libposclient (this
+// one in backend/client_session.h) and main/ builds them; view-model tests use their own.
+// Screens never talk to the network, the store or the session values any other way.
 
 #include <cstdint>
 #include <optional>
@@ -44,34 +46,12 @@ enum class ConnectionNews { none, cameOnline, wentOffline };
 
 class Backend : public QObject {
     Q_OBJECT
-    // Non-zero time-out means online.
-    Q_PROPERTY(bool online READ online NOTIFY sessionChanged)
-    // The connection dot and every print button follow this.
-    Q_PROPERTY(bool onlineIndicator READ onlineIndicator NOTIFY sessionChanged)
-    // Orders saved on this device that the server has not accepted yet.
-    Q_PROPERTY(int queuedOrders READ queuedOrders NOTIFY sessionChanged)
-    // Orders the server refused for good; they stay on this device for a manager to look at.
-    Q_PROPERTY(int refusedOrders READ refusedOrders NOTIFY sessionChanged)
-    Q_PROPERTY(bool training READ training NOTIFY sessionChanged)
 
 public:
     using QObject::QObject;
 
-    // Session values.
-    virtual int apiTimeoutSeconds() const = 0;
-    bool online() const { return apiTimeoutSeconds() != 0; }
-    virtual bool tokenRejected() const = 0;
-    virtual std::optional<User> currentUser() const = 0;
-    virtual std::optional<Shop> currentShop() const = 0;
-    virtual bool hasCashShift() const = 0;
-    virtual std::optional<Order> currentOrder() const = 0;
-    virtual void setCurrentOrder(std::optional<Order> order) = 0;
-    virtual AppMode appMode() const = 0;
     // Switches the mode and the server base URL together.
     virtual void setAppMode(AppMode mode) = 0;
-    bool training() const { return appMode() != AppMode::live; }
-    virtual int queuedOrders() const = 0;
-    virtual int refusedOrders() const = 0;
     // Links of the last successful update check; empty when it failed.
     virtual QString registerLink() const = 0;
     virtual QString passwordResetLink() const = 0;
@@ -84,7 +64,6 @@ public:
     // closing with offlineAlertClosed().
     virtual ConnectionNews applyConnectionWatch() = 0;
     virtual void offlineAlertClosed() = 0;
-    virtual bool onlineIndicator() const = 0;
     virtual void setConnectionWasOnline(bool value) = 0;
     // The floor plan going away: the indicator and the watch start from "online" again.
     virtual void resetConnectionWatch() = 0;
@@ -101,9 +80,6 @@ public:
     // not serve offline.
     virtual QCoro::Task<bool> checkNewVersion() = 0;
     virtual QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) = 0;
-
-signals:
-    void sessionChanged();
 };
 
 }  // namespace pos

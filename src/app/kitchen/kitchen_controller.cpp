@@ -92,12 +92,12 @@ double KitchenController::cardWidthFor(double screenWidth, bool largeScreen) {
 }
 
 bool KitchenController::canTap() const {
-    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
     return user && (user->level == kKds || user->level <= kManager);
 }
 
 bool KitchenController::canGoBack() const {
-    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
     return user && user->level < kKds;
 }
 
@@ -396,7 +396,7 @@ void KitchenController::recallUndone(const KitchenOrder& restored) {
 }
 
 void KitchenController::clearKitchen() {
-    const auto shop = service_ ? service_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     setKitchen(Kitchen::init(shop ? std::optional<std::int64_t>(shop->id) : std::nullopt));
 }
 

@@ -19,6 +19,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/screen_controller.h"
+#include "app/common/session_state.h"
 #include "app/kitchen/kitchen_service.h"
 
 namespace pos {
@@ -66,6 +67,7 @@ class KitchenController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::KitchenService* service MEMBER service_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(bool openedFromSettings MEMBER openedFromSettings_ NOTIFY wiringChanged)
     Q_PROPERTY(QAbstractItemModel* cards READ cards CONSTANT)
@@ -139,6 +141,7 @@ private:
     static void moveTo(std::vector<std::size_t>& from, std::vector<std::size_t>& to, std::size_t position);
 
     QPointer<KitchenService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     bool openedFromSettings_ = false;
     Kitchen kitchen_;

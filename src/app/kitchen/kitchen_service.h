@@ -1,7 +1,7 @@
 #pragma once
 
-// What the kitchen display needs, and nothing more: the clock, who is signed in and for which
-// shop, the shop's kitchen record (read and written), and the staff notification that tells
+// What the kitchen display needs besides the session values (app/common/session_state.h): the
+// clock, the shop's kitchen record (read and written), and the staff notification that tells
 // the waiters a dish is ready. The application builds one over libposclient; tests use their
 // own.
 
@@ -29,8 +29,6 @@ public:
     using QObject::QObject;
 
     virtual std::int64_t nowMs() const = 0;
-    virtual std::optional<User> currentUser() const = 0;
-    virtual std::optional<Shop> currentShop() const = 0;
     // Throws pos::Error when the record can be read neither from the server nor the device.
     virtual QCoro::Task<Kitchen> fetchKitchen() = 0;
     // True when the write was accepted (offline writes are accepted locally).

@@ -18,6 +18,7 @@
 #include "app/backend/client_sales_tax.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/backend/client_settings_service.h"
 #include "app/backend/picture_cache.h"
 #include "app/backend/ready_feed.h"
@@ -89,6 +90,7 @@ struct AppRuntime::Parts {
     // After the shell it reports to, before the services that print through it.
     std::unique_ptr<PrintDesk> printDesk;
     std::unique_ptr<ClientSession> backend;
+    std::unique_ptr<ClientSessionState> state;
     std::unique_ptr<ClientFloorService> floor;
     std::unique_ptr<ClientKitchenService> kitchen;
     std::unique_ptr<ReadyBoard> ready;
@@ -172,6 +174,8 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->shell->setDownloadPage(QString::fromStdString(parts_->client->config().downloadPage));
     parts_->backend = std::make_unique<ClientSession>(*parts_->client);
     AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
+    parts_->state = std::make_unique<ClientSessionState>(*parts_->client);
+    SessionState::set(parts_->state.get());
     parts_->floor = std::make_unique<ClientFloorService>(*parts_->client);
     FloorService::set(parts_->floor.get());
     parts_->kitchen = std::make_unique<ClientKitchenService>(*parts_->client);
@@ -222,6 +226,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
 
 AppRuntime::~AppRuntime() {
     AppSingletons::set(nullptr, nullptr, nullptr);
+    SessionState::set(nullptr);
     OrderingServices::set(nullptr);
     FloorService::set(nullptr);
     KitchenService::set(nullptr);

@@ -45,14 +45,14 @@ QStringList FloorPlanController::areaNames() const {
 bool FloorPlanController::moving() const {
     // Only an open bill moves: a closed one left in the session (the back office's tax
     // invoice form reads a closed bill through it) must never land on the tapped table.
-    if (!backend_) return false;
-    const auto order = backend_->currentOrder();
+    if (!session_) return false;
+    const auto order = session_->currentOrder();
     return order && order->status == "active";
 }
 
 QString FloorPlanController::movingTableName() const {
-    if (!backend_) return {};
-    const auto order = backend_->currentOrder();
+    if (!session_) return {};
+    const auto order = session_->currentOrder();
     return order ? QString::fromStdString(order->table.name) : QString();
 }
 
@@ -174,7 +174,7 @@ void FloorPlanController::longPressQuickBill() {
 }
 
 void FloorPlanController::openMenu() {
-    const auto order = backend_->currentOrder();
+    const auto order = session_->currentOrder();
     const QString comment = order ? QString::fromStdString(order->table.comment) : QString();
     shell_->push(Screens::OrderMenu, {{QStringLiteral("tableComment"), comment}});
     emit stateChanged();
@@ -184,14 +184,14 @@ void FloorPlanController::startNewOrder(const ShopTable& table) {
     if (!wired() || !shell_) return;
     ShopTable copy = table;
     copy.status = 1;
-    backend_->setCurrentOrder(Order::init(service_->nextLocalOrderId(), copy, areaName().toStdString()));
+    session_->setCurrentOrder(Order::init(service_->nextLocalOrderId(), copy, areaName().toStdString()));
     openMenu();
 }
 
 QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
     if (!wired() || !shell_) co_return;
-    if (const auto current = backend_->currentOrder(); current && current->status != "active")
-        backend_->setCurrentOrder(std::nullopt);
+    if (const auto current = session_->currentOrder(); current && current->status != "active")
+        session_->setCurrentOrder(std::nullopt);
     if (moving())
         co_await moveOrder(std::move(table));
     else
@@ -200,10 +200,9 @@ QCoro::Task<> FloorPlanController::openTable(ShopTable table) {
 
 QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
     const Life life = this->life();
-    Backend* backend = backend_;
     FloorService* service = service_;
     AppShell* shell = shell_;
-    const auto order = backend->currentOrder();
+    const auto order = session_->currentOrder();
     if (order->table.id == table.id) {
         openMenu();
     } else if (table.status != 0) {
@@ -228,8 +227,9 @@ QCoro::Task<> FloorPlanController::moveOrder(ShopTable table) {
 QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
     const Life life = this->life();
     Backend* backend = backend_;
+    SessionState* session = session_;
     FloorService* service = service_;
-    const auto user = backend->currentUser();
+    const auto user = session->currentUser();
     if (user && user->level == kStaff) backend->setConnectionWasOnline(true);
 
     std::vector<Order> server;
@@ -276,7 +276,7 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
         shell_->showScaffoldMessage(AppShell::orange(),
                                     shell_->tr(QStringLiteral("server_cannot_be_reached")), 2000);
     if (server.size() == 1) {
-        backend->setCurrentOrder(std::move(server.front()));
+        session->setCurrentOrder(std::move(server.front()));
         openMenu();
     } else if (server.size() > 1) {
         std::sort(server.begin(), server.end(), [](const Order& a, const Order& b) { return a.id > b.id; });
@@ -294,7 +294,7 @@ QCoro::Task<> FloorPlanController::openForOrder(ShopTable table) {
         Order order = std::move(kept.front());
         CartItemToJson::setAllStatus(order.items);
         CartItemToJson::setAllCache(order.items);
-        backend->setCurrentOrder(std::move(order));
+        session->setCurrentOrder(std::move(order));
         openMenu();
     } else if (!reached && table.id != quickBillTable().id && makeTile(table, false).inUse) {
         pendingNewBill_ = table;
@@ -315,8 +315,8 @@ void FloorPlanController::confirmNewBill(bool start) {
 }
 
 void FloorPlanController::chooseOrder(int index) {
-    if (!backend_ || index < 0 || index >= int(choices_.size())) return;
-    backend_->setCurrentOrder(choices_[std::size_t(index)]);
+    if (!session_ || index < 0 || index >= int(choices_.size())) return;
+    session_->setCurrentOrder(choices_[std::size_t(index)]);
     choices_.clear();
     setFlags(busy_, false, true);
     openMenu();
@@ -384,6 +384,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
     if (stopped_ || !wired() || !shell_) co_return;
     const Life life = this->life();
     Backend* backend = backend_;
+    SessionState* session = session_;
     FloorService* service = service_;
     AppShell* shell = shell_;
     const auto watch = [&] {
@@ -391,14 +392,14 @@ QCoro::Task<> FloorPlanController::pollTick() {
                         QStringLiteral("please_check_your_internet_connection"));
     };
 
-    if (!backend->online()) {
+    if (!session->online()) {
         qCDebug(lcFloor) << "#CHT is Stop";
         watch();
         updateBanner();
         co_return;
     }
-    if (backend->tokenRejected()) {
-        if (backend->currentUser()) backend->dropSession();
+    if (session->tokenRejected()) {
+        if (session->currentUser()) backend->dropSession();
         stop();
         shell->routePushAndRemoveUntil(Screens::Login);
         co_return;

@@ -19,6 +19,7 @@
 #include "app/common/app_shell.h"
 #include "app/common/screen_controller.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/ordering/floor_service.h"
 #include "app/ordering/table_tile_model.h"
 
@@ -28,6 +29,7 @@ class FloorPlanController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::FloorService* service MEMBER service_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(QStringList areaNames READ areaNames NOTIFY areasChanged)
@@ -117,9 +119,10 @@ private:
     QCoro::Task<> moveOrder(ShopTable table);
     void updateBanner();
 
-    bool wired() const { return backend_ && service_; }
+    bool wired() const { return backend_ && session_ && service_; }
 
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<FloorService> service_;
     QPointer<AppShell> shell_;
     TableTileModel tiles_;

@@ -73,12 +73,12 @@ QString OrderMenuController::word(const char* key) const {
 }
 
 QString OrderMenuController::money(double value) const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return qs(numberFormat2Digit(value)) + QLatin1Char(' ') + (shop ? qs(shop->currency) : QString());
 }
 
 QString OrderMenuController::optionLabel(const ItemOption& option) const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return qs(option.name) + QStringLiteral(" \t") + (shop ? qs(shop->currency) : QString()) +
            qs(numberFormat2Digit(option.price));
 }
@@ -268,7 +268,7 @@ void OrderMenuController::rebuildCards() {
         for (CategoryItem& item : source)
             if (!filtering || matches(item.name)) shownCards_.push_back({-1, std::move(item)});
     }
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     QList<QVariantMap> rows;
     rows.reserve(qsizetype(shownCards_.size()));
     for (const Card& card : shownCards_) {
@@ -482,8 +482,8 @@ QVariantMap OrderMenuController::sheet() const {
     const auto o = order();
     if (!o || selected_ < 0 || selected_ >= int(o->items.size())) return {};
     const CartItem& line = o->items[std::size_t(selected_)];
-    const auto user = backend_ ? backend_->currentUser() : std::nullopt;
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     const bool priceEditable = user && user->level < kStaff && shop && shop->setting.manager_override == 1;
     QVariantList options;
     int chosen = -1;
@@ -737,7 +737,7 @@ int OrderMenuController::totalQty() const {
 }
 
 bool OrderMenuController::printButton() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return shop && shop->id == 35;
 }
 
@@ -765,8 +765,8 @@ void OrderMenuController::rebuildLines() {
 
 QVariantMap OrderMenuController::report() const {
     const auto o = order();
-    if (!o || !backend_) return {};
-    const auto shop = backend_->currentShop();
+    if (!o || !session_) return {};
+    const auto shop = session_->currentShop();
     const bool service = !shop || shop->setting.services_charge_enable != 0;
     const bool coupon = !o->coupon.code.empty();
     return {
@@ -781,7 +781,7 @@ QVariantMap OrderMenuController::report() const {
         {QStringLiteral("showVat"), shop && shop->setting.vat_exclude != 0},
         {QStringLiteral("vat"), money(o->pricing.vat)},
         {QStringLiteral("total"), money(o->pricing.total)},
-        {QStringLiteral("training"), backend_->training()}};
+        {QStringLiteral("training"), session_->training()}};
 }
 
 void OrderMenuController::refresh() {

@@ -25,6 +25,7 @@
 #include "app/common/row_model.h"
 #include "app/common/screen_controller.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/ordering/cart_service.h"
 #include "app/ordering/catalog_service.h"
 #include "app/ordering/order_sender.h"
@@ -37,6 +38,7 @@ class OrderMenuController : public pos::ScreenController {
     QML_ELEMENT
     // Session values and the connection watch.
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::CartService* cart MEMBER cart_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::CatalogService* catalog MEMBER catalog_ NOTIFY wiringChanged)
@@ -213,6 +215,7 @@ private:
     QCoro::Task<> upload(Order previous, bool withTicket);
 
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QPointer<CartService> cart_;
     QPointer<CatalogService> catalog_;

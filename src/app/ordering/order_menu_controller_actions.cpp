@@ -122,7 +122,7 @@ QCoro::Task<> OrderMenuController::upload(Order previous, bool withTicket) {
     cart->setCurrentOrder(merged);
     const EditContext ctx = cart->editContext();
     if (!CartItemToJson::getDiffFoodItems(merged.items, previous.items, ctx.now).empty()) {
-        const auto user = backend_ ? backend_->currentUser() : std::nullopt;
+        const auto user = session_ ? session_->currentUser() : std::nullopt;
         const QString text = QStringLiteral("Order #%1 has been %2 by %3")
                                  .arg(saved.id)
                                  .arg(isNew ? QStringLiteral("created") : QStringLiteral("updated"))
@@ -400,10 +400,10 @@ void OrderMenuController::checkBill() {
 }
 
 void OrderMenuController::printOrderList() {
-    if (!printers_ || !backend_) return;
+    if (!printers_ || !session_) return;
     if (!printers_->hasPrinter()) {
         if (shell_) shell_->push(Screens::PrinterSetting);
-    } else if (backend_->onlineIndicator()) {
+    } else if (session_->onlineIndicator()) {
         show(Dialog::OrderList);
     } else {
         show(Dialog::PrinterError);
@@ -412,8 +412,8 @@ void OrderMenuController::printOrderList() {
 
 void OrderMenuController::print() {
     const auto o = order();
-    if (!o || !printers_ || !backend_) return;
-    if (!backend_->onlineIndicator()) {
+    if (!o || !printers_ || !session_) return;
+    if (!session_->onlineIndicator()) {
         show(Dialog::PrinterError);
         return;
     }

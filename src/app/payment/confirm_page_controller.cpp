@@ -31,7 +31,7 @@ QCoro::Task<> ConfirmPageController::printAndLeave() {
     const Life life = this->life();
     busy_ = true;
     emit changed();
-    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    const auto order = session_ ? session_->currentOrder() : std::nullopt;
     // A printer that fails says so itself; the bill is closed already, so the page goes on.
     if (order && service_) co_await service_->printReceipt(*order, 1);
     if (!life) co_return;
@@ -40,7 +40,7 @@ QCoro::Task<> ConfirmPageController::printAndLeave() {
 
 void ConfirmPageController::leave() {
     busy_ = false;
-    if (backend_) backend_->setCurrentOrder(std::nullopt);
+    if (session_) session_->setCurrentOrder(std::nullopt);
     if (shell_) shell_->routePushAndRemoveUntil(Screens::FloorPlan);
     emit changed();
 }

@@ -10,7 +10,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/screen_controller.h"
-#include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/payment/payment_services.h"
 
 namespace pos {
@@ -18,7 +18,7 @@ namespace pos {
 class ConfirmPageController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY changed)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY changed)
     // A receipt is being printed; the buttons wait.
@@ -44,7 +44,7 @@ signals:
 private:
     void leave();
 
-    QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QPointer<PaymentService> service_;
     bool busy_ = false;

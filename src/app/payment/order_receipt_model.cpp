@@ -143,24 +143,26 @@ QVariantList receiptRows(const Order& source, const std::optional<Shop>& maybeSh
 
 OrderReceiptModel::OrderReceiptModel(QObject* parent) : QObject(parent) {
     connect(this, &OrderReceiptModel::inputChanged, this, [this] {
-        disconnect(session_);
-        if (backend_)
-            session_ = connect(backend_, &Backend::sessionChanged, this, &OrderReceiptModel::inputChanged);
+        for (const auto& c : watched_) disconnect(c);
+        watched_.clear();
+        if (!session_) return;
+        for (auto signal :
+             {&SessionState::currentOrderChanged, &SessionState::shopChanged, &SessionState::modeChanged,
+              &SessionState::posIdChanged, &SessionState::serviceChargeChanged})
+            watched_.push_back(connect(session_, signal, this, &OrderReceiptModel::inputChanged));
     });
 }
 
 QVariantList OrderReceiptModel::rows() const {
-    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    const auto order = session_ ? session_->currentOrder() : std::nullopt;
     if (!order) return {};
     ReceiptFacts facts;
     facts.showQr = showQr_;
     facts.qrText = qrText_;
-    if (service_) {
-        facts.serviceChargeEnabled = service_->serviceChargeEnabled();
-        facts.posId = service_->posId();
-        facts.training = service_->training();
-        facts.closeReasons = service_->knownCloseReasons();
-    }
+    facts.serviceChargeEnabled = session_->serviceChargeEnabled();
+    facts.posId = session_->receiptPosId();
+    facts.training = session_->training();
+    if (service_) facts.closeReasons = service_->knownCloseReasons();
     std::optional<FullTaxInvoice> invoice;
     if (!taxInvoice_.isEmpty()) {
         const auto t = [&](const char* k) {
@@ -174,7 +176,7 @@ QVariantList OrderReceiptModel::rows() const {
         invoice->replaces = t("replaces");
         invoice->copy = taxInvoice_.value(QStringLiteral("copy")).toBool();
     }
-    return receiptRows(*order, backend_->currentShop(), facts, invoice);
+    return receiptRows(*order, session_->currentShop(), facts, invoice);
 }
 
 }  // namespace pos

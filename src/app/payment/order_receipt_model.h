@@ -17,7 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/payment/payment_services.h"
 #include "core/order.h"
 #include "core/shop.h"
@@ -41,7 +41,7 @@ QVariantList receiptRows(const Order& order, const std::optional<Shop>& shop, co
 class OrderReceiptModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY inputChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY inputChanged)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY inputChanged)
     Q_PROPERTY(bool showQr MEMBER showQr_ NOTIFY inputChanged)
     Q_PROPERTY(QString qrText MEMBER qrText_ NOTIFY inputChanged)
@@ -59,12 +59,12 @@ signals:
     void inputChanged();
 
 private:
-    QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<PaymentService> service_;
     bool showQr_ = false;
     QString qrText_;
     QVariantMap taxInvoice_;
-    QMetaObject::Connection session_;
+    std::vector<QMetaObject::Connection> watched_;
 };
 
 }  // namespace pos

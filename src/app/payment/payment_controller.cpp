@@ -66,12 +66,12 @@ QString PaymentController::word(const char* key) const {
 }
 
 ShopSetting PaymentController::shopSetting() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return shop ? shop->setting : ShopSetting{};
 }
 
 QString PaymentController::money(double value) const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     const QString code = shop && !shop->currency.empty() ? qs(shop->currency) : QStringLiteral("$");
     return qs(numberFormat2Digit(value)) + QLatin1Char(' ') + code;
 }
@@ -87,8 +87,9 @@ void PaymentController::start() {
     ScreenController::start();
     active_ = true;
     closed_ = false;
+    if (session_)
+        if (const auto current = session_->currentOrder()) order_ = *current;
     if (backend_) {
-        if (const auto current = backend_->currentOrder()) order_ = *current;
         // The switch keeps its last position; it is on until it was first turned off.
         const QString kept = backend_->preference(QStringLiteral("printPayReceipt"));
         printPayReceipt_ =
@@ -145,7 +146,7 @@ bool PaymentController::faded() const {
 }
 
 QVariantMap PaymentController::amounts() const {
-    const bool charge = service_ && service_->serviceChargeEnabled();
+    const bool charge = session_ && session_->serviceChargeEnabled();
     const bool dineIn = order_.delivery_method == kDineIn;
     const ShopSetting setting = shopSetting();
     const double subtotal = dineIn && charge ? order_.pricing.subTotalBeforeVat : order_.pricing.subTotal;
@@ -158,7 +159,7 @@ QVariantMap PaymentController::amounts() const {
     m[QStringLiteral("serviceCharge")] = money(order_.pricing.services_charge);
     m[QStringLiteral("showVat")] = setting.vat_exclude == 1;
     m[QStringLiteral("vat")] = money(order_.pricing.vat);
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     m[QStringLiteral("total")] =
         (shop ? qs(shop->currencySymbol) : QString()) + qs(numberFormat2Digit(order_.pricing.total));
     m[QStringLiteral("change")] = money(left < 0 ? -left : 0);
@@ -182,7 +183,7 @@ QVariantList PaymentController::suggestionRow(int from, int to, bool whole) cons
 void PaymentController::recompute() {
     order_.updateTotal(shopSetting());
     suggestions_ = changeSuggestion(order_.pricing.total);
-    if (backend_) backend_->setCurrentOrder(order_);
+    if (session_) session_->setCurrentOrder(order_);
 }
 
 void PaymentController::setReceivedAmount(double value) {
@@ -413,11 +414,11 @@ QCoro::Task<> PaymentController::saveBill() {
     if (result == CloseResult::kept) sayKept();
     // The tax invoice number the server gave this paid close reached the session's order with
     // the answer; the receipt prints it (a close still queued has none yet).
-    if (const auto current = backend_ ? backend_->currentOrder() : std::nullopt;
+    if (const auto current = session_ ? session_->currentOrder() : std::nullopt;
         current && current->id == closing.id)
         closing.invoiceNo = current->invoiceNo;
     order_ = closing;
-    const auto user = backend_ ? backend_->currentUser() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
     if (user && user->level <= kCashier && isCash(paid.method)) service_->openDrawers();
     if (isCash(selected_.method)) service_->creditCashSale(closing.pricing.total);
     co_await afterClose(closing);
@@ -425,7 +426,7 @@ QCoro::Task<> PaymentController::saveBill() {
 
 CloseBy PaymentController::closeBy() const {
     CloseBy by;
-    if (const auto user = backend_ ? backend_->currentUser() : std::nullopt) by.staff = *user;
+    if (const auto user = session_ ? session_->currentUser() : std::nullopt) by.staff = *user;
     if (service_) {
         by.now = service_->nowMs();
         by.device = service_->deviceSerial().toStdString();
@@ -458,7 +459,7 @@ QCoro::Task<> PaymentController::afterClose(Order closed) {
 void PaymentController::leaveToFloorPlan() {
     closed_ = true;
     active_ = false;
-    if (backend_) backend_->setCurrentOrder(std::nullopt);
+    if (session_) session_->setCurrentOrder(std::nullopt);
     if (shell_) shell_->routePushAndRemoveUntil(Screens::FloorPlan);
 }
 
@@ -523,7 +524,7 @@ QCoro::Task<> PaymentController::closeWithReason(QString reason) {
 }
 
 void PaymentController::printBill() {
-    if (!backend_ || !backend_->onlineIndicator()) {
+    if (!session_ || !session_->onlineIndicator()) {
         show(Dialog::PrinterError);
         return;
     }
@@ -555,7 +556,7 @@ bool PaymentController::walletShown() const {
 }
 
 void PaymentController::qrAlert(const char* messageKey) {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     const QString symbol = shop ? qs(shop->currencySymbol) : QString();
     if (shell_) shell_->alertError(word(messageKey).arg(symbol), word("unable_to_create_qr"), word("OK"));
 }
@@ -650,7 +651,7 @@ QCoro::Task<> PaymentController::runWallet() {
         emit changed();
         co_return;
     }
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     const QString currency = shop ? qs(shop->currency) : QString();
     const QString amount = QString::number(std::int64_t(std::floor(total)));
     std::optional<QString> text;

@@ -28,6 +28,7 @@
 #include "app/common/app_shell.h"
 #include "app/common/screen_controller.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/payment/payment_services.h"
 #include "core/bill_close.h"
 #include "core/payment.h"
@@ -38,6 +39,7 @@ class PaymentController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY wiringChanged)
 
@@ -196,6 +198,7 @@ private:
     QVariantList suggestionRow(int from, int to, bool whole) const;
 
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QPointer<PaymentService> service_;
 

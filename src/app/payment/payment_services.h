@@ -1,6 +1,6 @@
 #pragma once
 
-// What the payment screen needs besides the session values of Backend: the shop's payment
+// What the payment screen needs besides the session values (app/common/session_state.h): the shop's payment
 // methods and close reasons, the close of a bill, and the till around it (drawer, cash shift,
 // receipts through the saved printers).
 
@@ -56,13 +56,6 @@ public:
     virtual bool hasNarrowPrinter() const = 0;
     // `copies` receipt copies on every receipt printer; true when a printer took them.
     virtual QCoro::Task<bool> printReceipt(Order order, int copies) = 0;
-    // The session's service-charge switch.
-    virtual bool serviceChargeEnabled() const = 0;
-    // The POS id printed on receipts (the device's registration number when it has one);
-    // "" when there is none.
-    virtual QString posId() const { return {}; }
-    // Training mode: no slip is a tax invoice.
-    virtual bool training() const { return false; }
     // The shop's close reasons as this device has them (no server call).
     virtual QStringList knownCloseReasons() const { return {}; }
     // The till's clock (ms since the epoch) and the device's serial: a close is logged with them.

@@ -9,7 +9,7 @@ namespace pos {
 QrPageController::QrPageController(QObject* parent) : ScreenController(parent) {
     timer_.setInterval(5000);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (!active_ || !backend_ || !backend_->currentOrder()) {
+        if (!active_ || !session_ || !session_->currentOrder()) {
             qCDebug(lcPayment) << "#QRT is Stop";
             timer_.stop();
             return;
@@ -38,8 +38,8 @@ void QrPageController::stop() {
 }
 
 QCoro::Task<> QrPageController::check() {
-    if (!service_ || !backend_ || checking_ || done_) co_return;
-    const auto order = backend_->currentOrder();
+    if (!service_ || !session_ || checking_ || done_) co_return;
+    const auto order = session_->currentOrder();
     if (!order) co_return;
     const Life life = this->life();
     checking_ = true;
@@ -70,7 +70,7 @@ QCoro::Task<> QrPageController::runPrint() {
     const Life life = this->life();
     printing_ = true;
     emit changed();
-    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    const auto order = session_ ? session_->currentOrder() : std::nullopt;
     bool took = false;
     try {
         if (receiptMode_ && order)

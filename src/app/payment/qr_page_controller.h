@@ -13,7 +13,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/screen_controller.h"
-#include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/payment/payment_services.h"
 
 namespace pos {
@@ -21,7 +21,7 @@ namespace pos {
 class QrPageController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY changed)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY changed)
     // The base64 picture or the QR text.
@@ -57,7 +57,7 @@ signals:
     void completed();
 
 private:
-    QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QPointer<PaymentService> service_;
     QString data_;

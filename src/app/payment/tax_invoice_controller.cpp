@@ -29,36 +29,40 @@ bool validBranch(const QString& branch) {
     return branch == kHeadOffice || (branch.size() == 5 && allDigits(branch));
 }
 
-void TaxInvoiceController::setBackend(Backend* b) {
-    if (backend_ == b) return;
-    if (backend_) disconnect(backend_, nullptr, this, nullptr);
-    backend_ = b;
-    if (backend_) connect(backend_, &Backend::sessionChanged, this, &TaxInvoiceController::changed);
+void TaxInvoiceController::setSession(SessionState* s) {
+    if (session_ == s) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = s;
+    if (session_) {
+        for (auto signal : {&SessionState::shopChanged, &SessionState::currentOrderChanged,
+                            &SessionState::modeChanged, &SessionState::userChanged})
+            connect(session_, signal, this, &TaxInvoiceController::changed);
+    }
     emit changed();
 }
 
 // The seller as registered with the Revenue Department; the shop's everyday name and address
 // stand in for a shop that has not filled in its registered ones.
 QString TaxInvoiceController::sellerName() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     if (!shop) return {};
     return QString::fromStdString(shop->legalName.empty() ? shop->name : shop->legalName);
 }
 
 QString TaxInvoiceController::sellerAddress() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     if (!shop) return {};
     return QString::fromStdString(shop->legalAddress.empty() ? shop->address : shop->legalAddress)
         .replace(QStringLiteral("\\n"), QStringLiteral(" "));
 }
 
 QString TaxInvoiceController::sellerBranch() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return QString::fromStdString(branchText(shop ? shop->branch : std::string()));
 }
 
 QString TaxInvoiceController::sellerTaxId() const {
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return shop ? QString::fromStdString(shop->taxId) : QString();
 }
 
@@ -76,7 +80,7 @@ bool TaxInvoiceController::canPrint() const {
     const bool filled = !sellerName().isEmpty() && !sellerAddress().isEmpty() && !sellerTaxId().isEmpty() &&
                         !customerName_.trimmed().isEmpty() && !customerAddress_.trimmed().isEmpty() &&
                         !customerTaxId_.trimmed().isEmpty();
-    return filled && taxIdValid() && branchValid() && backend_ && backend_->currentOrder().has_value();
+    return filled && taxIdValid() && branchValid() && session_ && session_->currentOrder().has_value();
 }
 
 FullTaxInvoice TaxInvoiceController::fullTaxInvoice() const {
@@ -84,10 +88,10 @@ FullTaxInvoice TaxInvoiceController::fullTaxInvoice() const {
         sellerAddress().toStdString(), sellerName().toStdString(), sellerTaxId().toStdString(),
         customerAddress_.trimmed().toStdString(), customerName_.trimmed().toStdString(),
         customerTaxId_.trimmed().toStdString());
-    const auto shop = backend_ ? backend_->currentShop() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     f.seller.branch = shop ? shop->branch : std::string();
     f.customer.branch = branchNumber().toStdString();
-    const auto order = backend_ ? backend_->currentOrder() : std::nullopt;
+    const auto order = session_ ? session_->currentOrder() : std::nullopt;
     if (order) f.replaces = order->invoiceNo;
     return f;
 }
@@ -128,7 +132,7 @@ QCoro::Task<bool> TaxInvoiceController::runPrint() {
     if (!canPrint() || !service_ || busy_) co_return false;
     QPointer<TaxInvoiceController> self(this);
     QPointer<PaymentService> service(service_);
-    const Order order = *backend_->currentOrder();
+    const Order order = *session_->currentOrder();
     const FullTaxInvoice typed = fullTaxInvoice();
     busy_ = true;
     error_.clear();

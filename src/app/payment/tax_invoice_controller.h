@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "app/common/session.h"
+#include "app/common/session_state.h"
 #include "app/payment/payment_services.h"
 #include "core/tax_invoice.h"
 
@@ -26,7 +26,7 @@ bool validBranch(const QString& branch);
 class TaxInvoiceController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pos::Backend* backend READ backend WRITE setBackend NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY changed)
     Q_PROPERTY(pos::PaymentService* service MEMBER service_ NOTIFY changed)
     Q_PROPERTY(QString sellerName READ sellerName NOTIFY changed)
     Q_PROPERTY(QString sellerAddress READ sellerAddress NOTIFY changed)
@@ -51,8 +51,8 @@ class TaxInvoiceController : public QObject {
 public:
     using QObject::QObject;
 
-    Backend* backend() const { return backend_; }
-    void setBackend(Backend* b);
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* s);
     QString sellerName() const;
     QString sellerAddress() const;
     QString sellerTaxId() const;
@@ -82,7 +82,7 @@ private:
     // The buyer's branch as stored: "00000" for the head office.
     QString branchNumber() const;
 
-    QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<PaymentService> service_;
     QString customerName_, customerAddress_, customerTaxId_, customerBranch_;
     QString error_;

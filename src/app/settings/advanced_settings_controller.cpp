@@ -41,6 +41,19 @@ void AdvancedSettingsController::setService(SettingsService* service) {
     build();
 }
 
+void AdvancedSettingsController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_)
+        for (auto signal :
+             {&SessionState::userChanged, &SessionState::shopChanged, &SessionState::modeChanged,
+              &SessionState::queueChanged, &SessionState::posIdChanged})
+            connect(session_, signal, this, &AdvancedSettingsController::build);
+    emit wiringChanged();
+    build();
+}
+
 void AdvancedSettingsController::setShell(AppShell* shell) {
     if (shell_ == shell) return;
     shell_ = shell;
@@ -54,17 +67,17 @@ QString AdvancedSettingsController::word(const char* key) const {
 
 void AdvancedSettingsController::build() {
     QList<QVariantMap> rows;
-    if (!service_) {
+    if (!service_ || !session_) {
         rows_.setRows(rows);
         emit changed();
         return;
     }
-    const auto user = service_->currentUser();
+    const auto user = session_->currentUser();
     const int level = user ? user->level : kKds;
-    const bool live = service_->appMode() == AppMode::live;
+    const bool live = session_->appMode() == AppMode::live;
 
     QVariantMap mode = makeRow(QStringLiteral("app_mode"), word("app_mode"),
-                               QString::fromLatin1(appModeLabel(service_->appMode())), QStringLiteral("swap"),
+                               QString::fromLatin1(appModeLabel(session_->appMode())), QStringLiteral("swap"),
                                live ? QStringLiteral("green") : QStringLiteral("orange"));
     mode[QStringLiteral("hasSwitch")] = true;
     mode[QStringLiteral("switchOn")] = live;
@@ -102,7 +115,7 @@ void AdvancedSettingsController::build() {
     serial[QStringLiteral("hasCopy")] = true;
     rows << serial;
 
-    const QString posId = service_->posId();
+    const QString posId = session_->posId();
     QVariantMap posRow = makeRow(QStringLiteral("posId"), QStringLiteral("POS ID"),
                                  posId.isEmpty() ? QStringLiteral("Unknown") : posId, QStringLiteral("table"),
                                  QStringLiteral("blue"));
@@ -112,7 +125,7 @@ void AdvancedSettingsController::build() {
 
     if (level <= kManager) {
         const QString number = service_->preference(kRevenuePosId);
-        const auto shop = service_->currentShop();
+        const auto shop = session_->currentShop();
         QVariantMap revenue = makeRow(QStringLiteral("revenuePosId"), word("revenue_pos_id"),
                                       number.isEmpty() ? word("not_set") : number, QStringLiteral("edit"),
                                       QStringLiteral("primary"));
@@ -154,8 +167,8 @@ QVariantMap AdvancedSettingsController::rowOf(const QString& key) const {
 }
 
 QString AdvancedSettingsController::staticQrData() const {
-    if (!service_) return {};
-    const auto shop = service_->currentShop();
+    if (!service_ || !session_) return {};
+    const auto shop = session_->currentShop();
     if (shop && !shop->setting.static_qr_data.empty())
         return QString::fromStdString(shop->setting.static_qr_data);
     const QString id = service_->preference(kPromptPayId);
@@ -169,15 +182,15 @@ QString AdvancedSettingsController::staticQrData() const {
 }
 
 void AdvancedSettingsController::tap(const QString& key) {
-    if (!service_ || !shownKeys().contains(key)) return;
+    if (!service_ || !session_ || !shownKeys().contains(key)) return;
     if (key == QLatin1String("app_mode")) {
         // As on the login screen: orders waiting for upload must reach their own mode's server.
-        if (const int waiting = service_->queuedOrders(); waiting > 0) {
+        if (const int waiting = session_->queuedOrders(); waiting > 0) {
             if (shell_)
                 shell_->showScaffoldMessage(AppShell::red(), word("mode_switch_waiting").arg(waiting), 3000);
             return;
         }
-        service_->setAppMode(service_->appMode() == AppMode::live ? AppMode::develop : AppMode::live);
+        service_->setAppMode(session_->appMode() == AppMode::live ? AppMode::develop : AppMode::live);
         if (shell_) shell_->routePushAndRemoveUntil(Screens::Login);
     } else if (key == QLatin1String("show_spicy")) {
         service_->setShowSpicy(!service_->showSpicy());

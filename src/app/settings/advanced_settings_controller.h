@@ -13,6 +13,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/session_state.h"
 #include "app/settings/settings_service.h"
 
 namespace pos {
@@ -21,6 +22,7 @@ class AdvancedSettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service READ service WRITE setService NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell READ shell WRITE setShell NOTIFY wiringChanged)
     // Rows: key, label, value, iconName, tint (a theme colour's name), hasSwitch, switchOn,
     // hasEdit, hasCopy, hasRefresh (which controls the row has), warning ("" or the text under
@@ -35,10 +37,12 @@ public:
 
     SettingsService* service() const { return service_; }
     void setService(SettingsService* service);
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
     AppShell* shell() const { return shell_; }
     void setShell(AppShell* shell);
     QAbstractItemModel* rows() { return &rows_; }
-    bool loading() const { return !service_ || !service_->currentUser(); }
+    bool loading() const { return !session_ || !session_->currentUser(); }
     bool refreshing() const { return refreshing_; }
     QStringList shownKeys() const;
     QVariantMap rowOf(const QString& key) const;
@@ -71,6 +75,7 @@ private:
     QString word(const char* key) const;
 
     QPointer<SettingsService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     RowModel rows_;
     bool refreshing_ = false;

@@ -25,8 +25,8 @@ bool ClearDataController::canClear() const {
 }
 
 QString ClearDataController::modeNotice() const {
-    if (!service_ || !shell_) return {};
-    return shell_->tr(service_->appMode() == AppMode::live ? QStringLiteral("clear_mode_live")
+    if (!session_ || !shell_) return {};
+    return shell_->tr(session_->appMode() == AppMode::live ? QStringLiteral("clear_mode_live")
                                                            : QStringLiteral("clear_mode_training"));
 }
 
@@ -82,9 +82,9 @@ void ClearDataController::toggle(int row) {
 }
 
 void ClearDataController::clear() {
-    if (!service_ || !canClear()) return;
-    const int queued = service_->queuedOrders();
-    const int refused = service_->refusedOrders();
+    if (!service_ || !session_ || !canClear()) return;
+    const int queued = session_->queuedOrders();
+    const int refused = session_->refusedOrders();
     if (checked_[kClosedOrder] && queued + refused > 0) {
         lossWarning_ = shell_ ? shell_->tr(QStringLiteral("clear_queue_warning"))
                                     .arg(QString::number(queued), QString::number(refused))

@@ -12,6 +12,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/session_state.h"
 #include "app/settings/settings_service.h"
 
 namespace pos {
@@ -20,6 +21,7 @@ class ClearDataController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service MEMBER service_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     // Rows: key, name and description (translated), ticked.
     Q_PROPERTY(QAbstractItemModel* options READ options CONSTANT)
@@ -63,6 +65,7 @@ private:
     void run();
 
     QPointer<SettingsService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     RowModel options_;
     QList<bool> checked_;

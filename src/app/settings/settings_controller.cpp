@@ -50,9 +50,9 @@ std::optional<Screens::Screen> SettingsController::screenOf(const QString& key) 
 }
 
 QString SettingsController::heading() const {
-    if (!service_) return {};
-    const auto shop = service_->currentShop();
-    const auto user = service_->currentUser();
+    if (!session_) return {};
+    const auto shop = session_->currentShop();
+    const auto user = session_->currentUser();
     const QString name = shop ? QString::fromStdString(shop->name) : QString();
     if (!largeScreen_) return name + QLatin1Char(' ');
     const QString userName = user ? QString::fromStdString(user->name) : QString();
@@ -61,7 +61,7 @@ QString SettingsController::heading() const {
 }
 
 void SettingsController::start() {
-    cashShiftOpen_ = service_ && service_->cashShiftOpen();
+    cashShiftOpen_ = session_ && session_->cashShiftOpen();
     build();
 }
 
@@ -79,8 +79,8 @@ QVariantMap SettingsController::row(const QString& key, const QString& label, co
 }
 
 void SettingsController::build() {
-    const auto user = service_ ? service_->currentUser() : std::nullopt;
-    const auto shop = service_ ? service_->currentShop() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     // Without a user (signed out under the screen) only what every level sees is offered.
     const int level = user ? user->level : kKds;
     const std::int64_t reportLevel = shop ? shop->setting.report_lv : -1;
@@ -131,8 +131,8 @@ void SettingsController::build() {
                          QStringLiteral("green"));
     // Owners and managers keep the shop's menu, floor and staff in the server's web back office.
     if (level <= kManager && service_ && !service_->backOfficeAddress().isEmpty())
-        otherRows << row(QStringLiteral("web_back_office"), QStringLiteral("web_back_office"), QStringLiteral("table"),
-                         QStringLiteral("primary"));
+        otherRows << row(QStringLiteral("web_back_office"), QStringLiteral("web_back_office"),
+                         QStringLiteral("table"), QStringLiteral("primary"));
     otherRows << row(QStringLiteral("contact_us"), QStringLiteral("contact_us"), QStringLiteral("person"),
                      QStringLiteral("blue"));
 

@@ -16,6 +16,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/session_state.h"
 #include "app/printers/printer_setup_service.h"
 #include "app/settings/settings_service.h"
 
@@ -25,6 +26,7 @@ class SettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service READ service WRITE setService NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     // Opens the cash drawers of the saved printers.
     Q_PROPERTY(pos::PrinterSetupService* printers MEMBER printers_ NOTIFY wiringChanged)
@@ -94,6 +96,7 @@ private:
                     const QString& color) const;
 
     QPointer<SettingsService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QPointer<PrinterSetupService> printers_;
     bool largeScreen_ = false;

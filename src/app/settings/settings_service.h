@@ -1,9 +1,10 @@
 #pragma once
 
-// What the settings screens need: the signed-in user and shop, signing out and the data wipes,
-// the mode and the session switches, the device's serial number and POS id, the settings of
-// the installation (menu and contact addresses), and the staff list with its sign-out. Built
-// in main() (or a test's main) and reached from QML as the singleton "SettingsServices".
+// What the settings screens need besides the session values (app/common/session_state.h):
+// signing out and the data wipes, switching the mode and the session switches, the device's
+// serial number and POS id refresh, the settings of the installation (menu and contact
+// addresses), and the staff list with its sign-out. Built in main() (or a test's main) and
+// reached from QML as the singleton "SettingsServices".
 
 #include <cstdint>
 #include <optional>
@@ -47,11 +48,6 @@ class SettingsService : public QObject {
 public:
     using QObject::QObject;
 
-    virtual std::optional<User> currentUser() const = 0;
-    virtual std::optional<Shop> currentShop() const = 0;
-    // currentCashShift is set and its shift status is 0.
-    virtual bool cashShiftOpen() const = 0;
-
     // The server forgets the token (offline: nothing is sent), then the saved token, the
     // user and the cash shift go. False, with the session kept, when the server refused.
     virtual QCoro::Task<bool> signOut() = 0;
@@ -62,11 +58,7 @@ public:
     // Twice the stored length of every preference outside the kept keys plus twice the
     // collections' size, divided by 100.
     virtual double cacheSizeEstimate() const = 0;
-    // Orders waiting for upload, and orders the server refused (kept beside the queue).
-    virtual int queuedOrders() const = 0;
-    virtual int refusedOrders() const = 0;
 
-    virtual AppMode appMode() const = 0;
     virtual void setAppMode(AppMode mode) = 0;
     virtual bool showSpicy() const = 0;
     virtual void setShowSpicy(bool on) = 0;
@@ -78,8 +70,6 @@ public:
     virtual QString serialNumber() const = 0;
     // deviceSerialNumber, stored under "serialNumber".
     virtual void setSerialNumber(const QString& serial) = 0;
-    // currentPosId; "" when there is none.
-    virtual QString posId() const = 0;
     // Asks the server for the POS id of the serial number (the stored one when offline);
     // currentPosId keeps its value when nothing answers.
     virtual QCoro::Task<void> refreshPosId() = 0;
@@ -105,7 +95,7 @@ public:
     virtual std::int64_t nowSeconds() const = 0;
 
 signals:
-    // A session value the screens show changed (user, queue counts, mode, POS id, ...).
+    // A switch or the serial number changed.
     void changed();
 };
 

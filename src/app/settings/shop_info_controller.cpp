@@ -25,6 +25,16 @@ void ShopInfoController::setService(SettingsService* service) {
     emit changed();
 }
 
+void ShopInfoController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_)
+        for (auto signal : {&SessionState::userChanged, &SessionState::shopChanged})
+            connect(session_, signal, this, &ShopInfoController::changed);
+    emit changed();
+}
+
 QString ShopInfoController::logo() const {
     return service_ ? service_->logoAddress() : QString();
 }

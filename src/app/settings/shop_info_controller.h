@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/common/app_shell.h"
+#include "app/common/session_state.h"
 #include "app/settings/settings_service.h"
 
 namespace pos {
@@ -16,6 +17,7 @@ class ShopInfoController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SettingsService* service READ service WRITE setService NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY changed)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
     // No user: the dialog shows the processing panel.
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -39,7 +41,9 @@ public:
 
     SettingsService* service() const { return service_; }
     void setService(SettingsService* service);
-    bool loading() const { return !service_ || !service_->currentUser(); }
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
+    bool loading() const { return !session_ || !session_->currentUser(); }
     QString logo() const;
     QString name() const;
     QString phone() const;
@@ -60,9 +64,10 @@ signals:
     void changed();
 
 private:
-    std::optional<Shop> shop() const { return service_ ? service_->currentShop() : std::nullopt; }
+    std::optional<Shop> shop() const { return session_ ? session_->currentShop() : std::nullopt; }
 
     QPointer<SettingsService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
 };
 

@@ -22,11 +22,27 @@ LoginController::LoginController(QObject* parent) : QObject(parent) {
 
 void LoginController::setBackend(Backend* backend) {
     if (backend_ == backend) return;
-    if (backend_) disconnect(backend_, nullptr, this, nullptr);
     backend_ = backend;
     emit wiringChanged();
-    if (!backend_) return;
-    connect(backend_, &Backend::sessionChanged, this, &LoginController::modeChanged);
+    loadRemembered();
+}
+
+void LoginController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    emit wiringChanged();
+    if (session_) {
+        connect(session_, &SessionState::modeChanged, this, &LoginController::modeChanged);
+        connect(session_, &SessionState::connectionChanged, this, &LoginController::modeChanged);
+    }
+    loadRemembered();
+}
+
+// Whether the password is kept depends on the shop, so both the backend and the session are
+// needed, whichever QML sets first.
+void LoginController::loadRemembered() {
+    if (!backend_ || !session_) return;
     remember_ = backend_->preferenceFlag(kRemember);
     if (remember_) {
         email_ = backend_->preference(kEmail);
@@ -39,7 +55,7 @@ void LoginController::setBackend(Backend* backend) {
 }
 
 bool LoginController::rememberPassword() const {
-    const auto shop = backend_->currentShop();
+    const auto shop = session_ ? session_->currentShop() : std::nullopt;
     return !(shop && shop->setting.remember_only_username != 0);
 }
 
@@ -84,12 +100,13 @@ void LoginController::signIn() {
 }
 
 QCoro::Task<> LoginController::runSignIn() {
-    if (!signInEnabled_ || !backend_ || !shell_) co_return;
+    if (!signInEnabled_ || !backend_ || !session_ || !shell_) co_return;
     setSignInEnabled(false);
     lock_.start();
     setLoading(true);
     QPointer<LoginController> self(this);
     Backend* backend = backend_;
+    SessionState* session = session_;
     AppShell* shell = shell_;
 
     if (email_.isEmpty() || password_.isEmpty()) {
@@ -116,11 +133,11 @@ QCoro::Task<> LoginController::runSignIn() {
         shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("authentication_failed")), 2000);
         co_return;
     }
-    if (needsCashShift(*backend)) {
+    if (needsCashShift(*session)) {
         emit cashShiftRequired();
         co_return;
     }
-    openHomeScreen(*backend, *shell);
+    openHomeScreen(*session, *shell);
 }
 
 void LoginController::cashShiftDialogClosed(bool opened) {
@@ -134,17 +151,17 @@ void LoginController::cashShiftDialogClosed(bool opened) {
 }
 
 void LoginController::toggleMode() {
-    if (!backend_) return;
+    if (!backend_ || !session_) return;
     // Orders waiting for upload belong to the server of the mode they were saved in: after a
     // switch the queue would send them to the other one (a sale into the training database, or
     // a training bill into the live sales).
-    if (const int waiting = backend_->queuedOrders(); waiting > 0) {
+    if (const int waiting = session_->queuedOrders(); waiting > 0) {
         if (shell_)
             shell_->showScaffoldMessage(AppShell::red(),
                                         shell_->tr(QStringLiteral("mode_switch_waiting")).arg(waiting), 3000);
         return;
     }
-    backend_->setAppMode(backend_->training() ? AppMode::live : AppMode::develop);
+    backend_->setAppMode(session_->training() ? AppMode::live : AppMode::develop);
     emit modeChanged();
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -19,6 +20,7 @@ class LoginController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend READ backend WRITE setBackend NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(QString email MEMBER email_ NOTIFY emailChanged)
     Q_PROPERTY(QString password MEMBER password_ NOTIFY passwordChanged)
@@ -36,12 +38,14 @@ public:
     Backend* backend() const { return backend_; }
     // Reads the remembered e-mail and password once the backend is known.
     void setBackend(Backend* backend);
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
     bool remember() const { return remember_; }
     bool passwordHidden() const { return passwordHidden_; }
     bool loading() const { return loading_; }
     bool signInEnabled() const { return signInEnabled_; }
-    bool training() const { return backend_ && backend_->training(); }
-    bool offline() const { return backend_ && !backend_->online(); }
+    bool training() const { return session_ && session_->training(); }
+    bool offline() const { return session_ && !session_->online(); }
 
     Q_INVOKABLE void setRememberChecked(bool on);
     Q_INVOKABLE void togglePasswordHidden();
@@ -75,10 +79,12 @@ private:
     void setLoading(bool on);
     void setSignInEnabled(bool on);
     bool rememberPassword() const;
+    void loadRemembered();
     void storeCredentials();
     void openLink(const QString& address);
 
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     QString email_, password_;
     bool remember_ = false;

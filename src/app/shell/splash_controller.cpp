@@ -11,8 +11,8 @@ Q_LOGGING_CATEGORY(lcSplash, "qpos.splash")
 
 namespace pos {
 
-void openHomeScreen(Backend& backend, AppShell& shell) {
-    const auto user = backend.currentUser();
+void openHomeScreen(const SessionState& session, AppShell& shell) {
+    const auto user = session.currentUser();
     if (user && user->level == kKds)
         shell.routePushAndRemoveUntil(Screens::Kitchen);
     else
@@ -31,13 +31,13 @@ void showSignInFailure(const std::exception& e, AppShell& shell) {
     }
 }
 
-bool needsCashShift(const Backend& backend) {
-    const auto shop = backend.currentShop();
-    return shop && shop->setting.force_cash_shift == 1 && !backend.hasCashShift();
+bool needsCashShift(const SessionState& session) {
+    const auto shop = session.currentShop();
+    return shop && shop->setting.force_cash_shift == 1 && !session.hasCashShift();
 }
 
 void SplashController::start() {
-    if (started_ || !backend_ || !shell_) return;
+    if (started_ || !backend_ || !session_ || !shell_) return;
     started_ = true;
     // After the screen is in place: the start may replace it at once. The task reports its
     // own failures; nothing awaits it.
@@ -48,6 +48,7 @@ void SplashController::start() {
 QCoro::Task<> SplashController::run() {
     QPointer<SplashController> self(this);
     Backend* backend = backend_;
+    SessionState* session = session_;
     AppShell* shell = shell_;
     const auto toLogin = [shell] { shell->routePushAndRemoveUntil(Screens::Login); };
 
@@ -66,7 +67,7 @@ QCoro::Task<> SplashController::run() {
         co_return;
     }
     if (!self) co_return;
-    if (token.isEmpty() || backend->apiTimeoutSeconds() <= 0) {
+    if (token.isEmpty() || session->apiTimeoutSeconds() <= 0) {
         toLogin();
         co_return;
     }
@@ -84,11 +85,11 @@ QCoro::Task<> SplashController::run() {
         toLogin();
         co_return;
     }
-    if (needsCashShift(*backend)) {
+    if (needsCashShift(*session)) {
         emit cashShiftRequired();
         co_return;
     }
-    openHomeScreen(*backend, *shell);
+    openHomeScreen(*session, *shell);
 }
 
 }  // namespace pos

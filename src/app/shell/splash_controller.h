@@ -9,6 +9,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -16,6 +17,7 @@ class SplashController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
 
 public:
@@ -34,15 +36,16 @@ signals:
 
 private:
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     bool started_ = false;
 };
 
 // Where a session goes once appInit succeeded: the kitchen display for kds users, the
 // floor plan for everybody else. Shared by the splash and the login screens.
-void openHomeScreen(Backend& backend, AppShell& shell);
+void openHomeScreen(const SessionState& session, AppShell& shell);
 // True when the shop forces a cash shift and none is open.
-bool needsCashShift(const Backend& backend);
+bool needsCashShift(const SessionState& session);
 // The red message of a sign-in that threw (appInit's errors), shown for its time.
 void showSignInFailure(const std::exception& e, AppShell& shell);
 

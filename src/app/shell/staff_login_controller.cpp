@@ -21,9 +21,10 @@ void StaffLoginController::signIn(const QString& code) {
 }
 
 QCoro::Task<> StaffLoginController::runSignIn(QString code) {
-    if (loading_ || !backend_ || !shell_) co_return;
+    if (loading_ || !backend_ || !session_ || !shell_) co_return;
     AppShell* shell = shell_;
     Backend* backend = backend_;
+    SessionState* session = session_;
     // A scanner may add a line end; a code is one word of letters and digits.
     code = code.trimmed();
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_-]{8,256}$"));
@@ -32,7 +33,7 @@ QCoro::Task<> StaffLoginController::runSignIn(QString code) {
         co_return;
     }
     // A code is checked by the server only; offline there is nothing to compare it with.
-    if (!backend->online()) {
+    if (!session->online()) {
         shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("server_cannot_be_reached")),
                                    3000);
         co_return;
@@ -55,11 +56,11 @@ QCoro::Task<> StaffLoginController::runSignIn(QString code) {
         shell->showScaffoldMessage(AppShell::red(), shell->tr(QStringLiteral("login_code_refused")), 3000);
         co_return;
     }
-    if (needsCashShift(*backend)) {
+    if (needsCashShift(*session)) {
         emit cashShiftRequired();
         co_return;
     }
-    openHomeScreen(*backend, *shell);
+    openHomeScreen(*session, *shell);
 }
 
 void StaffLoginController::cashShiftDialogClosed(bool opened) {

@@ -11,6 +11,7 @@
 
 #include "app/common/app_shell.h"
 #include "app/common/session.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -18,6 +19,7 @@ class StaffLoginController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::Backend* backend MEMBER backend_ NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY wiringChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
@@ -41,6 +43,7 @@ private:
     void setLoading(bool on);
 
     QPointer<Backend> backend_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     bool loading_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// A scripted Backend: session values and answers are plain members the test sets; every call
-// is recorded so a test can tell what a tap did.
+// A scripted Backend: answers are plain members the test sets; every call is recorded so a test
+// can tell what a tap did. The session values live in `state`, the session a controller is
+// wired with beside this backend; the members below name them as the fixtures set them.
 
 #include <functional>
 #include <map>
@@ -9,24 +10,27 @@
 #include <QStringList>
 
 #include "app/common/session.h"
+#include "support/fake_session_state.h"
 
 namespace pos::test {
 
 class FakeBackend : public Backend {
     Q_OBJECT
 public:
-    // Session values.
-    int timeout = 10;
-    bool rejected = false;
-    std::optional<User> user;
-    std::optional<Shop> shop;
-    bool cashShift = false;
-    std::optional<Order> order;
-    AppMode mode = AppMode::live;
-    int queued = 0;
-    int refused = 0;
+    FakeSessionState state;
+    int& timeout = state.timeout;
+    bool& rejected = state.rejected;
+    std::optional<User>& user = state.user;
+    std::optional<Shop>& shop = state.shop;
+    std::optional<Order>& order = state.order;
+    AppMode& mode = state.mode;
+    int& queued = state.queued;
+    int& refused = state.refused;
+    bool& indicator = state.indicator;
+    bool& charge = state.charge;
+
     QString registerAddress, resetAddress;
-    bool indicator = true, wasOnline = true, alertOpen = false;
+    bool wasOnline = true, alertOpen = false;
     std::map<QString, QString> prefs;
 
     // Answers.
@@ -38,32 +42,18 @@ public:
     QStringList calls;
     int dropped = 0;
 
-    int apiTimeoutSeconds() const override { return timeout; }
-    bool tokenRejected() const override { return rejected; }
-    std::optional<User> currentUser() const override { return user; }
-    std::optional<Shop> currentShop() const override { return shop; }
-    bool hasCashShift() const override { return cashShift; }
-    std::optional<Order> currentOrder() const override { return order; }
-    void setCurrentOrder(std::optional<Order> o) override { order = std::move(o); }
-    AppMode appMode() const override { return mode; }
-    void setAppMode(AppMode m) override {
-        mode = m;
-        emit sessionChanged();
-    }
-    int queuedOrders() const override { return queued; }
-    int refusedOrders() const override { return refused; }
+    void setAppMode(AppMode m) override { state.setMode(m); }
     QString registerLink() const override { return registerAddress; }
     QString passwordResetLink() const override { return resetAddress; }
     void dropSession() override {
         ++dropped;
         prefs.erase(QStringLiteral("apiToken"));
         user.reset();
-        cashShift = false;
+        state.shift.reset();
     }
 
     ConnectionNews applyConnectionWatch() override;
     void offlineAlertClosed() override { alertOpen = false; }
-    bool onlineIndicator() const override { return indicator; }
     void setConnectionWasOnline(bool v) override { wasOnline = v; }
     void resetConnectionWatch() override { indicator = wasOnline = true; }
 

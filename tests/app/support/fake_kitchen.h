@@ -6,14 +6,17 @@
 #include <QStringList>
 
 #include "app/kitchen/kitchen_service.h"
+#include "support/fake_session_state.h"
 
 namespace pos::test {
 
 class FakeKitchen : public KitchenService {
     Q_OBJECT
 public:
-    std::optional<User> user;
-    std::optional<Shop> shop;
+    // The session the display is given with this service; the fixtures set its values here.
+    FakeSessionState state;
+    std::optional<User>& user = state.user;
+    std::optional<Shop>& shop = state.shop;
     std::int64_t clockMs = 1765800000000;
     Kitchen kitchenAnswer;
     bool kitchenThrows = false;
@@ -26,8 +29,6 @@ public:
     bool holdUpsert = false;
 
     std::int64_t nowMs() const override { return clockMs; }
-    std::optional<User> currentUser() const override { return user; }
-    std::optional<Shop> currentShop() const override { return shop; }
     QCoro::Task<Kitchen> fetchKitchen() override;
     QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
     void postNotification(QString title, QString message) override {

@@ -36,7 +36,6 @@ public:
     bool saved = true;
     bool narrow = false;
     std::vector<int> receipts;  // copies of each print
-    bool charge = true;
 
     std::int64_t clock = 1767225600000;  // the till's clock, ms
     std::int64_t nowMs() const override { return clock; }
@@ -71,7 +70,6 @@ public:
         receipts.push_back(copies);
         co_return true;
     }
-    bool serviceChargeEnabled() const override { return charge; }
 
     // QR payments: what the bank and the wallet answer, and what was asked.
     std::optional<QString> bankQr = QStringLiteral("iVBORw0KGgo=");

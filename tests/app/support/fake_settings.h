@@ -8,22 +8,25 @@
 #include <QStringList>
 
 #include "app/settings/settings_service.h"
+#include "support/fake_session_state.h"
 
 namespace pos::test {
 
 class FakeSettings : public SettingsService {
 public:
-    std::optional<User> user;
-    std::optional<Shop> shop;
-    bool shiftOpen = false;
+    // The session the settings screens are given with this service; the fixtures set its
+    // values here.
+    FakeSessionState state;
+    std::optional<User>& user = state.user;
+    std::optional<Shop>& shop = state.shop;
+    int& queued = state.queued;
+    int& refused = state.refused;
+    AppMode& mode = state.mode;
+    QString& pos = state.pos;
     bool signOutRefused = false;
-    int queued = 0;
-    int refused = 0;
     double cacheSize = 0;
-    AppMode mode = AppMode::live;
     bool spicy = false, fullScreen = false, ticket = false;
     QString serial = QStringLiteral("SN-1");
-    QString pos;
     // What the server answers for a serial number's POS id; a serial missing here keeps the id.
     std::map<QString, QString> posIds;
     std::map<QString, QString> prefs;
@@ -33,9 +36,9 @@ public:
     std::vector<DataChoice> clears;
     QStringList calls;
 
-    std::optional<User> currentUser() const override { return user; }
-    std::optional<Shop> currentShop() const override { return shop; }
-    bool cashShiftOpen() const override { return shiftOpen; }
+    void setShiftOpen(bool open) {
+        state.shift = open ? FakeSessionState::openShift() : std::optional<CashShift>();
+    }
     QCoro::Task<bool> signOut() override {
         calls << QStringLiteral("signOut");
         if (signOutRefused) co_return false;
@@ -48,13 +51,7 @@ public:
     }
     void clearData(DataChoice choice) override { clears.push_back(choice); }
     double cacheSizeEstimate() const override { return cacheSize; }
-    int queuedOrders() const override { return queued; }
-    int refusedOrders() const override { return refused; }
-    AppMode appMode() const override { return mode; }
-    void setAppMode(AppMode m) override {
-        mode = m;
-        emit changed();
-    }
+    void setAppMode(AppMode m) override { state.setMode(m); }
     bool showSpicy() const override { return spicy; }
     void setShowSpicy(bool on) override { spicy = on; }
     bool fullScreenMode() const override { return fullScreen; }
@@ -66,7 +63,6 @@ public:
         serial = s;
         prefs[QStringLiteral("serialNumber")] = s;
     }
-    QString posId() const override { return pos; }
     QCoro::Task<void> refreshPosId() override {
         calls << QStringLiteral("posId:") + serial;
         if (auto it = posIds.find(serial); it != posIds.end()) pos = it->second;

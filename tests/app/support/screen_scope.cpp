@@ -4,6 +4,7 @@
 
 #include "app/back_office/back_office_service.h"
 #include "app/back_office/sales_tax_service.h"
+#include "app/common/session_state.h"
 #include "app/common/singletons.h"
 #include "app/kitchen/kitchen_service.h"
 #include "app/ordering/floor_service.h"
@@ -42,6 +43,7 @@ ScreenScope::~ScreenScope() {
     qInstallMessageHandler(previous);
     previous = nullptr;
     AppSingletons::set(nullptr, nullptr, nullptr);
+    SessionState::set(nullptr);
     OrderingServices::set(nullptr);
     PaymentServices::set(nullptr);
     PrinterSetup::set(nullptr);

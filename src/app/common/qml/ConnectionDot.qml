@@ -13,14 +13,14 @@ Row {
         height: 14
         radius: 7
         objectName: "connectionDot"
-        color: Backend.onlineIndicator ? Ui.online : Ui.red
+        color: SessionState.onlineIndicator ? Ui.online : Ui.red
         border.color: "white"
         border.width: 2
     }
     Rectangle {
         objectName: "queuedOrders"
         anchors.verticalCenter: parent.verticalCenter
-        visible: Backend.queuedOrders > 0
+        visible: SessionState.queuedOrders > 0
         height: 22
         width: Math.max(22, queued.implicitWidth + 12)
         radius: 11
@@ -28,7 +28,7 @@ Row {
         Label {
             id: queued
             anchors.centerIn: parent
-            text: Backend.queuedOrders
+            text: SessionState.queuedOrders
             color: "white"
             font.pixelSize: 13
             font.bold: true
@@ -37,7 +37,7 @@ Row {
     Rectangle {
         objectName: "refusedOrders"
         anchors.verticalCenter: parent.verticalCenter
-        visible: Backend.refusedOrders > 0
+        visible: SessionState.refusedOrders > 0
         height: 22
         width: Math.max(22, refused.implicitWidth + 12)
         radius: 11
@@ -47,7 +47,7 @@ Row {
         Label {
             id: refused
             anchors.centerIn: parent
-            text: "! " + Backend.refusedOrders
+            text: "! " + SessionState.refusedOrders
             color: "white"
             font.pixelSize: 13
             font.bold: true

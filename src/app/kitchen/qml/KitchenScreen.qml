@@ -14,6 +14,7 @@ CustomScaffold {
     KitchenController {
         id: controller
         service: KitchenServices
+        session: SessionState
         shell: Shell
         openedFromSettings: screen.openedFromSettings
     }
@@ -53,7 +54,7 @@ CustomScaffold {
                 elide: Text.ElideRight
             }
             Label {
-                visible: Backend.training
+                visible: SessionState.training
                 text: Ui.tr("training_mode")
                 color: Ui.red
                 font.pixelSize: Ui.base

@@ -216,7 +216,7 @@ Rectangle {
                         objectName: "printButton"
                         visible: panel.controller.printButton
                         implicitWidth: Ui.touch; implicitHeight: Ui.touch
-                        icon.source: Ui.icon(Backend.onlineIndicator ? "print" : "print-off"); icon.color: "white"
+                        icon.source: Ui.icon(SessionState.onlineIndicator ? "print" : "print-off"); icon.color: "white"
                         color: Ui.primary
                         onClicked: panel.controller.printOrderList()
                     }

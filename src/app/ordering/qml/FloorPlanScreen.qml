@@ -11,6 +11,7 @@ CustomScaffold {
     FloorPlanController {
         id: controller
         backend: Backend
+        session: SessionState
         service: FloorServices
         shell: Shell
         onOrderChoiceRequested: labels => {
@@ -168,7 +169,7 @@ CustomScaffold {
                 font.bold: true
             }
             Label {
-                visible: Backend.training
+                visible: SessionState.training
                 text: "(" + Ui.tr("training_mode") + ")"
                 color: Ui.red
                 font.pixelSize: Ui.base + 2

@@ -17,6 +17,7 @@ CustomScaffold {
         id: controller
         objectName: "orderMenuController"
         backend: Backend
+        session: SessionState
         shell: Shell
         cart: Services.cart
         catalog: Services.catalog

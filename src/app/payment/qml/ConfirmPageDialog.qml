@@ -12,7 +12,7 @@ CustomScaffold {
     ConfirmPageController {
         id: controller
         objectName: "confirmPageController"
-        backend: Backend
+        session: SessionState
         shell: Shell
         service: PaymentServices.payment
     }

@@ -33,7 +33,7 @@ Popup {
     QrPageController {
         id: controller
         objectName: "qrPageController"
-        backend: Backend
+        session: SessionState
         shell: Shell
         service: PaymentServices.payment
         data: page.qrData

@@ -17,7 +17,7 @@ Flickable {
     OrderReceiptModel {
         id: receiptModel
         objectName: "orderReceiptModel"
-        backend: Backend
+        session: SessionState
         service: PaymentServices.payment
     }
 

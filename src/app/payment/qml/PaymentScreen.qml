@@ -18,6 +18,7 @@ CustomScaffold {
         id: controller
         objectName: "paymentController"
         backend: Backend
+        session: SessionState
         shell: Shell
         service: PaymentServices.payment
         landscape: screen.landscape
@@ -70,7 +71,7 @@ CustomScaffold {
             ConnectionDot {}
             ToolButton {
                 objectName: "paymentPrint"
-                icon.source: Ui.icon(Backend.onlineIndicator ? "print" : "print-off")
+                icon.source: Ui.icon(SessionState.onlineIndicator ? "print" : "print-off")
                 icon.color: "white"
                 onClicked: controller.printBill()
             }

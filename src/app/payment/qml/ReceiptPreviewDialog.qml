@@ -38,7 +38,7 @@ Dialog {
             Layout.rightMargin: Ui.spacing * 2
             Layout.bottomMargin: Ui.spacing
             implicitHeight: Ui.touch
-            enabled: Backend.onlineIndicator
+            enabled: SessionState.onlineIndicator
             icon.source: Ui.icon("print")
             text: Ui.tr("printer")
             onClicked: { dialog.answered = true; dialog.close(); dialog.chosen(true) }

@@ -12,7 +12,7 @@ CustomScaffold {
     TaxInvoiceController {
         id: controller
         objectName: "taxInvoiceController"
-        backend: Backend
+        session: SessionState
         service: PaymentServices.payment
         // Done once it is on paper; a failure stays on the form with its reason.
         onPrinted: Shell.pop()

@@ -16,6 +16,7 @@ CustomScaffold {
         id: controller
         objectName: "advancedSettingsController"
         service: SettingsServices.settings
+        session: SessionState
         shell: Shell
         onDialogRequested: (kind, args) => page.openDialog(kind, args)
         onSystemUiRequested: immersive => {

@@ -26,6 +26,7 @@ Dialog {
         id: controller
         objectName: "clearDataController"
         service: SettingsServices.settings
+        session: SessionState
         shell: Shell
         onCleared: { dialog.cleared = true; dialog.close() }
     }

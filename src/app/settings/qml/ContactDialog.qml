@@ -17,6 +17,7 @@ Dialog {
     ShopInfoController {
         id: info
         service: SettingsServices.settings
+        session: SessionState
         shell: Shell
     }
 

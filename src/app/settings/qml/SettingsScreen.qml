@@ -15,6 +15,7 @@ CustomScaffold {
         id: controller
         objectName: "settingsController"
         service: SettingsServices.settings
+        session: SessionState
         shell: Shell
         printers: PrinterSetup.service
         largeScreen: Ui.large_screen

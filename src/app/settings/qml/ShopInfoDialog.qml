@@ -21,6 +21,7 @@ Popup {
     ShopInfoController {
         id: info
         service: SettingsServices.settings
+        session: SessionState
         shell: Shell
     }
 

@@ -15,6 +15,7 @@ CustomScaffold {
     LoginController {
         id: controller
         backend: Backend
+        session: SessionState
         shell: Shell
         onCashShiftRequired: cashShift.open()
     }

@@ -15,6 +15,7 @@ CustomScaffold {
         id: controller
         objectName: "staffLoginController"
         backend: Backend
+        session: SessionState
         shell: Shell
         onCashShiftRequired: cashShift.open()
     }

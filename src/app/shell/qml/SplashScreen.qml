@@ -12,6 +12,7 @@ CustomScaffold {
     SplashController {
         id: controller
         backend: Backend
+        session: SessionState
         shell: Shell
         onCashShiftRequired: cashShift.open()
     }
