@@ -98,7 +98,10 @@ QCoro::Task<void> ConnectivityTick::tickGuarded() {
 
 QCoro::Task<void> ConnectivityTick::tick() {
     ++ticks_;
-    const bool online = co_await probe_();
+    // A live event stream has heard from the server within seconds: that is the probe's answer,
+    // and an idle device then sends the server nothing.
+    const bool pushed = client_.events().live();
+    const bool online = pushed || co_await probe_();
     Session& s = client_.session();
     if (online != s.online())
         qCWarning(lcSession) << (online ? "the server answers again" : "the server cannot be reached");
@@ -107,8 +110,11 @@ QCoro::Task<void> ConnectivityTick::tick() {
         if (s.currentUser()) client_.startDetached(uploadQueue(client_), "queue upload");
         client_.followChanges();
         // Every fifth tick the shop is read again: a catalogue changed in the back office
-        // reaches the till within a quarter of a minute.
-        if (s.currentUser() && ticks_ % 5 == 0) client_.startDetached(watchCatalogue(client_), "catalogue check");
+        // reaches the till within a quarter of a minute. While the server pushes, its notice
+        // says so, and the shop is read only as a safety net.
+        const int every = pushed ? int(kSafetyReadMs / std::max(1, timer_.interval())) : 5;
+        if (s.currentUser() && ticks_ % std::max(1, every) == 0)
+            client_.startDetached(watchCatalogue(client_), "catalogue check");
     } else {
         s.setApiTimeoutSeconds(0);
     }

@@ -10,8 +10,9 @@ namespace pos {
 
 namespace {
 
-// Longer than the server's keep-alive period (20 s), so one late comment line is no drop.
-constexpr std::chrono::milliseconds kSilenceLimit{45000};
+// Two of the server's keep-alive periods (2.5 s) and a margin: one late comment line is no
+// drop, and a silent network counts as down about as soon as the connection tick would see it.
+constexpr std::chrono::milliseconds kSilenceLimit{6000};
 // A server that sends one endless line is not buffered without a bound.
 constexpr qsizetype kMaxPending = 64 * 1024;
 

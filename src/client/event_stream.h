@@ -8,10 +8,13 @@
 // The stream reconnects by itself after a drop (after 1 s, then longer, at most 30 s) and
 // sends back the last event id it saw, so the server sends what was missed; when the server
 // cannot (another server, a restart), it says "reset" and everything is fetched again. While
-// the stream is not `live` the screens keep polling at their usual periods; while it is, their
-// polls can slow to a long safety period.
+// the stream is not `live` the screens keep polling at their usual periods; while it is, they
+// read the server only when told, and every few minutes as a safety net (kSafetyReadMs), and
+// the connectivity tick takes the live stream as its probe.
 
 #include <chrono>
+
+#include "core/config.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -25,6 +28,7 @@
 class QNetworkReply;
 
 namespace pos {
+
 
 class EventStream : public QObject {
     Q_OBJECT
@@ -40,7 +44,8 @@ public:
     // Ends the stream (sign-out, another shop); nothing more is told.
     void stop();
 
-    // Connected, and heard from within the server's keep-alive period.
+    // Connected, and heard from within two of the server's keep-alive periods (the server
+    // writes a comment line every 2.5 s): the server answers, no probe needed.
     bool live() const { return live_; }
     QStringList topics() const { return topics_; }
     QString lastEventId() const { return lastId_; }

@@ -104,7 +104,7 @@ NotificationPoller::NotificationPoller(Client& client, int intervalMs, QObject* 
 NotificationPoller::~NotificationPoller() = default;
 
 void NotificationPoller::setPushLive(bool live) {
-    timer_.setInterval(live ? std::max(intervalMs_, 30000) : intervalMs_);
+    timer_.setInterval(live ? int(std::max<long long>(intervalMs_, kSafetyReadMs)) : intervalMs_);
 }
 
 void NotificationPoller::notiInit() {

@@ -62,8 +62,8 @@ public:
     std::size_t unsentCount() const { return unsent_.size(); }
     QCoro::Task<void> pollOnce();
     std::int64_t pollType() const { return pollType_; }
-    // While the server pushes notices (event_stream.h) the poll only runs as a safety net,
-    // every 30 s; otherwise at its period.
+    // While the server pushes notices (event_stream.h) the poll only runs as a safety net
+    // (kSafetyReadMs); otherwise at its period.
     void setPushLive(bool live);
     // Replaces the alert sound (tests, or a build without audio).
     void setAlertSound(std::function<void()> play) { playSound_ = std::move(play); }

@@ -15,6 +15,10 @@ inline constexpr const char* kAppTitle = "Quorvel POS";
 inline constexpr const char* kVersionText = "v1.4.8 build 54";
 inline constexpr int kBuildNumber = 54;
 
+// While the server pushes its changes to a device (the client's event stream), how often the
+// screens still read what they show, in case a notice was lost on its way.
+inline constexpr long long kSafetyReadMs = 5 * 60 * 1000;
+
 // Per-mode settings of an outside payment service.
 struct ScbSettings {
     std::string baseUrl;

@@ -65,8 +65,10 @@ inline constexpr std::size_t kSignedInSlots = 512;
 // reconnecting or a shop behind one router's address translation.
 inline constexpr std::size_t kMaxStreams = 1024;
 inline constexpr std::size_t kMaxStreamsPerAddress = 32;
-// An idle stream gets a comment line this often, so routers and the device see it alive.
-inline constexpr auto kStreamKeepAlive = 20s;
+// An idle stream gets a comment line this often, so the device knows within seconds that the
+// server is there (it then needs no probe of its own) and routers keep the connection. A few
+// bytes a device every 2.5 s cost the server next to nothing.
+inline constexpr auto kStreamKeepAlive = 2500ms;
 // A stream is closed after this long; the device resumes it at once with the last event id
 // (and shows its session again, which may have ended meanwhile).
 inline constexpr auto kStreamLifetime = 10min;

@@ -473,6 +473,45 @@ TEST_F(FloorPlanTest, TheBannerShowsOnceTheLastAnsweredPollIsTwoPeriodsOld) {
     EXPECT_EQ(banner.count(), 2);
 }
 
+// While the server pushes its changes the 3-second tick keeps watching the connection but asks
+// the server nothing: the shown area is read when the server tells of its change (another area's
+// notice reads nothing) and every few minutes as a safety net; the banner stays away meanwhile.
+TEST_F(FloorPlanTest, WhileTheServerPushesTheAreaIsReadWhenToldAndAsASafetyNet) {
+    floor.start();
+    service.pushing = true;
+    const std::int64_t start = service.clockMs;
+    auto reads = [&] { return service.calls.filter(QStringLiteral("fetchTableStatus")).size(); };
+    for (int tick = 1; tick <= 5; ++tick) {
+        service.clockMs = start + tick * 3000;
+        runTask(floor.pollTick());
+    }
+    EXPECT_EQ(reads(), 0);
+    EXPECT_FALSE(floor.serverUnreachable());
+
+    std::vector<ShopTable> updated = floor.shownTables();
+    for (auto& t : updated)
+        if (t.id == 101) t.status = 1;
+    service.statusAnswers[10] = updated;
+    emit service.tablesChanged(20);  // the garden: not shown
+    spinUntil([&] { return reads() > 0; }, 200);
+    EXPECT_EQ(reads(), 0);
+    emit service.tablesChanged(10);
+    ASSERT_TRUE(spinUntil([&] { return reads() == 1; }));
+    EXPECT_TRUE(tiles()[std::size_t(indexOf(101))].inUse);
+    emit service.tablesChanged(0);  // anything may have changed
+    ASSERT_TRUE(spinUntil([&] { return reads() == 2; }));
+
+    // A safety period after the last read the tick reads again by itself.
+    service.clockMs += kSafetyReadMs;
+    runTask(floor.pollTick());
+    EXPECT_EQ(reads(), 3);
+    // The stream drops: the tick polls at its period again.
+    service.pushing = false;
+    service.clockMs += 3000;
+    runTask(floor.pollTick());
+    EXPECT_EQ(reads(), 4);
+}
+
 // QML hands the floor its service as a singleton that may be missing (a screen loaded without
 // it): the session alone must not be enough to start, tap or poll, and nothing may crash.
 TEST_F(FloorPlanTest, WithoutItsServiceTheFloorDoesNothing) {

@@ -311,6 +311,31 @@ TEST_F(KitchenTest, APollAnswerArrivingDuringAWriteIsDropped) {
     EXPECT_EQ(kitchen.kitchen().orders[0].status, 0);
 }
 
+// While the server pushes its changes the 3-second poll asks nothing: the record is read when
+// the server tells it changed, and every few minutes as a safety net.
+TEST_F(KitchenTest, WhileTheServerPushesTheRecordIsReadWhenToldAndAsASafetyNet) {
+    runTask(kitchen.initResource());
+    service.pushing = true;
+    auto reads = [&] { return service.calls.filter(QStringLiteral("fetchKitchen")).size(); };
+    const auto first = reads();
+    for (int tick = 1; tick <= 5; ++tick) {
+        service.clockMs += 3000;
+        runTask(kitchen.pollTick());
+    }
+    EXPECT_EQ(reads(), first);
+    service.kitchenAnswer.orders.push_back(makeKitchenOrder(17, 0, {makeKitchenItem(8, "Khao Soi")}));
+    emit service.kitchenChanged();
+    ASSERT_TRUE(spinUntil([&] { return reads() == first + 1; }));
+    EXPECT_TRUE(cardTables().size() == 3) << cardTables().join(QLatin1Char('|')).toStdString();
+    service.clockMs += kSafetyReadMs;
+    runTask(kitchen.pollTick());
+    EXPECT_EQ(reads(), first + 2);
+    service.pushing = false;
+    service.clockMs += 3000;
+    runTask(kitchen.pollTick());
+    EXPECT_EQ(reads(), first + 3);
+}
+
 TEST_F(KitchenTest, CardWidth) {
     EXPECT_EQ(KitchenController::cardWidthFor(1280, true), 256);
     EXPECT_EQ(KitchenController::cardWidthFor(800, true), 200);

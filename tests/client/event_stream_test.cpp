@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "client/app_init.h"
+#include "client/connectivity.h"
 #include "client/event_stream.h"
 #include "core/json_read.h"
 #include "support/client_fixture.h"
@@ -150,6 +151,22 @@ TEST(EventStreamTest, ASignedInClientReadsANotificationPostedElsewhereWithoutIts
         const auto& last = c->session().lastNotification();
         return last && last->message == "table 4 asks for the bill";
     }));
+
+    // The connectivity tick takes the live stream as the server's answer: no probe is sent.
+    ConnectivityTick tick(*c);
+    int probes = 0;
+    tick.setProbe([&probes]() -> QCoro::Task<bool> {
+        ++probes;
+        co_return false;
+    });
+    run(tick.tick());
+    EXPECT_EQ(probes, 0);
+    EXPECT_TRUE(c->session().online());
+    // Without the stream the tick probes again (and here the probe says offline).
+    c->events().stop();
+    run(tick.tick());
+    EXPECT_EQ(probes, 1);
+    EXPECT_FALSE(c->session().online());
 
     // Signed out: the stream ends.
     c->session().setCurrentUser(std::nullopt);

@@ -3,111 +3,18 @@
 // what it missed; streams are the shop's own and bounded; two servers on one PostgreSQL
 // database tell each other's devices.
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "support/event_reader.h"
 #include "support/server_fixture.h"
 #include "support/server_process.h"
 
 namespace pos::server::test {
 namespace {
-
-struct Event {
-    std::string id, type, topic;
-};
-
-// A device's end of an event stream, read from a raw socket.
-class Stream {
-public:
-    Stream(int port, const std::string& path, const std::string& token, const std::string& lastId = {}) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(std::uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
-        std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n";
-        if (!token.empty()) req += "Authorization: Bearer " + token + "\r\n";
-        if (!lastId.empty()) req += "Last-Event-ID: " + lastId + "\r\n";
-        req += "\r\n";
-        [[maybe_unused]] auto n = ::send(fd_, req.data(), req.size(), MSG_NOSIGNAL);
-    }
-    ~Stream() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    // The answer's status line and head, once they have arrived.
-    std::string head() {
-        while (buf_.find("\r\n\r\n") == std::string::npos && fill()) {
-        }
-        const auto end = buf_.find("\r\n\r\n");
-        if (end == std::string::npos) return buf_;
-        std::string h = buf_.substr(0, end);
-        if (!headTaken_) {
-            body_ = buf_.substr(end + 4);
-            headTaken_ = true;
-        }
-        return h;
-    }
-    int status() {
-        const std::string h = head();
-        return h.size() > 12 ? std::atoi(h.c_str() + 9) : 0;
-    }
-
-    // The next event (comments and the retry line skipped); none once the stream ends or
-    // nothing came for a long while (a broken server, not a slow one).
-    std::optional<Event> next() {
-        head();
-        for (;;) {
-            const auto end = body_.find("\n\n");
-            if (end != std::string::npos) {
-                const std::string block = body_.substr(0, end);
-                body_.erase(0, end + 2);
-                Event e;
-                size_t i = 0;
-                while (i < block.size()) {
-                    size_t j = block.find('\n', i);
-                    if (j == std::string::npos) j = block.size();
-                    const std::string line = block.substr(i, j - i);
-                    if (line.rfind("id: ", 0) == 0) e.id = line.substr(4);
-                    if (line.rfind("event: ", 0) == 0) e.type = line.substr(7);
-                    if (line.rfind("data: ", 0) == 0) e.topic = Json::parse(line.substr(6)).value("topic", "");
-                    i = j + 1;
-                }
-                if (!e.type.empty()) return e;
-                continue;
-            }
-            std::string more;
-            if (!fill(&more)) return std::nullopt;
-            body_ += more;
-        }
-    }
-
-private:
-    // Reads what has arrived into buf_ (or `into`); false at the end or after 30 s of nothing.
-    bool fill(std::string* into = nullptr) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 30000) <= 0) return false;
-        char b[4096];
-        const ssize_t n = ::recv(fd_, b, sizeof b, 0);
-        if (n <= 0) return false;
-        (into ? *into : buf_).append(b, size_t(n));
-        if (!into && headTaken_) body_.append(b, size_t(n));
-        return true;
-    }
-
-    int fd_ = -1;
-    std::string buf_, body_;
-    bool headTaken_ = false;
-};
 
 class PushTest : public ServerTest {
 protected:
@@ -120,8 +27,8 @@ protected:
 
 TEST_F(PushTest, ADeviceHearsWhatItFollowsInOrderAndNothingElse) {
     const std::string staff = token(kStaff);
-    Stream indoor(port_, "/api/v3/1/events?topics=tables:1,notis:0", staff);
-    Stream garden(port_, "/api/v3/1/events?topics=tables:2,notis:0", staff);
+    EventReader indoor(port_, "/api/v3/1/events?topics=tables:1,notis:0", staff);
+    EventReader garden(port_, "/api/v3/1/events?topics=tables:2,notis:0", staff);
     ASSERT_EQ(indoor.status(), 200) << indoor.head();
     ASSERT_EQ(garden.status(), 200) << garden.head();
     EXPECT_NE(indoor.head().find("text/event-stream"), std::string::npos);
@@ -166,7 +73,7 @@ TEST_F(PushTest, AnOrderMovedToAnotherAreaTellsBothAreasAndTheKitchenHearsTheSav
     const std::string id = std::to_string(order["id"].get<std::int64_t>());
     ASSERT_EQ(post("/api/v3/1/kitchen/1/order/", order.dump(), staff).status, 200);
 
-    Stream both(port_, "/api/v3/1/events?topics=tables:1,tables:2,kitchen", staff);
+    EventReader both(port_, "/api/v3/1/events?topics=tables:1,tables:2,kitchen", staff);
     ASSERT_TRUE(both.next());
     Json moved = order;
     moved["table"]["id"] = gardenTable;
@@ -185,7 +92,7 @@ TEST_F(PushTest, ADeviceThatComesBackIsSentWhatItMissedOrToldToFetchEverything) 
     const std::string staff = token(kStaff);
     std::string lastId;
     {
-        Stream s(port_, "/api/v3/1/events?topics=notis:0,notis:1", staff);
+        EventReader s(port_, "/api/v3/1/events?topics=notis:0,notis:1", staff);
         auto hello = s.next();
         ASSERT_TRUE(hello);
         notice(staff, 0);
@@ -197,7 +104,7 @@ TEST_F(PushTest, ADeviceThatComesBackIsSentWhatItMissedOrToldToFetchEverything) 
     notice(staff, 1);
     notice(staff, 7);
     notice(staff, 0);
-    Stream back(port_, "/api/v3/1/events?topics=notis:0,notis:1", staff, lastId);
+    EventReader back(port_, "/api/v3/1/events?topics=notis:0,notis:1", staff, lastId);
     auto m1 = back.next();
     auto m2 = back.next();
     ASSERT_TRUE(m1 && m2);
@@ -208,7 +115,7 @@ TEST_F(PushTest, ADeviceThatComesBackIsSentWhatItMissedOrToldToFetchEverything) 
     // An id of another server process (or of this one before a restart) cannot be continued.
     const std::vector<std::string> stale{"0123456789ab.5", "garbage", lastId.substr(0, lastId.find('.')) + ".99999"};
     for (const std::string& id : stale) {
-        Stream other(port_, "/api/v3/1/events?topics=notis:0", staff, id);
+        EventReader other(port_, "/api/v3/1/events?topics=notis:0", staff, id);
         auto r = other.next();
         ASSERT_TRUE(r) << id;
         EXPECT_EQ(r->type, "reset") << id;
@@ -230,27 +137,27 @@ TEST_F(PushTest, StreamsAreTheShopsOwnAndAskedForProperly) {
         {"/api/v3/1/events?topics=kitchen,catalog,tables:1,notis:0", staff, 200},
     };
     for (const auto& c : cases) {
-        Stream s(port_, c.path, c.token);
+        EventReader s(port_, c.path, c.token);
         EXPECT_EQ(s.status(), c.status) << c.path << " " << s.head();
     }
 }
 
 TEST_F(PushTest, OneAddressHoldsABoundedNumberOfStreamsAndAClosedOneFreesItsPlace) {
     const std::string staff = token(kStaff);
-    std::vector<std::unique_ptr<Stream>> held;
+    std::vector<std::unique_ptr<EventReader>> held;
     for (int i = 0; i < 32; ++i) {
-        held.push_back(std::make_unique<Stream>(port_, "/api/v3/1/events?topics=kitchen", staff));
+        held.push_back(std::make_unique<EventReader>(port_, "/api/v3/1/events?topics=kitchen", staff));
         ASSERT_EQ(held.back()->status(), 200) << i;
     }
-    Stream over(port_, "/api/v3/1/events?topics=kitchen", staff);
+    EventReader over(port_, "/api/v3/1/events?topics=kitchen", staff);
     EXPECT_EQ(over.status(), 503) << over.head();
     // The other requests of that address are still answered.
     EXPECT_EQ(get("/api/v3/1/areas", staff).status, 200);
     held.pop_back();
     // The server notices the closed one at its next read; a new stream then gets its place.
-    std::optional<Event> opened;
+    std::optional<PushEvent> opened;
     for (int attempt = 0; attempt < 200 && !opened; ++attempt) {
-        Stream again(port_, "/api/v3/1/events?topics=kitchen", staff);
+        EventReader again(port_, "/api/v3/1/events?topics=kitchen", staff);
         if (again.status() == 200) opened = again.next();
     }
     ASSERT_TRUE(opened);
@@ -271,7 +178,7 @@ TEST_F(PushTest, TwoServersOnOneDatabaseTellEachOthersDevices) {
     const std::string onA = login(ca), onB = login(cb);
     ASSERT_FALSE(onA.empty());
     ASSERT_FALSE(onB.empty());
-    Stream s(a.port(), "/api/v3/1/events?topics=tables:1,notis:0", onA);
+    EventReader s(a.port(), "/api/v3/1/events?topics=tables:1,notis:0", onA);
     ASSERT_TRUE(s.next());
     auto r = cb.Post("/api/v3/1/order", {{"Authorization", "Bearer " + onB}}, newOrder(3, 1).dump(),
                      "application/json");

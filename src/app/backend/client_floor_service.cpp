@@ -10,7 +10,20 @@
 Q_LOGGING_CATEGORY(lcFloorBackend, "qpos.backend")
 
 namespace pos {
-ClientFloorService::ClientFloorService(Client& client, QObject* parent) : FloorService(parent), c_(client) {}
+ClientFloorService::ClientFloorService(Client& client, QObject* parent) : FloorService(parent), c_(client) {
+    connect(&c_.events(), &EventStream::changed, this, [this](const QString& topic) {
+        static const QString prefix = QStringLiteral("tables:");
+        if (!topic.startsWith(prefix)) return;
+        bool ok = false;
+        const qint64 area = topic.mid(prefix.size()).toLongLong(&ok);
+        if (ok) emit tablesChanged(area);
+    });
+    connect(&c_.events(), &EventStream::resetAll, this, [this] { emit tablesChanged(0); });
+}
+
+bool ClientFloorService::pushLive() const {
+    return c_.events().live();
+}
 
 std::vector<Area> ClientFloorService::areas() const {
     return c_.session().globalAreas();

@@ -33,6 +33,7 @@ public:
     std::int64_t nextLocalOrderId() const override;
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
     std::int64_t nowMs() const override;
+    bool pushLive() const override;
 
     void setPrinters(PrinterService* printers) { printers_ = printers; }
 

@@ -11,7 +11,16 @@ Q_LOGGING_CATEGORY(lcKitchenBackend, "qpos.backend")
 
 namespace pos {
 ClientKitchenService::ClientKitchenService(Client& client, QObject* parent)
-    : KitchenService(parent), c_(client) {}
+    : KitchenService(parent), c_(client) {
+    connect(&c_.events(), &EventStream::changed, this, [this](const QString& topic) {
+        if (topic == QLatin1String("kitchen")) emit kitchenChanged();
+    });
+    connect(&c_.events(), &EventStream::resetAll, this, &KitchenService::kitchenChanged);
+}
+
+bool ClientKitchenService::pushLive() const {
+    return c_.events().live();
+}
 
 std::int64_t ClientKitchenService::nowMs() const {
     return c_.nowMs();

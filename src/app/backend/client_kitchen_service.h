@@ -14,6 +14,7 @@ public:
     explicit ClientKitchenService(Client& client, QObject* parent = nullptr);
 
     std::int64_t nowMs() const override;
+    bool pushLive() const override;
     QCoro::Task<Kitchen> fetchKitchen() override;
     QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
     void postNotification(QString title, QString message) override;

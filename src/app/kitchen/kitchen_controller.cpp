@@ -1,9 +1,12 @@
 #include "app/kitchen/kitchen_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDateTime>
 #include <QLoggingCategory>
+
+#include "core/config.h"
 
 Q_LOGGING_CATEGORY(lcKitchen, "qpos.kitchen")
 
@@ -112,6 +115,9 @@ void KitchenController::start() {
 QCoro::Task<> KitchenController::initResource() {
     const Life life = this->life();
     try {
+        connect(service_, &KitchenService::kitchenChanged, this, &KitchenController::onKitchenChanged,
+                Qt::UniqueConnection);
+        lastReadMs_ = service_->nowMs();
         Kitchen k = co_await service_->fetchKitchen();
         if (!life) co_return;
         setKitchen(std::move(k));
@@ -122,6 +128,12 @@ QCoro::Task<> KitchenController::initResource() {
     }
 }
 
+void KitchenController::onKitchenChanged() {
+    if (!running_ || !poll_.isActive()) return;
+    toldOfChange_ = true;
+    run(pollTick(), "the kitchen read on a notice");
+}
+
 QCoro::Task<> KitchenController::pollTick() {
     if (!running_) {
         qCDebug(lcKitchen) << "#KT is Stop";
@@ -129,6 +141,11 @@ QCoro::Task<> KitchenController::pollTick() {
         co_return;
     }
     if (!refreshEnabled_ || !service_) co_return;
+    // While the server pushes its changes the record is read when it changed, and as a safety
+    // net every few minutes.
+    const bool told = std::exchange(toldOfChange_, false);
+    if (!told && service_->pushLive() && service_->nowMs() - lastReadMs_ < kSafetyReadMs) co_return;
+    lastReadMs_ = service_->nowMs();
     const Life life = this->life();
     const int writes = writes_;
     try {

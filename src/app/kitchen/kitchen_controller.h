@@ -132,6 +132,8 @@ signals:
     void undoChanged();
 
 private:
+    // The server told that the record changed.
+    void onKitchenChanged();
     void kitchenFilter();
     std::vector<KitchenCard> renderKitchenOrders(const std::vector<std::size_t>& positions) const;
     std::optional<KitchenCard> renderKitchenOrder(std::size_t position) const;
@@ -154,6 +156,10 @@ private:
     // Bumped by every tap, so a poll answer that left before a write is dropped even when it
     // arrives after the write ended.
     int writes_ = 0;
+    // When the record was last read from the service, and whether the server told of a
+    // change since (push: the poll reads only then, or as a safety net).
+    std::int64_t lastReadMs_ = 0;
+    bool toldOfChange_ = false;
     // Finishes already announced, by (order id, item index), -1 for the whole order: a second
     // finish is no news, and an undo recalls what was sent.
     std::map<std::pair<std::int64_t, int>, ReadyNotice> announced_;

@@ -37,8 +37,16 @@ public:
     // no answer).
     virtual void postNotification(QString title, QString message) = 0;
 
+    // Whether the server pushes its changes just now (client/event_stream.h): the poll then
+    // reads the record only as a safety net, and at once when told it changed.
+    virtual bool pushLive() const { return false; }
+
     // set() and instance() (SingleInstance): the instance QML reaches as the singleton "KitchenServices";
     // built in main() (or a test's main) before the engine loads.
+
+signals:
+    // The server told that the kitchen record changed (or that anything may have).
+    void kitchenChanged();
 };
 
 struct KitchenServiceForeign : QmlSingleton<KitchenService> {

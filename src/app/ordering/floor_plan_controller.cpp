@@ -1,11 +1,13 @@
 #include "app/ordering/floor_plan_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
 #include "app/common/connection_watch.h"
+#include "core/config.h"
 
 Q_LOGGING_CATEGORY(lcFloor, "qpos.floorplan")
 
@@ -91,7 +93,9 @@ void FloorPlanController::setFlags(bool busy, bool fetching, bool loaded) {
 void FloorPlanController::start() {
     if (!wired() || !shell_ || resourcesReady_) return;
     // The tables were loaded with the sign-in just before.
-    lastServerPollMs_ = service_->nowMs();
+    lastServerPollMs_ = lastStatusReadMs_ = service_->nowMs();
+    connect(service_, &FloorService::tablesChanged, this, &FloorPlanController::onTablesChanged,
+            Qt::UniqueConnection);
     try {
         areas_ = service_->areas();
         bool ok = false;
@@ -411,7 +415,17 @@ QCoro::Task<> FloorPlanController::pollTick() {
         updateBanner();
         co_return;
     }
+    // While the server pushes its changes the tiles are current without asking: they are read
+    // when it tells of a change of this area, and as a safety net now and then.
+    const bool told = std::exchange(toldOfChange_, false);
+    if (!told && service->pushLive() && service->nowMs() - lastStatusReadMs_ < kSafetyReadMs) {
+        lastServerPollMs_ = service->nowMs();
+        updateBanner();
+        co_return;
+    }
     if (polling_) {
+        // Told while a read is on its way: read once more after it, it may predate the change.
+        toldOfChange_ = toldOfChange_ || told;
         updateBanner();
         co_return;
     }
@@ -420,7 +434,7 @@ QCoro::Task<> FloorPlanController::pollTick() {
         const std::int64_t id = areaId();
         std::vector<ShopTable> updated = co_await service->fetchTableStatus(shown_, id);
         if (!life) co_return;
-        lastServerPollMs_ = service->nowMs();
+        lastServerPollMs_ = lastStatusReadMs_ = service->nowMs();
         // An area change while the answer was on its way makes it stale.
         if (id == areaId() && !stopped_) {
             shown_ = std::move(updated);
@@ -433,6 +447,13 @@ QCoro::Task<> FloorPlanController::pollTick() {
     if (!life) co_return;
     polling_ = false;
     updateBanner();
+    if (toldOfChange_ && !stopped_) run(pollTick(), "the floor plan's read after a notice");
+}
+
+void FloorPlanController::onTablesChanged(qint64 areaId) {
+    if (stopped_ || !resourcesReady_ || (areaId != 0 && areaId != this->areaId())) return;
+    toldOfChange_ = true;
+    run(pollTick(), "the floor plan's read on a notice");
 }
 
 void FloorPlanController::stop() {

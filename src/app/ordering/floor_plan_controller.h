@@ -108,6 +108,8 @@ signals:
     void bannerChanged();
 
 private:
+    // The server told that the tables of `areaId` changed (0: anything may have).
+    void onTablesChanged(qint64 areaId);
     void setFlags(bool busy, bool fetching, bool loaded);
     void showArea();
     void rebuildTiles();
@@ -132,6 +134,11 @@ private:
     ShopTable choiceTable_;
     std::optional<ShopTable> pendingNewBill_;
     std::int64_t lastServerPollMs_ = 0;
+    // When the server last answered the status read itself (lastServerPollMs_ also moves while
+    // a live push stream vouches for the tiles).
+    std::int64_t lastStatusReadMs_ = 0;
+    // The server told of a change of the shown area that no read has taken in yet.
+    bool toldOfChange_ = false;
     bool serverUnreachable_ = false;
     int selectedArea_ = 0;
     bool busy_ = true;

@@ -61,8 +61,16 @@ public:
     // The device clock (the staleness rule of the status poll).
     virtual std::int64_t nowMs() const = 0;
 
+    // Whether the server pushes its changes just now (client/event_stream.h): the status poll
+    // then reads the server only as a safety net, and at once when it is told of a change.
+    virtual bool pushLive() const { return false; }
+
     // set() and instance() (SingleInstance): the instance QML reaches as the singleton "FloorServices"; built
     // in main() (or a test's main) before the engine loads.
+
+signals:
+    // The server told that the tables of area `areaId` changed; 0: anything may have.
+    void tablesChanged(qint64 areaId);
 };
 
 struct FloorServiceForeign : QmlSingleton<FloorService> {

@@ -30,6 +30,9 @@ public:
     // The current order selectTable moves (a FakeBackend's order); unset, nothing moves.
     std::optional<Order>* sessionOrder = nullptr;
 
+    // The server pushes its changes (pushLive).
+    bool pushing = false;
+
     QStringList calls;
 
     std::vector<Area> areas() const override { return areaList; }
@@ -49,6 +52,7 @@ public:
     std::int64_t nextLocalOrderId() const override { return smallestLocalId - 1; }
     QCoro::Task<bool> selectTable(ShopTable table, QString areaName) override;
     std::int64_t nowMs() const override { return clockMs; }
+    bool pushLive() const override { return pushing; }
 };
 
 }  // namespace pos::test

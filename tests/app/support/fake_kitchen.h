@@ -28,7 +28,11 @@ public:
     bool holdFetch = false;
     bool holdUpsert = false;
 
+    // The server pushes its changes (pushLive).
+    bool pushing = false;
+
     std::int64_t nowMs() const override { return clockMs; }
+    bool pushLive() const override { return pushing; }
     QCoro::Task<Kitchen> fetchKitchen() override;
     QCoro::Task<bool> upsertKitchen(Kitchen kitchen) override;
     void postNotification(QString title, QString message) override {
