@@ -169,8 +169,10 @@ void BM_IdleDevices(benchmark::State& state) {
     for (auto _ : state) {
         if (push)
             for (int d = 0; d < devices; ++d) {
+                // Each device from an address of its own, as on a shop's network.
                 streams.push_back(std::make_unique<EventReader>(
-                    port, "/api/v3/1/events?topics=tables:1,tables:2,tables:3,kitchen,notis:0,catalog", token));
+                    port, "/api/v3/1/events?topics=tables:1,tables:2,tables:3,kitchen,notis:0,catalog", token, "",
+                    "127.0.3." + std::to_string(d + 1)));
                 streams.back()->next();
             }
         const double cpu0 = cpuSeconds(shop.reader().pid());
@@ -207,7 +209,6 @@ void BM_IdleDevices(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.counters["cpu_pct"] = 100.0 * cpu / seconds;
         state.counters["requests_per_device_min"] = double(requests) / devices / (seconds / 60.0);
-        state.counters["streams_alive"] = 0;
         int alive = 0;
         for (auto& s : streams) alive += s->status() == 200 ? 1 : 0;
         state.counters["streams_alive"] = alive;
