@@ -23,7 +23,7 @@ QVariantMap row(const char* kind, QString label = {}, QString value = {}, bool s
 }  // namespace
 
 ReportController::ReportController(QObject* parent)
-    : QObject(parent),
+    : ScreenController(parent),
       rows_({QStringLiteral("kind"), QStringLiteral("label"), QStringLiteral("value"),
              QStringLiteral("shown"), QStringLiteral("open")}) {
     connect(&filter_, &OrdersFilter::changed, this, &ReportController::changed);
@@ -57,6 +57,7 @@ QString ReportController::money(double v) const {
 }
 
 void ReportController::start() {
+    ScreenController::start();
     if (service_) {
         filter_.reset(service_->nowMs());
         filter_.setAreas(service_->areas(), say("all"));
@@ -68,12 +69,12 @@ void ReportController::start() {
 }
 
 void ReportController::createReport() {
-    [](QPointer<ReportController> self) -> QCoro::Task<> { co_await self->runCreateReport(); }(this);
+    run(runCreateReport(), "loading the report");
 }
 
 QCoro::Task<void> ReportController::runCreateReport() {
     if (!service_ || loading_) co_return;
-    QPointer<ReportController> self = this;
+    const Life life = this->life();
     loading_ = true;
     emit changed();
     const QString area = filter_.areaText();
@@ -85,7 +86,7 @@ QCoro::Task<void> ReportController::runCreateReport() {
     } catch (const std::exception& e) {
         qCWarning(lcReport) << "report not loaded:" << e.what();
     }
-    if (!self) co_return;
+    if (!life) co_return;
     lastArea_ = area;
     report_ = std::move(report);
     loading_ = false;
@@ -163,7 +164,7 @@ bool ReportController::canPrint() {
 
 void ReportController::print() {
     if (!canPrint()) return;
-    [](QPointer<ReportController> self) -> QCoro::Task<> { co_await self->runPrint(false); }(this);
+    run(printing(false), "printing the report");
 }
 
 void ReportController::printItemsSold() {
@@ -172,16 +173,16 @@ void ReportController::printItemsSold() {
         emit confirmRequested(QStringLiteral("items_sold_msg"));
         return;
     }
-    [](QPointer<ReportController> self) -> QCoro::Task<> { co_await self->runPrint(true); }(this);
+    run(printing(true), "printing the items sold");
 }
 
 void ReportController::confirmPrintItems() {
-    [](QPointer<ReportController> self) -> QCoro::Task<> { co_await self->runPrint(true); }(this);
+    run(printing(true), "printing the items sold");
 }
 
 QCoro::Task<bool> ReportController::runPrint(bool itemsSold) {
     if (!service_) co_return false;
-    QPointer<ReportController> self = this;
+    const Life life = this->life();
     SummaryInput input;
     input.areaText = lastArea_.toStdString();
     input.labels = {say("service_charge").toStdString(), say("vat").toStdString(),
@@ -198,8 +199,12 @@ QCoro::Task<bool> ReportController::runPrint(bool itemsSold) {
     } catch (const std::exception& e) {
         qCWarning(lcReport) << "report not printed:" << e.what();
     }
-    if (self) emit printed(ok);
+    if (life) emit printed(ok);
     co_return ok;
+}
+
+QCoro::Task<> ReportController::printing(bool itemsSold) {
+    co_await runPrint(itemsSold);
 }
 
 }  // namespace pos

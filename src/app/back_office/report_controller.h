@@ -25,10 +25,11 @@
 #include "app/back_office/orders_filter.h"
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/screen_controller.h"
 
 namespace pos {
 
-class ReportController : public QObject {
+class ReportController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service READ service WRITE setService NOTIFY wiringChanged)
@@ -57,7 +58,7 @@ public:
     const std::set<std::string>& openCategories() const { return openCategories_; }
 
     // Opening: today's range, all areas, the empty report.
-    Q_INVOKABLE void start();
+    void start() override;
     Q_INVOKABLE void createReport();
     QCoro::Task<void> runCreateReport();
     // A tap on the items-sold header folds or unfolds them.
@@ -80,6 +81,8 @@ signals:
     void printed(bool ok);
 
 private:
+    // runPrint for run(), which takes tasks of no value.
+    QCoro::Task<> printing(bool itemsSold);
     void rebuild();
     bool canPrint();
     QString money(double v) const;
