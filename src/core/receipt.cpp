@@ -17,10 +17,27 @@ std::u16string itemPrice(double amount, const Shop& shop) {
     return u16(numberFormat(amount) + " " + shop.currencySymbol + " ");
 }
 
-void labelRow(EscPosGenerator& g, const char* label, const std::string& value, bool encoded = true) {
-    g.row({textCol(label, 3, PosStyles::boldStyle()),
-           encoded ? encCol(value, 8, PosStyles::plain()) : textCol(value, 8, PosStyles::plain()),
-           emptyCol(1, PosAlign::right)});
+// A detail row [4 label | 7 value | 1]: the Thai label, with the English one beside it where the
+// column holds both.
+void labelRow(EscPosGenerator& g, const ReceiptLabel& label, const std::string& value) {
+    const double cw = double(paperWidthDots(g.paper())) / paperChars(g.paper());
+    const auto room = std::size_t(std::max(0.0, std::floor((g.colPos(4) - 5) / cw)));
+    const std::u16string both = u16(std::string(label.thai) + " " + label.english);
+    g.row({encCol(both.size() <= room ? both : u16(label.thai), 4, PosStyles::boldStyle()),
+           encCol(value, 7, PosStyles::plain()), emptyCol(1, PosAlign::right)});
+}
+
+// Lines typed in the back office, each centred; blank lines are left out.
+void shopLines(EscPosGenerator& g, const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto nl = text.find('\n', start);
+        const std::string line =
+            trim(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (!line.empty()) centreRow(g, encCol(line, 10, PosStyles::plain(PosAlign::center)));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
 }
 
 // The Thai label with the English one beside it while the line holds both and `room` more
@@ -86,6 +103,36 @@ Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, c
     return g.take();
 }
 
+Bytes paymentQrSlip(const std::string& data, const Order& order, const PosPrinter& printer,
+                    const SlipContext& ctx) {
+    const PaperSize paper = printer.paper();
+    const GreyImage qr = renderQrImage(data, headWidthDots(paper));
+    if (qr.empty()) throw Error("cannot draw a QR of the payment");
+    EscPosGenerator g(paper, ctx.painterFor(printer));
+    g.setWordWrap(true);
+    g.setCodeTable(printer.codeTable);
+    if (ctx.training()) trainingBanner(g);
+    shopName(g, ctx.shop, printer);
+    const auto bold = PosStyles::boldStyle(PosAlign::center);
+    centreRow(g, encCol("สแกนเพื่อชำระ", 10, bold));
+    centreRow(g, textCol("Scan to pay", 10, bold));
+    g.raw(imagePrint(qr, printer));
+    const auto em = PosStyles::emphasis(paper, PosAlign::center);
+    if (order.pricing.total > 0)
+        centreRow(g, encCol("ยอดชำระ " + money(order.pricing.total, ctx.shop), 10, em));
+    if (order.id > 0)
+        centreRow(g, encCol(std::string(receipt_label::order.thai) + " " + std::to_string(order.id), 10,
+                            PosStyles::plain(PosAlign::center)));
+    if (order.table.id != 1 && !order.table.name.empty())
+        centreRow(g, encCol(std::string(receipt_label::table.thai) + " " + order.table.name, 10,
+                            PosStyles::plain(PosAlign::center)));
+    g.emptyLines(1);
+    centreRow(g, encCol(footerText(ctx), 10, PosStyles::plain(PosAlign::center)));
+    if (paper == PaperSize::mm80) g.feed(1);
+    g.cut();
+    return g.take();
+}
+
 Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipContext& ctx,
                    const ReceiptOptions& opt) {
     const Shop& shop = ctx.shop;
@@ -111,6 +158,19 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
     const bool fullTax = opt.fullTaxInvoiceDetail.has_value();
     const ReceiptKind kind = receiptKind(order, ctx.training(), fullTax);
     const auto bold = PosStyles::boldStyle(PosAlign::center);
+    const auto plainCentre = PosStyles::plain(PosAlign::center);
+    // A bill and an abbreviated invoice name the seller as registered, its tax id and the
+    // establishment that issues them (a full invoice names them in its seller block); a slip of
+    // no sale claims no tax.
+    if (kind == ReceiptKind::preBill || kind == ReceiptKind::abbreviated) {
+        const std::string legal = registeredName(shop);
+        if (legal != shop.name) centreRow(g, encCol(legal, 10, plainCentre));
+        if (!trim(shop.taxId).empty()) {
+            centreRow(g, encCol(std::string(receipt_label::taxId.thai) + " " + shop.taxId, 10, plainCentre));
+            centreRow(g, encCol(branchText(shop.branch), 10, plainCentre));
+        }
+    }
+    shopLines(g, shop.receiptHeader);
     // Large type: double height, and double width where the line has the room for it.
     PosStyles large = bold;
     large.height = 2;
@@ -122,55 +182,60 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
         centreRow(g, textCol(title.english, 10, title.large ? large : bold));
     }
     g.emptyLines(1);
-    if (kind == ReceiptKind::abbreviated) labelRow(g, "Inv No#", invoiceNumberText(order.invoiceNo));
+    namespace L = receipt_label;
+    if (kind == ReceiptKind::abbreviated) labelRow(g, L::number, invoiceNumberText(order.invoiceNo));
     if (kind == ReceiptKind::fullTaxInvoice) {
         const auto& inv = *opt.fullTaxInvoiceDetail;
-        labelRow(g, "Inv No#", invoiceNumberText(inv.number));
-        const std::string& abb = inv.replaces.empty() ? order.invoiceNo : inv.replaces;
-        if (!abb.empty()) labelRow(g, "Ref#", abb);
+        labelRow(g, L::number, invoiceNumberText(inv.number));
+        // The invoice is dated the day it is issued, which may be after the sale.
+        if (inv.issuedAt > 0) labelRow(g, L::issued, slipDate(inv.issuedAt, ctx));
     }
-    // The tax id goes on bills and tax invoices only: a slip of no sale claims no tax.
-    if (kind == ReceiptKind::preBill || kind == ReceiptKind::abbreviated)
-        labelRow(g, "TAX ID#", shop.taxId, false);
-    if (!ctx.printedPosId().empty()) labelRow(g, "POS ID#", ctx.printedPosId());
-    if (order.id > 0) labelRow(g, "Order", std::to_string(order.id));
-    if (order.table.id != 1) labelRow(g, "Table", order.areaName + " - " + order.table.name);
+    if (!ctx.printedPosId().empty()) labelRow(g, L::posId, ctx.printedPosId());
+    if (order.id > 0) labelRow(g, L::order, std::to_string(order.id));
+    if (order.table.id != 1) labelRow(g, L::table, order.areaName + " - " + order.table.name);
     if (!order.logs.empty()) {
         const OrderLog& last = order.logs.back();
         if (last.note == "closed") {
-            labelRow(g, "Date", slipDate(last.timeStamp, ctx));
-            if (!trim(last.staff.name).empty()) labelRow(g, "Cashier", last.staff.name);
+            labelRow(g, L::date, slipDate(last.timeStamp, ctx));
+            if (!trim(last.staff.name).empty()) labelRow(g, L::cashier, last.staff.name);
         } else {
-            labelRow(g, "Open", slipDate(order.logs.front().timeStamp, ctx));
+            labelRow(g, L::open, slipDate(order.logs.front().timeStamp, ctx));
         }
     }
-    if (!trim(order.table.comment).empty()) labelRow(g, "Waiter", order.table.comment);
+    if (const std::string waiter = waiterName(order); !waiter.empty()) labelRow(g, L::waiter, waiter);
     if (paid) {
         const auto& first = order.payment.front();
-        labelRow(g, "Method", first.closepay == "normal" ? first.method : order.payment.back().closepay);
+        labelRow(g, L::method, first.closepay == "normal" ? first.method : order.payment.back().closepay);
     }
     if (fullTax) {
         const auto& inv = *opt.fullTaxInvoiceDetail;
-        const auto party = [&](const AddressDetail& p) {
+        const std::string& abb = inv.replaces.empty() ? order.invoiceNo : inv.replaces;
+        if (!abb.empty()) wrappedText(g, replacesStatement(abb), cl);
+        // The branch stays whole: beside the tax id, or on a line of its own. A private buyer
+        // has no head office or branch.
+        const auto party = [&](const ReceiptLabel& role, const AddressDetail& p, bool withBranch) {
+            g.emptyLines(1);
+            g.row({encCol(std::string(role.thai) + " / " + role.english, 11, PosStyles::boldStyle()),
+                   emptyCol(1)});
+            if (!p.name.empty()) g.row({encCol(p.name, 11, PosStyles::boldStyle()), emptyCol(1)});
             if (!p.address.empty()) wrappedText(g, p.address, cl);
-            // The branch stays whole: beside the tax id, or on a line of its own.
-            const std::string id = "Tax Id: " + p.taxId, branch = branchText(p.branch);
-            if (visible(u16(id + " " + branch)) <= cl) {
+            const std::string id = std::string(L::taxId.thai) + " " + p.taxId;
+            const std::string branch = withBranch ? branchText(p.branch) : std::string();
+            if (branch.empty()) {
+                wrappedText(g, id, cl);
+            } else if (visible(u16(id + " " + branch)) <= cl) {
                 g.textThai(u16(id + " " + branch));
             } else {
                 wrappedText(g, id, cl);
                 wrappedText(g, branch, cl);
             }
         };
-        g.emptyLines(1);
-        g.row({encCol(inv.seller.name.empty() ? std::string("Company Address") : inv.seller.name, 11,
-                      PosStyles::boldStyle()),
-               emptyCol(1)});
-        party(inv.seller);
-        g.emptyLines(1);
-        g.row({textCol("Customer", 11, PosStyles::boldStyle()), emptyCol(1)});
-        if (!inv.customer.name.empty()) wrappedText(g, inv.customer.name, cl);
-        party(inv.customer);
+        party(L::seller,
+              inv.seller.name.empty()
+                  ? AddressDetail{registeredName(shop), shop.address, shop.taxId, shop.branch}
+                  : inv.seller,
+              true);
+        party(L::buyer, inv.customer, isBusinessBuyer(inv.customer));
         g.emptyLines(1);
     }
 
@@ -258,6 +323,7 @@ Bytes orderReceipt(const Order& source, const PosPrinter& printer, const SlipCon
         g.emptyLines(1);
     }
 
+    shopLines(g, shop.receiptFooter);
     g.emptyLines(1);
     for (const auto& piece : addressLines(shop.address))
         centreRow(g, encCol(piece, 10, PosStyles::plain(PosAlign::center)));

@@ -61,6 +61,24 @@ std::string invoiceNumberText(const std::string& number) {
     return number.empty() ? std::string(kInvoiceNumberFollows) : number;
 }
 
+std::string replacesStatement(const std::string& abbreviatedNumber) {
+    return "ยกเลิกและออกแทนใบกำกับภาษีอย่างย่อเลขที่ " + abbreviatedNumber;
+}
+
+std::string waiterName(const Order& order) {
+    return order.logs.empty() ? std::string() : trimmed(order.logs.front().staff.name);
+}
+
+std::string registeredName(const Shop& shop) {
+    const std::string legal = trimmed(shop.legalName);
+    return legal.empty() ? shop.name : legal;
+}
+
+bool isBusinessBuyer(const AddressDetail& buyer) {
+    const std::string id = trimmed(buyer.taxId);
+    return id.size() == 13 && id.front() == '0';
+}
+
 std::string branchText(const std::string& branch) {
     const std::string b = trimmed(branch);
     if (b.empty() || b == "00000" || b == "สำนักงานใหญ่") return "สำนักงานใหญ่";

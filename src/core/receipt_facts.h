@@ -48,6 +48,42 @@ std::vector<ReceiptTitle> receiptTitles(ReceiptKind kind, bool vatIncluded, bool
 inline constexpr const char* kInvoiceNumberFollows = "ออกภายหลัง / to follow";
 std::string invoiceNumberText(const std::string& number);
 
+// The labels of the receipt's detail rows, Thai and English.
+struct ReceiptLabel {
+    const char* thai;
+    const char* english;
+};
+namespace receipt_label {
+inline constexpr ReceiptLabel number{"เลขที่", "No."};
+inline constexpr ReceiptLabel posId{"เลขเครื่อง", "POS ID"};
+inline constexpr ReceiptLabel order{"ออเดอร์", "Order"};
+inline constexpr ReceiptLabel table{"โต๊ะ", "Table"};
+inline constexpr ReceiptLabel date{"วันที่", "Date"};
+inline constexpr ReceiptLabel issued{"วันที่ออก", "Issued"};
+inline constexpr ReceiptLabel open{"เปิดบิล", "Open"};
+inline constexpr ReceiptLabel waiter{"พนักงาน", "Waiter"};
+inline constexpr ReceiptLabel cashier{"แคชเชียร์", "Cashier"};
+inline constexpr ReceiptLabel method{"ชำระโดย", "Method"};
+inline constexpr ReceiptLabel taxId{"เลขประจำตัวผู้เสียภาษี", "Tax ID"};
+inline constexpr ReceiptLabel seller{"ผู้ขาย", "Seller"};
+inline constexpr ReceiptLabel buyer{"ผู้ซื้อ", "Buyer"};
+}  // namespace receipt_label
+
+// The full tax invoice's statement of the abbreviated invoice it takes the place of.
+std::string replacesStatement(const std::string& abbreviatedNumber);
+
+// Who served the bill: the staff member who opened it (its first log). The table's comment is a
+// note about the table, not a name.
+std::string waiterName(const Order& order);
+
+// The registered name a tax invoice is issued under: the shop's registered name, or its trade
+// name when none is set.
+std::string registeredName(const Shop& shop);
+
+// A buyer's branch is printed only for a business (a tax id of a juristic person starts with 0);
+// a private person has no head office.
+bool isBusinessBuyer(const AddressDetail& buyer);
+
 // "สำนักงานใหญ่" for "" and "00000", else "สาขาที่ " + the five-digit number.
 std::string branchText(const std::string& branch);
 

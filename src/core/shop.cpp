@@ -73,6 +73,8 @@ Shop Shop::read(const Json& j) {
     s.legalName = jr::text(j, "legal_name");
     s.legalAddress = jr::text(j, "legal_address");
     s.branch = jr::text(j, "branch");
+    s.receiptHeader = jr::text(j, "receipt_header");
+    s.receiptFooter = jr::text(j, "receipt_footer");
     s.catalogStamp = jr::integer(j, "catalogStamp", 0);
     s.setting = ShopSetting::read(jr::required(j, "setting"));
     return s;
@@ -120,6 +122,8 @@ Json Shop::toJson() const {
     if (!legalName.empty()) j["legal_name"] = legalName;
     if (!legalAddress.empty()) j["legal_address"] = legalAddress;
     if (!branch.empty()) j["branch"] = branch;
+    if (!receiptHeader.empty()) j["receipt_header"] = receiptHeader;
+    if (!receiptFooter.empty()) j["receipt_footer"] = receiptFooter;
     if (catalogStamp) j["catalogStamp"] = catalogStamp;
     j["setting"] = setting.toJson();
     return j;

@@ -47,6 +47,9 @@ struct Shop {
     std::string legalName;
     std::string legalAddress;
     std::string branch;
+    // Lines the back office prints at the head and the foot of receipts, one per line.
+    std::string receiptHeader;
+    std::string receiptFooter;
     // Moves on with every change of the catalogue in the back office; a till that sees it move
     // loads its menu again.
     std::int64_t catalogStamp = 0;

@@ -70,6 +70,12 @@ Bytes orderReceipt(const Order& order, const PosPrinter& printer, const SlipCont
 // The QR symbol of `data`; with the footer, a blank line, the vendor footer and a cut.
 Bytes qrPrint(const std::string& data, bool footer, const PosPrinter& printer, const SlipContext& ctx);
 
+// The payment QR on a slip of its own, which cashier and customer can check before paying: the
+// shop, "สแกนเพื่อชำระ", the QR as wide as the head, the amount, the order number, the vendor
+// footer and a cut.
+Bytes paymentQrSlip(const std::string& data, const Order& order, const PosPrinter& printer,
+                    const SlipContext& ctx);
+
 // A picture as wide as the printer's head (384 dots on 58 mm, 576 on 80 mm), aspect kept: raster
 // image on 58 mm paper, column image on 80 mm.
 Bytes imagePrint(const GreyImage& image, const PosPrinter& printer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pos {
@@ -20,9 +21,10 @@ struct AddressDetail {
 struct FullTaxInvoice {
     AddressDetail seller;
     AddressDetail customer;
-    std::string number;    // the invoice's own running number; empty until the server issued it
-    std::string replaces;  // the abbreviated invoice number it takes the place of
-    bool copy = false;     // a reprint of an invoice issued before
+    std::string number;         // the invoice's own running number; empty until the server issued it
+    std::string replaces;       // the abbreviated invoice number it takes the place of
+    bool copy = false;          // a reprint of an invoice issued before
+    std::int64_t issuedAt = 0;  // ms since the epoch: the day the invoice was issued; 0 unknown
 
     // Address before name, as the form hands them over: seller first, then customer.
     static FullTaxInvoice fromData(std::string sellerAddress, std::string sellerName, std::string sellerTaxId,

@@ -793,12 +793,29 @@ TEST_F(BackOfficeTest, OrderDetailBlocks) {
     EXPECT_EQ(service.invoiceOrder->id, 12345);
     EXPECT_EQ(spies.lastPush(), QStringLiteral("TaxInvoiceDialog"));
 
-    // An open bill offers no tax invoice.
-    service.invoiceOrder.reset();
-    d.setOrder(pastOrder(2, "active"));
-    EXPECT_FALSE(d.closed());
-    d.taxInvoice();
-    EXPECT_FALSE(service.invoiceOrder.has_value());
+    EXPECT_TRUE(d.canTaxInvoice());
+
+    // An open bill, a bill closed without payment and a voided one offer no tax invoice.
+    struct Case {
+        const char* name;
+        const char* status;
+        std::vector<OrderPayment> payment;
+    };
+    const Case none[] = {
+        {"open", "active", {OrderPayment{"cash", 3, "Cash", "", true, 300, "normal"}}},
+        {"closed without payment", "close", {OrderPayment{"cash", 3, "Cash", "", true, 0, "Staff meal"}}},
+        {"voided, never paid", "close", {OrderPayment{"", 3, "", "", false, 0, "void"}}},
+    };
+    for (const Case& c : none) {
+        SCOPED_TRACE(c.name);
+        service.invoiceOrder.reset();
+        Order bill = pastOrder(2, c.status);
+        bill.payment = c.payment;
+        d.setOrder(bill);
+        EXPECT_FALSE(d.canTaxInvoice());
+        d.taxInvoice();
+        EXPECT_FALSE(service.invoiceOrder.has_value());
+    }
 }
 
 // The money of the detail is the money of the receipt printed for the same bill: the same rows,

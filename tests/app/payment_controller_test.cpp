@@ -804,6 +804,10 @@ TEST_F(PaymentQrTest, PrintingGivesTheReceiptWithTheQrOrTheBareQr) {
     page.setProperty("receiptMode", false);
     run(page.runPrint());
     EXPECT_EQ(service.qrPrints, QStringList{QStringLiteral("000201010211")});
+    // The slip names the bill it is for, with its amount.
+    ASSERT_EQ(service.qrPrintOrders.size(), 1u);
+    EXPECT_EQ(service.qrPrintOrders[0].id, backend.order->id);
+    EXPECT_EQ(service.qrPrintOrders[0].pricing.total, backend.order->pricing.total);
     EXPECT_FALSE(page.printing());
 }
 

@@ -203,7 +203,7 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     EXPECT_FALSE(drawer.isEmpty());
     ASSERT_FALSE(receipt.isEmpty());
     EXPECT_TRUE(receipt.contains(QStringLiteral("Tax Invoice (ABB)"))) << receipt.toStdString();
-    EXPECT_TRUE(receipt.contains(QStringLiteral("Inv No#"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("เลขที่ No."))) << receipt.toStdString();
     // The number is the one the server gave the close.
     ASSERT_FALSE(onServer.invoiceNo.empty());
     EXPECT_TRUE(receipt.contains(QString::fromStdString(onServer.invoiceNo))) << receipt.toStdString();

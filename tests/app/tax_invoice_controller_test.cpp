@@ -88,7 +88,9 @@ TEST(TaxInvoiceForm, PrintWaitsForEveryFieldAndSendsTheFullInvoice) {
     service.issueRefusal = "Failed to issue tax invoice 400: the bill is not paid";
     EXPECT_FALSE(run(form.runPrint()));
     EXPECT_EQ(service.taxInvoices.size(), 2u);
-    EXPECT_EQ(form.error(), QStringLiteral("Failed to issue tax invoice 400: the bill is not paid"));
+    // Not the server's raw words ("Failed to issue tax invoice 400: ..."): a sentence the screen
+    // shows in its language.
+    EXPECT_EQ(form.error(), QStringLiteral("tax_invoice_not_issued"));
     EXPECT_FALSE(form.busy());
     service.issueRefusal.reset();
 
@@ -120,13 +122,13 @@ TEST(TaxInvoiceForm, APrintedInvoiceClosesTheFormAFailureStaysOnIt) {
     service.taxInvoicePrints = false;
     EXPECT_FALSE(run(form.runPrint()));
     EXPECT_EQ(printed.size(), 0);
-    EXPECT_EQ(form.error(), QStringLiteral("Printer Error"));
+    EXPECT_EQ(form.error(), QStringLiteral("tax_invoice_not_printed"));
     EXPECT_FALSE(form.busy());
-    // The server refuses: nothing printed, the form stays with the server's reason.
+    // The server refuses: nothing printed, the form stays and says so.
     service.issueRefusal = "Failed to issue tax invoice 503";
     EXPECT_FALSE(run(form.runPrint()));
     EXPECT_EQ(printed.size(), 0);
-    EXPECT_EQ(form.error(), QStringLiteral("Failed to issue tax invoice 503"));
+    EXPECT_EQ(form.error(), QStringLiteral("tax_invoice_not_issued"));
     service.issueRefusal.reset();
     // On paper: the form is done.
     service.taxInvoicePrints = true;

@@ -59,8 +59,8 @@ TEST_F(ReceiptDocuments, SlipsOfNoSaleSayNotATaxInvoiceInLargePrintAndCarryNoNum
         const auto lines = decodeEscPos(b, c.job.printer.paper()).textLines();
         EXPECT_TRUE(hasLine(lines, "ไม่ใช่ใบกำกับภาษี"));
         EXPECT_TRUE(hasLine(lines, "NOT A TAX INVOICE"));
-        for (const char* absent : {"Inv No#", "T1-000045", "Tax Invoice", "ใบกำกับภาษีอย่างย่อ", "Vat Included",
-                                   "ภาษีมูลค่าเพิ่มรวมอยู่ในราคาแล้ว", "TAX ID#", "0105551234567"}) {
+        for (const char* absent : {"เลขที่", "T1-000045", "Tax Invoice", "ใบกำกับภาษีอย่างย่อ", "Vat Included",
+                                   "ภาษีมูลค่าเพิ่มรวมอยู่ในราคาแล้ว", "เลขประจำตัวผู้เสียภาษี", "0105551234567"}) {
             SCOPED_TRACE(absent);
             EXPECT_FALSE(hasLine(lines, absent));
         }
@@ -110,12 +110,14 @@ TEST_F(ReceiptDocuments, APaidSaleIsTitledInThaiAndEnglishWithTheServersNumber) 
             // On 58 mm the Thai words of this title take two lines.
             EXPECT_EQ(hasLine(lines, "ภาษีมูลค่าเพิ่ม"), c.vatIncludedLine);
             EXPECT_EQ(hasLine(lines, "Vat Included"), c.vatIncludedLine);
-            EXPECT_TRUE(hasLine(lines, "Inv No#"));
+            EXPECT_TRUE(hasLine(lines, "เลขที่"));
             // The number on one line (the follow-up words may wrap on 58 mm, between words).
             EXPECT_TRUE(hasLine(lines, std::string(c.number).substr(0, std::string(c.number).find(' '))));
             EXPECT_FALSE(hasLine(lines, "IV71234"));
-            EXPECT_TRUE(hasLine(lines, "Order"));
-            EXPECT_TRUE(hasLine(lines, "TAX ID#"));
+            EXPECT_TRUE(hasLine(lines, "ออเดอร์"));
+            // The seller's tax id, beside its label where the line holds both.
+            EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี"));
+            EXPECT_TRUE(hasLine(lines, "0105551234567"));
             EXPECT_FALSE(hasLine(lines, "NOT A TAX INVOICE"));
         }
     }
@@ -126,8 +128,8 @@ TEST_F(ReceiptDocuments, APreBillSaysNotATaxInvoiceInBothLanguagesInOrdinaryPrin
     const auto lines = printedLines(b);
     EXPECT_TRUE(hasLine(lines, "ไม่ใช่ใบกำกับภาษี"));
     EXPECT_TRUE(hasLine(lines, "NOT A TAX INVOICE"));
-    EXPECT_TRUE(hasLine(lines, "TAX ID#"));
-    EXPECT_FALSE(hasLine(lines, "Inv No#"));
+    EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี 0105551234567"));
+    EXPECT_FALSE(hasLine(lines, "เลขที่"));
     const auto style = styleOf(b, "NOT A TAX", PaperSize::mm80);
     ASSERT_TRUE(style.has_value());
     EXPECT_EQ(style->height, 1);
@@ -135,10 +137,11 @@ TEST_F(ReceiptDocuments, APreBillSaysNotATaxInvoiceInBothLanguagesInOrdinaryPrin
 
 TEST_F(ReceiptDocuments, ThePosIdIsTheRegistrationNumberWhenTheDeviceHasOne) {
     SlipJob job = live80;
-    EXPECT_TRUE(hasLine(printedLines(orderReceipt(paid, job.printer, job.context)), "POS ID#     POS-0007"));
+    EXPECT_TRUE(
+        hasLine(printedLines(orderReceipt(paid, job.printer, job.context)), "เลขเครื่อง        POS-0007"));
     job.context.revenuePosId = "E0123456789012345";
     const auto lines = printedLines(orderReceipt(paid, job.printer, job.context));
-    EXPECT_TRUE(hasLine(lines, "POS ID#     E0123456789012345"));
+    EXPECT_TRUE(hasLine(lines, "เลขเครื่อง        E0123456789012345"));
     EXPECT_FALSE(hasLine(lines, "POS-0007"));
 }
 
@@ -158,13 +161,58 @@ TEST_F(ReceiptDocuments, AFullTaxInvoiceNamesBothPartiesWithTheirBranchesItsNumb
         EXPECT_TRUE(hasLine(lines, "ใบกำกับภาษี"));
         EXPECT_TRUE(hasLine(lines, "Tax Invoice"));
         EXPECT_FALSE(hasLine(lines, "(ABB)"));
-        EXPECT_TRUE(hasLine(lines, "Inv No#     F7-000003"));
-        EXPECT_TRUE(hasLine(lines, "Ref#        7-000123"));
-        EXPECT_TRUE(hasLine(lines, "Tax Id: 0105551234567 สำนักงานใหญ่"));
-        EXPECT_TRUE(hasLine(lines, "Tax Id: 0105559876543 สาขาที่ 00002"));
+        EXPECT_TRUE(hasLine(lines, "เลขที่ No.        F7-000003"));
+        // It says which abbreviated invoice it cancels and replaces, in Thai.
+        EXPECT_TRUE(hasLine(lines, "ยกเลิกและออกแทนใบกำกับภาษีอย่างย่อเลขที่ 7-000123"));
+        EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี 0105551234567 สำนักงานใหญ่"));
+        EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี 0105559876543 สาขาที่ 00002"));
         EXPECT_EQ(hasLine(lines, "สำเนา"), copy);
         EXPECT_EQ(hasLine(lines, "COPY"), copy);
     }
+}
+
+TEST_F(ReceiptDocuments, AFullTaxInvoiceIsDatedTheDayItIsIssuedAndAPrivateBuyerHasNoBranch) {
+    SlipJob job = slipJob("context_80_fulltax.json");
+    struct Case {
+        const char* name;
+        std::string buyerTaxId;
+        bool branchPrinted;
+    };
+    const Case cases[] = {
+        {"a company (tax id of a juristic person)", "0105559876543", true},
+        {"a private person (personal id)", "1101700203451", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiptOptions opt;
+        opt.fullTaxInvoiceDetail = *job.receipt.fullTaxInvoiceDetail;
+        opt.fullTaxInvoiceDetail->customer.taxId = c.buyerTaxId;
+        opt.fullTaxInvoiceDetail->customer.branch = "";
+        opt.fullTaxInvoiceDetail->issuedAt = 1797562800000;  // three days after the sale
+        const auto lines = printedLines(orderReceipt(paid, job.printer, job.context, opt));
+        EXPECT_TRUE(hasLine(lines, "18-12-2026"));
+        EXPECT_EQ(hasLine(lines, "เลขประจำตัวผู้เสียภาษี " + c.buyerTaxId + " สำนักงานใหญ่"), c.branchPrinted);
+        EXPECT_TRUE(hasLine(lines, "ผู้ซื้อ / Buyer"));
+        EXPECT_TRUE(hasLine(lines, "ผู้ขาย / Seller"));
+    }
+}
+
+TEST_F(ReceiptDocuments, AnAbbreviatedInvoiceNamesTheRegisteredSellerItsBranchAndTheWaiter) {
+    SlipJob job = live80;
+    job.context.shop.legalName = "บริษัท ครัวไทย จำกัด";
+    job.context.shop.branch = "00003";
+    job.context.shop.receiptHeader = "ยินดีต้อนรับ\n\nWelcome";
+    job.context.shop.receiptFooter = "ขอบคุณที่ใช้บริการ";
+    Order o = paid;
+    o.table.comment = "วันเกิด";  // a note about the table, not who served
+    const auto lines = printedLines(orderReceipt(o, job.printer, job.context));
+    for (const char* present : {"ร้านอาหารครัวไทย", "บริษัท ครัวไทย จำกัด", "สาขาที่ 00003", "ยินดีต้อนรับ", "Welcome",
+                                "ขอบคุณที่ใช้บริการ", "พนักงาน Waiter   Somchai"}) {
+        SCOPED_TRACE(present);
+        EXPECT_TRUE(hasLine(lines, present));
+    }
+    EXPECT_FALSE(hasLine(lines, "วันเกิด"));
+    EXPECT_FALSE(hasLine(lines, "สำนักงานใหญ่"));
 }
 
 TEST_F(ReceiptDocuments, AReprintIsTheSameSlipTitledAsACopyInBothLanguages) {

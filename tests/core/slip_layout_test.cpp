@@ -79,6 +79,13 @@ std::set<std::string> vocabulary(const Order& order, const SlipContext& ctx, con
         addWords(words, l.thai);
         addWords(words, l.english);
     }
+    namespace L = receipt_label;
+    for (const ReceiptLabel& l : {L::number, L::posId, L::order, L::table, L::date, L::issued, L::open,
+                                  L::waiter, L::cashier, L::method, L::taxId, L::seller, L::buyer}) {
+        addWords(words, l.thai);
+        addWords(words, l.english);
+    }
+    addWords(words, replacesStatement("") + " / " + waiterName(order));
     for (const MoneyRowLabel& l : {kReceivedLabel, kChangeLabel}) {
         addWords(words, l.thai);
         addWords(words, l.english);

@@ -26,13 +26,13 @@ TEST_F(Receipt, UnpaidIsAPreBill) {
     const auto lines = printedLines(orderReceipt(unpaid, job80.printer, job80.context));
     EXPECT_TRUE(hasLine(lines, "ไม่ใช่ใบกำกับภาษี"));
     EXPECT_TRUE(hasLine(lines, "NOT A TAX INVOICE"));
-    EXPECT_TRUE(hasLine(lines, "TAX ID#"));
-    for (const char* absent : {"Method", "รับเงิน", "เงินทอน", "Follow us", "Inv No#"}) {
+    EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี"));
+    for (const char* absent : {"ชำระโดย", "รับเงิน", "เงินทอน", "Follow us", "เลขที่"}) {
         SCOPED_TRACE(absent);
         EXPECT_FALSE(hasLine(lines, absent));
     }
     // Open time of the first log, no "Date" row while the order is not closed.
-    EXPECT_TRUE(hasLine(lines, "Open"));
+    EXPECT_TRUE(hasLine(lines, "เปิดบิล Open"));
     EXPECT_TRUE(hasLine(lines, "15-12-2026 09:30 AM"));
     // 10 % coupon.
     EXPECT_TRUE(hasLine(lines, "ส่วนลด 10% Discount 10%"));
@@ -46,10 +46,10 @@ TEST_F(Receipt, PaidCashIsAnAbbreviatedTaxInvoice) {
     EXPECT_TRUE(hasLine(lines, "ใบกำกับภาษีอย่างย่อ"));
     EXPECT_TRUE(hasLine(lines, "Tax Invoice (ABB)"));
     EXPECT_TRUE(hasLine(lines, "Vat Included"));
-    EXPECT_TRUE(hasLine(lines, "Inv No#     7-000123"));
-    EXPECT_TRUE(hasLine(lines, "TAX ID#"));
-    EXPECT_TRUE(hasLine(lines, "Method"));
-    EXPECT_TRUE(hasLine(lines, "Date"));
+    EXPECT_TRUE(hasLine(lines, "เลขที่ No.        7-000123"));
+    EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี"));
+    EXPECT_TRUE(hasLine(lines, "ชำระโดย Method"));
+    EXPECT_TRUE(hasLine(lines, "วันที่ Date"));
     EXPECT_TRUE(hasLine(lines, "15-12-2026 10:00 AM"));  // the closing log
     EXPECT_TRUE(hasLine(lines, "Follow us"));
     EXPECT_EQ(decodeEscPos(b).qrData(), std::vector<std::string>{job80.context.shop.urlSocial});
@@ -65,9 +65,8 @@ TEST_F(Receipt, FullTaxInvoiceWithVatExcluded) {
     EXPECT_TRUE(containsBytes(b, bytesOf("\x1C.Tax Invoice\x1B$")));
     const auto lines = printedLines(b);
     EXPECT_FALSE(hasLine(lines, "Vat Included"));
-    EXPECT_FALSE(hasLine(lines, "TAX ID#"));
-    EXPECT_TRUE(hasLine(lines, "Customer"));
-    EXPECT_TRUE(hasLine(lines, "Tax Id: 0105559876543"));
+    EXPECT_TRUE(hasLine(lines, "ผู้ซื้อ / Buyer"));
+    EXPECT_TRUE(hasLine(lines, "เลขประจำตัวผู้เสียภาษี 0105559876543"));
     // The VAT is added on top of the prices: a row of the sum, not a note that it is included.
     EXPECT_TRUE(hasLine(lines, "ภาษีมูลค่าเพิ่ม 7% VAT 7%"));
     EXPECT_FALSE(hasLine(lines, "(รวมในราคาแล้ว)"));
@@ -183,6 +182,30 @@ TEST_F(Receipt, PicturesAreRasterOn58AndColumnsOn80) {
             }
         EXPECT_EQ(raster, paper == 1 ? 2 : 0);  // Thai QR logo and the static QR
         EXPECT_EQ(column, paper == 2 ? 2 : 0);
+    }
+}
+
+// The QR printed on its own says what it is for: the shop, the amount and the order, so that
+// cashier and customer can check it before the customer pays.
+TEST_F(Receipt, APaymentQrSlipNamesTheShopTheAmountAndTheOrder) {
+    const std::string payload = "00020101021129370016A000000677010111011300668123456785802TH5303764";
+    for (const SlipJob* job : {&job58, &job80}) {
+        SCOPED_TRACE(job->printer.charLen);
+        const Bytes b = paymentQrSlip(payload, paid, job->printer, job->context);
+        const auto lines = printedLines(b);
+        for (const std::string& present : {job->context.shop.name, std::string("สแกนเพื่อชำระ"),
+                                           std::string("ยอดชำระ 798.00 ฿"), std::string("1234")}) {
+            SCOPED_TRACE(present);
+            EXPECT_TRUE(hasLine(lines, present));
+        }
+        int pictures = 0;
+        for (const auto& block : decodeEscPos(b, job->printer.paper()).blocks)
+            if (const auto* bm = std::get_if<DecodedBitmap>(&block)) {
+                ++pictures;
+                EXPECT_EQ(bm->width, headWidthDots(job->printer.paper()));
+            }
+        EXPECT_EQ(pictures, 1);
+        EXPECT_EQ(Bytes(b.end() - 3, b.end()), (Bytes{0x1D, 0x56, 0x30}));  // ends with the cut
     }
 }
 

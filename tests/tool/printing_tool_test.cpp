@@ -262,10 +262,10 @@ TEST(VirtualPrinterEndToEnd, ReceiptCopiesAndDrawerPulseArriveAsJobs) {
     EXPECT_EQ(slurp(jobs / "2.bin"), sent);  // the second copy is a second job
 
     const std::string text = slurp(jobs / "1.txt");
-    for (const char* line :
-         {"ร้านอาหารครัวไทย", "ใบกำกับภาษีอย่างย่อ", "Tax Invoice (ABB)", "Vat Included", "Inv No#     7-000123",
-          "ข้าวผัดกุ้ง ", "  + ไข่ดาว", " QTY 3 x 150 Each", "ยอดสุทธิ", "798.00 ฿", "Scan here to pay",
-          "[QR https://line.me/R/ti/p/@thaikitchen]", "POS by quorvel.example", "[cut]"}) {
+    for (const char* line : {"ร้านอาหารครัวไทย", "ใบกำกับภาษีอย่างย่อ", "Tax Invoice (ABB)", "Vat Included",
+                             "เลขที่ No.        7-000123", "ข้าวผัดกุ้ง ", "  + ไข่ดาว", " QTY 3 x 150 Each",
+                             "ยอดสุทธิ", "798.00 ฿", "Scan here to pay",
+                             "[QR https://line.me/R/ti/p/@thaikitchen]", "POS by quorvel.example", "[cut]"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(text.find(line), std::string::npos) << text;
     }

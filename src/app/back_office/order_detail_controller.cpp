@@ -201,8 +201,12 @@ QCoro::Task<bool> OrderDetailController::runReprint() {
     co_return false;
 }
 
+bool OrderDetailController::canTaxInvoice() const {
+    return closed() && isSale(*order_);
+}
+
 void OrderDetailController::taxInvoice() {
-    if (!closed() || !service_) return;
+    if (!canTaxInvoice() || !service_) return;
     if (!online()) {
         emit printerErrorRequested();
         return;

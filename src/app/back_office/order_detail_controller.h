@@ -30,6 +30,9 @@ class OrderDetailController : public QObject {
     Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool closed READ closed NOTIFY changed)
+    // A full tax invoice is for a paid sale: not for an open bill, nor one closed without
+    // payment or voided.
+    Q_PROPERTY(bool canTaxInvoice READ canTaxInvoice NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
     // {label, value} rows.
     Q_PROPERTY(QVariantList receiptRows READ receiptRows NOTIFY changed)
@@ -54,6 +57,7 @@ public:
     QString orderNumber() const;
     QString title() const;
     bool closed() const { return order_ && order_->status == "close"; }
+    bool canTaxInvoice() const;
     bool online() const { return service_ && service_->onlineIndicator(); }
     QVariantList receiptRows() const;
     QVariantList itemRows() const;

@@ -155,8 +155,8 @@ QCoro::Task<bool> ClientPaymentService::printQrReceipt(Order order, QString qr, 
     co_return took;
 }
 
-QCoro::Task<bool> ClientPaymentService::printQr(QString data) {
-    const bool took = co_await desk_.printQr(data.toStdString());
+QCoro::Task<bool> ClientPaymentService::printQr(QString data, Order order) {
+    const bool took = co_await desk_.printPaymentQr(data.toStdString(), std::move(order));
     co_return took;
 }
 
@@ -176,6 +176,7 @@ QCoro::Task<FullTaxInvoice> ClientPaymentService::issueTaxInvoice(Order order, F
     out.number = issued.number;
     out.replaces = issued.replaces;
     out.copy = issued.copy;
+    out.issuedAt = issued.issuedAt;
     co_return out;
 }
 

@@ -33,7 +33,7 @@ public:
     QString promptPayId() const override;
     QCoro::Task<QString> invoiceNumberOf(std::int64_t orderId) override;
     QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) override;
-    QCoro::Task<bool> printQr(QString data) override;
+    QCoro::Task<bool> printQr(QString data, Order order) override;
     QCoro::Task<FullTaxInvoice> issueTaxInvoice(Order order, FullTaxInvoice invoice) override;
     QCoro::Task<bool> printTaxInvoice(Order order, FullTaxInvoice invoice) override;
 

@@ -87,8 +87,8 @@ public:
     virtual QString promptPayId() const = 0;
     // One receipt with the payment QR (`qr`: the base64 picture, or the text to encode).
     virtual QCoro::Task<bool> printQrReceipt(Order order, QString qr, bool qrIsPicture) = 0;
-    // The bare QR printout of `data` on every printer.
-    virtual QCoro::Task<bool> printQr(QString data) = 0;
+    // The QR of `data` on a slip of its own naming the shop, the order and its amount.
+    virtual QCoro::Task<bool> printQr(QString data, Order order) = 0;
     // Stores the full tax invoice of the paid `order` on the server with the buyer of `invoice`
     // and returns it as issued: its own number, the abbreviated invoice it replaces, the seller
     // as the server recorded it, and `copy` when it had been issued before (a reprint). Throws

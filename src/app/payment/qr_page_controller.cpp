@@ -73,10 +73,13 @@ QCoro::Task<> QrPageController::runPrint() {
     const auto order = session_ ? session_->currentOrder() : std::nullopt;
     bool took = false;
     try {
-        if (receiptMode_ && order)
+        if (receiptMode_ && order) {
             took = co_await service_->printQrReceipt(*order, data_, picture_);
-        else
-            took = co_await service_->printQr(data_);
+        } else {
+            // Named first: GCC 12 frees a temporary built in a co_await's arguments twice.
+            Order forSlip = order ? *order : Order();
+            took = co_await service_->printQr(data_, std::move(forSlip));
+        }
     } catch (const std::exception& e) {
         qCWarning(lcPayment) << "QR print:" << e.what();
     }

@@ -148,7 +148,8 @@ QCoro::Task<bool> TaxInvoiceController::runPrint() {
     if (!issued) {
         qCWarning(lcPayment) << "the tax invoice was not issued:" << failure;
         busy_ = false;
-        error_ = failure;
+        // The server's words go to the log; the cashier reads a sentence in the screen's language.
+        error_ = QStringLiteral("tax_invoice_not_issued");
         emit changed();
         co_return false;
     }
@@ -158,7 +159,7 @@ QCoro::Task<bool> TaxInvoiceController::runPrint() {
     if (!self) co_return onPaper;
     busy_ = false;
     // Issued but not on paper: printing again gives the copy of the same invoice.
-    if (!onPaper) error_ = QStringLiteral("Printer Error");
+    if (!onPaper) error_ = QStringLiteral("tax_invoice_not_printed");
     emit changed();
     if (onPaper) emit printed();
     co_return onPaper;

@@ -139,6 +139,14 @@ QCoro::Task<bool> PrintDesk::printQr(std::string data) {
     co_return took;
 }
 
+QCoro::Task<bool> PrintDesk::printPaymentQr(std::string data, Order order) {
+    Build build = [&data, &order](const PosPrinter& p, const SlipContext& ctx) {
+        return paymentQrSlip(data, order, p, ctx);
+    };
+    const bool took = co_await print(PrinterRole::any, std::move(build), 1, "payment QR");
+    co_return took;
+}
+
 QCoro::Task<bool> PrintDesk::send(PosPrinter printer, Bytes bytes) {
     const std::vector<bool> copies = co_await transport_->sendByte(std::move(printer), std::move(bytes), 1);
     bool ok = true;

@@ -64,6 +64,8 @@ public:
     // The summary, and a QR printout, on every printer.
     QCoro::Task<bool> printSummary(SummaryInput summary);
     QCoro::Task<bool> printQr(std::string data);
+    // The payment QR of `order` on a slip of its own, with the shop, the amount and the order.
+    QCoro::Task<bool> printPaymentQr(std::string data, Order order);
 
     // One printer, as the printer settings use it: true when every copy was taken.
     QCoro::Task<bool> send(PosPrinter printer, Bytes bytes);

@@ -128,8 +128,10 @@ public:
     }
     // While it answers true, a QR printout has not come back from the printer.
     std::function<bool()> holdQrPrint;
-    QCoro::Task<bool> printQr(QString data) override {
+    std::vector<Order> qrPrintOrders;
+    QCoro::Task<bool> printQr(QString data, Order order) override {
         qrPrints << data;
+        qrPrintOrders.push_back(order);
         while (holdQrPrint && holdQrPrint()) {
             QTimer timer;
             timer.setSingleShot(true);

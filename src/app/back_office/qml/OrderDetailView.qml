@@ -48,7 +48,7 @@ Flickable {
             }
             FilledButton {
                 objectName: "taxInvoiceButton"
-                visible: view.detail && view.detail.closed
+                visible: view.detail && view.detail.canTaxInvoice
                 text: "TAX INVOICE"
                 color: Ui.primary
                 onClicked: view.detail.taxInvoice()

@@ -109,7 +109,7 @@ CustomScaffold {
                 objectName: "taxInvoiceError"
                 Layout.fillWidth: true
                 visible: controller.error !== ""
-                text: controller.error
+                text: Ui.tr(controller.error)
                 color: Ui.red
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.base
