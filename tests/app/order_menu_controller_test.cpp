@@ -7,6 +7,7 @@
 
 #include "app/common/app_localizations.h"
 #include "app/ordering/order_menu_controller.h"
+#include "core/money_rows.h"
 #include "support/fake_ordering.h"
 #include "support/fixture.h"
 #include "support/wait.h"
@@ -219,8 +220,9 @@ TEST_F(OrderMenuTest, EachProductTypeIsAddedThroughItsDialogs) {
 // A dish with a one-of set and an any-of set: one dialog per set, each of its own kind, the line
 // priced by both; the item sheet shows each set under its name with its own kind of button.
 TEST_F(OrderMenuTest, AnItemWithSetsOfOptionsAsksEachSetInTurn) {
-    CategoryItem krapao = dish(105, "Krapao", 60, 2,
-                               {{1, "Chicken", 60, 0}, {2, "Shrimp", 80, 0}, {3, "Egg", 10, 1}, {4, "Rice", 15, 1}});
+    CategoryItem krapao =
+        dish(105, "Krapao", 60, 2,
+             {{1, "Chicken", 60, 0}, {2, "Shrimp", 80, 0}, {3, "Egg", 10, 1}, {4, "Rice", 15, 1}});
     krapao.optionGroups = {{"Protein", false}, {"Add-ons", true}};
     catalog.items[1].push_back(krapao);
     openNew();
@@ -783,6 +785,18 @@ TEST_F(OrderMenuTest, ACouponOnAServerOrderIsPatched) {
     EXPECT_EQ(sender.patches[0], (std::vector<std::string>{"pricing", "coupon"}));
     EXPECT_DOUBLE_EQ(cart.order->pricing.total, 60);
     EXPECT_EQ(ctl.report().value("couponName").toString(), QStringLiteral("Half"));
+    // The cart lists the bill's rows as the slip prints them: 120 of lines, half of it off, 60.
+    const ShopSetting setting = backend.shop->setting;
+    const MoneyRows slip = moneyRows(*cart.order, setting, setting.services_charge_enable != 0);
+    const QVariantList rows = ctl.report().value("rows").toList();
+    ASSERT_EQ(rows.size(), qsizetype(slip.rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].toMap().value("value").toString(),
+                  QString::fromStdString(
+                      moneyText(fromSatang(slip.rows[std::size_t(i)].satang), backend.shop->currencySymbol)))
+            << i;
+    EXPECT_EQ(rows.front().toMap().value("value").toString(),
+              QString::fromStdString(moneyText(120, backend.shop->currencySymbol)));
     ctl.removeCoupon();
     ASSERT_TRUE(spinUntil([&] { return sender.patches.size() == 2; }));
     EXPECT_EQ(cart.order->coupon.code, "");

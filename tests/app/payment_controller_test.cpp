@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,11 +143,13 @@ TEST_F(PaymentTest, AmountsFollowTheOrderTypeTheVatRuleAndTheServiceChargeSwitch
     };
     // 107 with 7 % VAT and a 10 % service charge switched on in the shop.
     const Case cases[] = {
-        {"dine in, VAT included, charge on", kDineIn, 0, true, "100.00 THB", "฿118.00", true, false},
-        {"dine in, VAT included, charge off", kDineIn, 0, false, "107.00 THB", "฿118.00", false, false},
-        {"take away, VAT included", kTakeAway, 0, true, "107.00 THB", "฿107.00", false, false},
-        {"delivery app, VAT excluded", kDeliveryApp, 1, true, "107.00 THB", "฿114.49", false, true},
-        {"dine in, VAT excluded", kDineIn, 1, true, "107.00 THB", "฿125.94", true, true},
+        // The subtotal is the lines' sum whatever the order type or the charge: the rows below
+        // it lead to the total.
+        {"dine in, VAT included, charge on", kDineIn, 0, true, "107.00 ฿", "118.00 ฿", true, false},
+        {"dine in, VAT included, charge off", kDineIn, 0, false, "107.00 ฿", "118.00 ฿", false, false},
+        {"take away, VAT included", kTakeAway, 0, true, "107.00 ฿", "107.00 ฿", false, false},
+        {"delivery app, VAT excluded", kDeliveryApp, 1, true, "107.00 ฿", "114.49 ฿", false, true},
+        {"dine in, VAT excluded", kDineIn, 1, true, "107.00 ฿", "125.94 ฿", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +168,22 @@ TEST_F(PaymentTest, AmountsFollowTheOrderTypeTheVatRuleAndTheServiceChargeSwitch
         EXPECT_EQ(a[QStringLiteral("showServiceCharge")].toBool(), c.showCharge);
         EXPECT_EQ(a[QStringLiteral("showVat")].toBool(), c.showVat);
         EXPECT_TRUE(a[QStringLiteral("enough")].toBool());
+        // The rows the screen lists add up to the total it shows, cent for cent.
+        const auto satang = [](QString text) {
+            text.remove(QStringLiteral(" ฿")).remove(QLatin1Char(','));
+            return std::llround(text.toDouble() * 100);
+        };
+        long long sum = 0;
+        QString total;
+        for (const QVariant& v : a[QStringLiteral("rows")].toList()) {
+            const QVariantMap r = v.toMap();
+            if (r[QStringLiteral("total")].toBool()) total = r[QStringLiteral("value")].toString();
+            if (!r[QStringLiteral("counted")].toBool()) continue;
+            sum += (r[QStringLiteral("kind")] == QStringLiteral("discount") ? -1 : 1) *
+                   satang(r[QStringLiteral("value")].toString());
+        }
+        EXPECT_EQ(total, c.total);
+        EXPECT_EQ(sum, satang(c.total));
         one.stop();
     }
 }
@@ -173,13 +193,13 @@ TEST_F(PaymentTest, ChangeAndRemainingFollowTheReceivedAmount) {
     choose(0);  // Cash
     ctl.chooseSuggestion(500);
     QVariantMap a = ctl.amounts();
-    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("400.00 THB"));
-    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("0.00 THB"));
+    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("400.00 ฿"));
+    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("0.00 ฿"));
     ctl.clearReceived();
     typeKeys({"6", "0"});
     a = ctl.amounts();
-    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("0.00 THB"));
-    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("40.00 THB"));
+    EXPECT_EQ(a[QStringLiteral("change")].toString(), QStringLiteral("0.00 ฿"));
+    EXPECT_EQ(a[QStringLiteral("remaining")].toString(), QStringLiteral("40.00 ฿"));
     EXPECT_FALSE(a[QStringLiteral("enough")].toBool());
     EXPECT_TRUE(ctl.faded());
 }

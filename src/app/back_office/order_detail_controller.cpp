@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "app/common/money_row_list.h"
 #include "core/format.h"
 #include "core/money_rows.h"
 #include "core/receipt_facts.h"
@@ -133,11 +134,11 @@ QVariantList OrderDetailController::moneyRows() const {
     if (!shop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is
     const PriceBasis prices = priceBasis(receiptKind(o, false, false));
     const MoneyRows rows = pos::moneyRows(o, basis, charge, prices);
-    const std::string lang = locale().toStdString();
-    for (const MoneyRow& row : rows.rows) {
-        QVariantMap m = pair(q(moneyRowLabel(row.kind, rows, o.coupon, lang)), money(fromSatang(row.satang)));
-        m.insert(QStringLiteral("bold"), row.kind == MoneyRowKind::total);
-        out << m;
+    for (QVariant& v : moneyRowList(rows, o.coupon, locale(), shop ? shop->currencySymbol : std::string())) {
+        QVariantMap m = v.toMap();
+        out << QVariantMap{{QStringLiteral("label"), m.value(QStringLiteral("label"))},
+                           {QStringLiteral("value"), m.value(QStringLiteral("value"))},
+                           {QStringLiteral("bold"), m.value(QStringLiteral("total"))}};
     }
     return out;
 }

@@ -6,7 +6,9 @@
 #include <QLoggingCategory>
 
 #include "app/common/connection_watch.h"
+#include "app/common/money_row_list.h"
 #include "core/format.h"
+#include "core/money_rows.h"
 
 Q_LOGGING_CATEGORY(lcMenu, "qpos.ordermenu")
 
@@ -72,9 +74,10 @@ QString OrderMenuController::word(const char* key) const {
     return shell_ ? shell_->tr(QString::fromLatin1(key)) : QString::fromLatin1(key);
 }
 
+// The one money text of the screens and slips ("1,234.50 ฿").
 QString OrderMenuController::money(double value) const {
     const auto shop = session_ ? session_->currentShop() : std::nullopt;
-    return qs(numberFormat2Digit(value)) + QLatin1Char(' ') + (shop ? qs(shop->currency) : QString());
+    return qs(moneyText(value, shop ? shop->currencySymbol : std::string()));
 }
 
 QString OrderMenuController::optionLabel(const ItemOption& option) const {
@@ -345,7 +348,8 @@ QCoro::Task<std::optional<QStringList>> OrderMenuController::askOptionSets(Categ
         }
         if (keys.isEmpty()) continue;
         const std::string& setName = item.optionGroups[g].name;
-        const QString title = setName.empty() ? qs(item.name) : qs(item.name) + QStringLiteral(" \u00b7 ") + qs(setName);
+        const QString title =
+            setName.empty() ? qs(item.name) : qs(item.name) + QStringLiteral(" \u00b7 ") + qs(setName);
         const Dialog dialog = item.optionGroups[g].multiple ? Dialog::Multi : Dialog::Single;
         const Reply value = co_await ask(dialog, choiceArgs(title, labels, keys));
         if (!life || !value) co_return std::nullopt;
@@ -497,7 +501,8 @@ QVariantMap OrderMenuController::sheet() const {
         const bool many = line.choosesMany(i);
         QString header;
         if (sets && (i == 0 || line.options[i - 1].group != op.group)) {
-            const std::size_t g = op.group > 0 && std::size_t(op.group) < line.optionGroups.size() ? std::size_t(op.group) : 0;
+            const std::size_t g =
+                op.group > 0 && std::size_t(op.group) < line.optionGroups.size() ? std::size_t(op.group) : 0;
             header = qs(line.optionGroups[g].name);
         }
         options.push_back(QVariantMap{
@@ -781,6 +786,10 @@ QVariantMap OrderMenuController::report() const {
         {QStringLiteral("showVat"), shop && shop->setting.vat_exclude != 0},
         {QStringLiteral("vat"), money(o->pricing.vat)},
         {QStringLiteral("total"), money(o->pricing.total)},
+        // The bill's rows as its slip prints them, each following from the one above to the total.
+        {QStringLiteral("rows"),
+         moneyRowList(moneyRows(*o, shop ? shop->setting : ShopSetting{}, service), o->coupon,
+                      word("material_code"), shop ? shop->currencySymbol : std::string())},
         {QStringLiteral("training"), session_->training()}};
 }
 

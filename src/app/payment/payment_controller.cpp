@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 
 #include "app/common/connection_watch.h"
+#include "app/common/money_row_list.h"
 #include "core/bill_close.h"
 #include "core/change_suggestion.h"
 #include "core/format.h"
+#include "core/money_rows.h"
 #include "core/promptpay.h"
 
 Q_LOGGING_CATEGORY(lcPayment, "qpos.payment")
@@ -70,10 +72,19 @@ ShopSetting PaymentController::shopSetting() const {
     return shop ? shop->setting : ShopSetting{};
 }
 
-QString PaymentController::money(double value) const {
+std::string PaymentController::symbol() const {
     const auto shop = session_ ? session_->currentShop() : std::nullopt;
-    const QString code = shop && !shop->currency.empty() ? qs(shop->currency) : QStringLiteral("$");
-    return qs(numberFormat2Digit(value)) + QLatin1Char(' ') + code;
+    return shop ? shop->currencySymbol : std::string();
+}
+
+QString PaymentController::language() const {
+    const QString code = shell_ ? shell_->tr(QStringLiteral("material_code")) : QString();
+    return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
+// The one money text of the screens and slips ("1,234.50 ฿").
+QString PaymentController::money(double value) const {
+    return qs(moneyText(value, symbol()));
 }
 
 void PaymentController::message(const QColor& color, const QString& text, int ms) {
@@ -149,19 +160,25 @@ QVariantMap PaymentController::amounts() const {
     const bool charge = session_ && session_->serviceChargeEnabled();
     const bool dineIn = order_.delivery_method == kDineIn;
     const ShopSetting setting = shopSetting();
-    const double subtotal = dineIn && charge ? order_.pricing.subTotalBeforeVat : order_.pricing.subTotal;
     const double left = remaining();
     const double recv = received_.isEmpty() ? 0.0 : received_.toDouble();
+    // The bill's rows as its slip prints them: the subtotal is the lines' sum whatever the method
+    // or the order type, the discount on the same basis, the VAT and a rounding row where there is one.
+    const MoneyRows rows = moneyRows(order_, setting, charge);
+    const auto row = [&](MoneyRowKind k) {
+        const MoneyRow* r = rows.find(k);
+        return r ? money(fromSatang(r->satang)) : money(0);
+    };
     QVariantMap m;
-    m[QStringLiteral("subtotal")] = money(subtotal);
-    m[QStringLiteral("discount")] = money(order_.getDiscountAmount());
+    m[QStringLiteral("rows")] = moneyRowList(rows, order_.coupon, language(), symbol());
+    m[QStringLiteral("subtotal")] = row(MoneyRowKind::subtotal);
+    m[QStringLiteral("discount")] = row(MoneyRowKind::discount);
     m[QStringLiteral("showServiceCharge")] = charge && dineIn;
-    m[QStringLiteral("serviceCharge")] = money(order_.pricing.services_charge);
+    m[QStringLiteral("serviceCharge")] = row(MoneyRowKind::serviceCharge);
     m[QStringLiteral("showVat")] = setting.vat_exclude == 1;
-    m[QStringLiteral("vat")] = money(order_.pricing.vat);
-    const auto shop = session_ ? session_->currentShop() : std::nullopt;
-    m[QStringLiteral("total")] =
-        (shop ? qs(shop->currencySymbol) : QString()) + qs(numberFormat2Digit(order_.pricing.total));
+    m[QStringLiteral("vat")] =
+        row(rows.find(MoneyRowKind::vat) ? MoneyRowKind::vat : MoneyRowKind::vatIncluded);
+    m[QStringLiteral("total")] = money(order_.pricing.total);
     m[QStringLiteral("change")] = money(left < 0 ? -left : 0);
     m[QStringLiteral("remaining")] = money(left > 0 ? left : 0);
     m[QStringLiteral("enough")] = cents(recv) >= cents(order_.pricing.total);

@@ -194,6 +194,8 @@ private:
     ShopSetting shopSetting() const;
     QString word(const char* key) const;
     QString money(double value) const;
+    std::string symbol() const;
+    QString language() const;
     void message(const QColor& color, const QString& text, int ms);
     QVariantList suggestionRow(int from, int to, bool whole) const;
 

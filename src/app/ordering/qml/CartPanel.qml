@@ -185,21 +185,38 @@ Rectangle {
                     Label { Layout.fillWidth: true; text: parent.label; font.pixelSize: Ui.base; elide: Text.ElideRight }
                     Label { text: parent.amount; color: parent.amountColor; font.pixelSize: Ui.base }
                 }
-                MoneyRow { visible: panel.report.showSubtotal === true; label: Ui.tr("subtotal"); amount: panel.report.subtotal || "" }
+                // The bill's rows, as its slip prints them: those that add up to the total, then
+                // the total, then what the total holds.
+                Repeater {
+                    model: panel.report.rows || []
+                    delegate: MoneyRow {
+                        required property var modelData
+                        visible: modelData.counted === true
+                        label: modelData.label
+                        amount: modelData.kind === "discount" ? "-" + modelData.value : modelData.value
+                        amountColor: modelData.kind === "discount" ? Ui.red : Ui.saved
+                    }
+                }
                 RowLayout {
                     visible: panel.report.showDiscount === true
                     Layout.fillWidth: true
-                    Label { text: Ui.tr("discount"); font.pixelSize: Ui.base }
                     Rectangle { width: 8; height: 8; radius: 4; color: Ui.noCoupon }
                     Label { Layout.fillWidth: true; text: Ui.tr("cant_discount"); color: Ui.grey; font.pixelSize: Ui.base - 2; elide: Text.ElideRight }
-                    Label { text: panel.report.discount || ""; color: Ui.red; font.pixelSize: Ui.base }
                 }
-                MoneyRow { visible: panel.report.showService === true; label: Ui.tr("service_charge"); amount: panel.report.service || "" }
-                MoneyRow { visible: panel.report.showVat === true; label: Ui.tr("vat"); amount: panel.report.vat || "" }
                 RowLayout {
                     Layout.fillWidth: true
                     Label { Layout.fillWidth: true; text: Ui.tr("total"); font.pixelSize: Ui.large; font.bold: true }
                     Label { objectName: "orderTotal"; text: panel.report.total || ""; color: Ui.total; font.pixelSize: Ui.large; font.bold: true }
+                }
+                Repeater {
+                    model: panel.report.rows || []
+                    delegate: MoneyRow {
+                        required property var modelData
+                        visible: modelData.counted !== true && modelData.total !== true
+                        label: modelData.label
+                        amount: modelData.value
+                        amountColor: Ui.grey
+                    }
                 }
 
                 RowLayout {

@@ -116,17 +116,30 @@ CustomScaffold {
 
     component Amounts: ColumnLayout {
         spacing: 4
-        AmountRow { label: Ui.tr("subtotal"); value: screen.amounts.subtotal || "" }
-        AmountRow { label: Ui.tr("discount"); value: screen.amounts.discount || "" }
-        AmountRow {
-            visible: screen.amounts.showServiceCharge === true
-            label: Ui.tr("service_charge"); value: screen.amounts.serviceCharge || ""
+        // The bill's rows as its slip prints them, each following from the one above to the total.
+        Repeater {
+            model: screen.amounts.rows || []
+            delegate: AmountRow {
+                required property var modelData
+                visible: modelData.counted === true
+                label: modelData.label
+                value: modelData.kind === "discount" ? "-" + modelData.value : modelData.value
+            }
         }
-        AmountRow { visible: screen.amounts.showVat === true; label: Ui.tr("vat"); value: screen.amounts.vat || "" }
         Rectangle { Layout.fillWidth: true; height: 1; color: Ui.divider }
         AmountRow {
             objectName: "paymentTotal"
             label: Ui.tr("total"); value: screen.amounts.total || ""; valueColor: Ui.total; strong: true
+        }
+        Repeater {
+            model: screen.amounts.rows || []
+            delegate: AmountRow {
+                required property var modelData
+                visible: modelData.counted !== true && modelData.total !== true
+                label: modelData.label
+                value: modelData.value
+                valueColor: Ui.grey
+            }
         }
         AmountRow {
             objectName: "paymentChange"
