@@ -83,7 +83,7 @@ struct World {
         shell->setImmersive(false);
         desk = std::make_unique<pos::PrintDesk>(client->session(), [this] { return client->nowMs(); });
         office = std::make_unique<pos::ClientBackOffice>(*client, *desk);
-        backOffice = std::make_unique<pos::BackOffice>(office.get());
+        backOffice = std::make_unique<pos::BackOffice>(office.get(), state.get());
         pos::AppSingletons::set(backend.get(), shell.get(), loc.get());
         pos::SessionState::set(state.get());
         pos::FloorService::set(floor.get());

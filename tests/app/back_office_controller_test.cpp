@@ -100,6 +100,7 @@ TEST_F(BackOfficeTest, ShiftFiguresAreWorkedOutFromTheShift) {
         service.shift = s;
         CashShiftController ctl;
         ctl.setService(&service);
+        ctl.setSession(&service.state);
         ctl.setProperty("shell", QVariant::fromValue(&shell));
         const std::vector<QString> values = figureValues(ctl);
         ASSERT_EQ(values.size(), 5u);
@@ -114,6 +115,7 @@ TEST_F(BackOfficeTest, ShiftFiguresAreWorkedOutFromTheShift) {
 TEST_F(BackOfficeTest, OpeningSavesWithoutWaitingAndShowsARefusal) {
     CashShiftController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     QSignalSpy finished(&ctl, &CashShiftController::finished);
     QSignalSpy done(&ctl, &CashShiftController::saveDone);
@@ -157,6 +159,7 @@ TEST_F(BackOfficeTest, ClosingPrintsTheSummaryWithTheShiftBlockBeforeSending) {
 
     CashShiftController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     ctl.setProperty("closing", true);
     ctl.setProperty("amount", QStringLiteral("598"));
@@ -197,6 +200,7 @@ TEST_F(BackOfficeTest, ClosingWithOrdersWaitingForUploadAsksFirstAndSaysSoOnPape
     service.pending = 3;
     CashShiftController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     ctl.setProperty("closing", true);
     ctl.setProperty("amount", QStringLiteral("500"));
@@ -225,6 +229,7 @@ TEST_F(BackOfficeTest, AClosingTheServerRefusesIsShownInRed) {
     service.refuseShift = true;
     CashShiftController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     ctl.setProperty("closing", true);
     ctl.setProperty("amount", QStringLiteral("500"));
@@ -248,6 +253,7 @@ TEST_F(BackOfficeTest, PayInAndOutRefuseAnAmountThatIsNotPositive) {
         service.pays.clear();
         TransactionController ctl;
         ctl.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+        ctl.setProperty("session", QVariant::fromValue<SessionState*>(&service.state));
         ctl.setProperty("shell", QVariant::fromValue(&shell));
         ctl.setProperty("amount", QString::fromLatin1(c.amount));
         ctl.setProperty("comment", QStringLiteral("ice"));
@@ -275,6 +281,7 @@ TEST_F(BackOfficeTest, PaidInThenOutOnAShiftOfFiveHundredExpectsFiveHundredSeven
     service.shift = openShift();
     TransactionController ctl;
     ctl.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+    ctl.setProperty("session", QVariant::fromValue<SessionState*>(&service.state));
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     EXPECT_TRUE(run(ctl.runAdd(true, 100, QStringLiteral("change"))));
     service.refusePay = true;  // refused: the entry stays on the device and the user is told
@@ -299,7 +306,7 @@ TEST_F(BackOfficeTest, LevelRulesOfTheScreens) {
         service.user = makeUser(c.level);
         service.shop->setting.report_lv = c.reportLv;
         service.shift = openShift();
-        BackOffice office(&service);
+        BackOffice office(&service, &service.state);
         EXPECT_EQ(office.allowed(QStringLiteral("CashShift")), c.cash);
         EXPECT_EQ(office.allowed(QStringLiteral("Transaction")), c.cash);
         EXPECT_EQ(office.allowed(QStringLiteral("History")), c.cash);
@@ -311,9 +318,11 @@ TEST_F(BackOfficeTest, LevelRulesOfTheScreens) {
 
         ReportController report;
         report.setService(&service);
+        report.setSession(&service.state);
         EXPECT_EQ(report.allowed(), c.report);
         OrderHistoryController history;
         history.setService(&service);
+        history.setSession(&service.state);
         EXPECT_EQ(history.allowed(), c.cash);
         history.start();  // a user who may not see it asks the server nothing
         if (!c.cash) {
@@ -325,7 +334,7 @@ TEST_F(BackOfficeTest, LevelRulesOfTheScreens) {
     // No open shift: no pay-in/pay-out, and the shift dialog opens in its opening form.
     service.user = makeUser(kCashier);
     service.shift.reset();
-    BackOffice office(&service);
+    BackOffice office(&service, &service.state);
     EXPECT_FALSE(office.allowed(QStringLiteral("Transaction")));
     QSignalSpy opened(&office, &BackOffice::openRequested);
     EXPECT_TRUE(office.open(QStringLiteral("CashShift")));
@@ -408,6 +417,7 @@ std::vector<std::string> kinds(ReportController& c, bool shownOnly) {
 TEST_F(BackOfficeTest, ReportRowsAndFolding) {
     ReportController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setShell(&shell);
     ctl.start();
     // Nothing is fetched before "create_a_report"; the empty report shows its summary.
@@ -464,6 +474,7 @@ TEST_F(BackOfficeTest, ReportRowsAndFolding) {
 TEST_F(BackOfficeTest, ReportRangeAreaAndPrints) {
     ReportController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setShell(&shell);
     service.now = QDateTime(QDate(2026, 3, 14), QTime(15, 30)).toMSecsSinceEpoch();
     ctl.start();
@@ -556,6 +567,7 @@ TEST_F(BackOfficeTest, HistoryPaging) {
             service.pages[int(i) + 1] = page(10000 + std::int64_t(i) * 100, c.sizes[i]);
         OrderHistoryController ctl;
         ctl.setService(&service);
+        ctl.setSession(&service.state);
         ctl.setShell(&shell);
         ctl.start();
         ASSERT_TRUE(spinUntil([&] { return ctl.ready() && !ctl.loading(); }));
@@ -582,6 +594,7 @@ TEST_F(BackOfficeTest, HistorySearchByNumber) {
     service.byNumber[12345] = pastOrder(12345);
     OrderHistoryController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setShell(&shell);
     ctl.start();
     ASSERT_TRUE(spinUntil([&] { return ctl.ready() && !ctl.loading(); }));
@@ -629,6 +642,7 @@ TEST_F(BackOfficeTest, HistoryStatusFilterAndTheFilterDialog) {
     service.pages[1] = first;
     OrderHistoryController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setShell(&shell);
     ctl.start();
     ASSERT_TRUE(spinUntil([&] { return ctl.ready() && !ctl.loading(); }));
@@ -662,6 +676,7 @@ TEST_F(BackOfficeTest, HistorySelectionOnLargeAndSmallScreens) {
     service.pages[1] = page(40001, 15);
     OrderHistoryController ctl;
     ctl.setService(&service);
+    ctl.setSession(&service.state);
     ctl.setShell(&shell);
     ctl.start();
     run(ctl.settle());
@@ -726,6 +741,7 @@ TEST_F(BackOfficeTest, OrderDetailNamesWhoClosedTheBill) {
 TEST_F(BackOfficeTest, OrderDetailBlocks) {
     OrderDetailController d;
     d.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+    d.setProperty("session", QVariant::fromValue<SessionState*>(&service.state));
     d.setProperty("shell", QVariant::fromValue(&shell));
     Order o = pastOrder(12345);
     OrderLog opened;
@@ -874,6 +890,7 @@ TEST_F(BackOfficeTest, OrderDetailMoneyIsTheReceiptsMoney) {
         o.updateTotal(service.shop->setting);
         OrderDetailController d;
         d.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+        d.setProperty("session", QVariant::fromValue<SessionState*>(&service.state));
         d.setProperty("shell", QVariant::fromValue(&shell));
         d.setOrder(o);
 
@@ -924,6 +941,7 @@ TEST_F(BackOfficeTest, NotificationPages) {
         for (int i = 0; i < 10; ++i) service.notes[p].push_back(note("Table A1", i % 2));
     NotificationController ctl;
     ctl.setProperty("service", QVariant::fromValue<BackOfficeService*>(&service));
+    ctl.setProperty("session", QVariant::fromValue<SessionState*>(&service.state));
     ctl.setProperty("shell", QVariant::fromValue(&shell));
     ctl.start();
     ASSERT_TRUE(spinUntil([&] { return !ctl.loading(); }));

@@ -174,6 +174,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     // Open with 500.
     CashShiftController opening;
     opening.setService(office.get());
+    opening.setSession(state.get());
     opening.setProperty("shell", QVariant::fromValue(&shell));
     opening.setProperty("amount", QStringLiteral("500"));
     ASSERT_TRUE(run(opening.runSave(false)));
@@ -194,6 +195,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     // Pay in 50, pay out 30.
     TransactionController tx;
     tx.setProperty("service", QVariant::fromValue<BackOfficeService*>(office.get()));
+    tx.setProperty("session", QVariant::fromValue<SessionState*>(state.get()));
     tx.setProperty("shell", QVariant::fromValue(&shell));
     EXPECT_TRUE(run(tx.runAdd(true, 50, QStringLiteral("coins"))));
     EXPECT_TRUE(run(tx.runAdd(false, 30, QStringLiteral("ice"))));
@@ -213,6 +215,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
 
     CashShiftController closing;
     closing.setService(office.get());
+    closing.setSession(state.get());
     closing.setProperty("shell", QVariant::fromValue(&shell));
     closing.setProperty("closing", true);
     const QVariantList figures = closing.figures();
@@ -248,6 +251,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     // The report of the day shows both bills.
     ReportController report;
     report.setService(office.get());
+    report.setSession(state.get());
     report.setShell(&shell);
     report.start();
     run(report.runCreateReport());
@@ -260,6 +264,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     // The history finds each bill by its number; the reprint is the receipt marked as a copy.
     OrderHistoryController history;
     history.setService(office.get());
+    history.setSession(state.get());
     history.setShell(&shell);
     history.start();
     run(history.settle());
@@ -295,6 +300,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
     // The closes posted staff notifications; the list reads them.
     NotificationController notes;
     notes.setProperty("service", QVariant::fromValue<BackOfficeService*>(office.get()));
+    notes.setProperty("session", QVariant::fromValue<SessionState*>(state.get()));
     notes.setProperty("shell", QVariant::fromValue(&shell));
     run(notes.runFetch(false));
     EXPECT_GE(notes.rows()->rowCount(), 2);
@@ -303,6 +309,7 @@ TEST_F(BackOfficeServerTest, AShiftOfTwoBillsIsSummedPrintedReportedAndFoundAgai
 TEST_F(BackOfficeServerTest, ARefusedCloseLeavesTheShiftOpenAsTheServerHasIt) {
     CashShiftController opening;
     opening.setService(office.get());
+    opening.setSession(state.get());
     opening.setProperty("shell", QVariant::fromValue(&shell));
     opening.setProperty("amount", QStringLiteral("200"));
     ASSERT_TRUE(run(opening.runSave(false)));
@@ -314,6 +321,7 @@ TEST_F(BackOfficeServerTest, ARefusedCloseLeavesTheShiftOpenAsTheServerHasIt) {
     client->session().setCurrentCashShift(wrong);
     CashShiftController closing;
     closing.setService(office.get());
+    closing.setSession(state.get());
     closing.setProperty("shell", QVariant::fromValue(&shell));
     closing.setProperty("closing", true);
     closing.setProperty("amount", QStringLiteral("200"));

@@ -127,7 +127,7 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     PaymentServices::set(&paymentServices);
     FakeBackOffice office;
     fill(office);
-    BackOffice backOffice(&office);
+    BackOffice backOffice(&office, &office.state);
     BackOffice::set(&backOffice);
     // The settings hub drives the cash drawer through the printer setup.
     FakePrinterSetup setup;
@@ -139,6 +139,8 @@ TEST_P(BackOfficeSmoke, EveryBackOfficeScreenAndDialogLoadsWithoutWarnings) {
     settings.setShiftOpen(office.shift.has_value());
     SettingsServices settingsServices(&settings);
     SettingsServices::set(&settingsServices);
+    // The back-office screens show the session these values fill (its user, shop and shift).
+    SessionState::set(&office.state);
 
     ScreenScope scope;
     {

@@ -12,6 +12,7 @@
 
 #include "app/back_office/sales_tax_report_controller.h"
 #include "app/backend/client_sales_tax.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
 #include "client/app_init.h"
@@ -85,6 +86,8 @@ protected:
         client->session().setDeviceSerialNumber(QStringLiteral("office"));
         desk = std::make_unique<PrintDesk>(client->session(), [this] { return client->nowMs(); });
         service = std::make_unique<ClientSalesTax>(*client, *desk);
+        state = std::make_unique<ClientSessionState>(*client);
+        controller.setSession(state.get());
         controller.setShell(&shell);
         controller.setService(service.get());
     }
@@ -103,6 +106,7 @@ protected:
     std::unique_ptr<Client> client;
     std::unique_ptr<PrintDesk> desk;
     std::unique_ptr<ClientSalesTax> service;
+    std::unique_ptr<ClientSessionState> state;
     SalesTaxReportController controller;
 };
 

@@ -91,7 +91,7 @@ TEST_P(SettingsSmoke, EverySettingsScreenAndDialogLoadsWithoutWarnings) {
     // The settings screens show the session these values fill.
     SessionState::set(&settings.state);
     FakeBackOffice office;
-    BackOffice backOffice(&office);
+    BackOffice backOffice(&office, &settings.state);
     BackOffice::set(&backOffice);
 
     ScreenScope scope;

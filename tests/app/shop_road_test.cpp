@@ -29,6 +29,7 @@
 #include "app/backend/client_floor_service.h"
 #include "app/backend/client_services.h"
 #include "app/backend/client_session.h"
+#include "app/backend/client_session_state.h"
 #include "app/common/app_localizations.h"
 #include "app/common/singletons.h"
 #include "app/ordering/floor_service.h"
@@ -71,17 +72,20 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
     Client client(std::move(o));
     client.session().setDeviceSerialNumber(QStringLiteral("shop-road-tablet"));
     ClientSession backend(client);
+    ClientSessionState state(client);
     ClientFloorService floor(client);
     ClientCartService cart(client);
     ClientCatalogService catalog(client);
     ClientOrderSender sender(client);
-    PrintDesk desk(client.session(), [&] { return client.nowMs(); }, [](const QString&, int) {});
+    PrintDesk desk(
+        client.session(), [&] { return client.nowMs(); }, [](const QString&, int) {});
     ClientPrinterService printers(client, desk);
     ClientBackOffice backOfficeService(client, desk);
-    BackOffice backOffice(&backOfficeService);
+    BackOffice backOffice(&backOfficeService, &state);
 
     LoginController login;
     login.setProperty("shell", QVariant::fromValue(&shell));
+    login.setSession(&state);
     login.setBackend(&backend);
     login.setProperty("email", env("QPOS_SHOP_EMAIL"));
     login.setProperty("password", env("QPOS_SHOP_PASSWORD"));
@@ -95,6 +99,7 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
     shell.setImmersive(false);
 
     AppSingletons::set(&backend, &shell, &loc);
+    SessionState::set(&state);
     FloorService::set(&floor);
     OrderingServices services(&cart, &catalog, &sender, &printers);
     OrderingServices::set(&services);
@@ -103,6 +108,7 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
         ~Restore() {
             BackOffice::set(nullptr);
             AppSingletons::set(nullptr, nullptr, nullptr);
+            SessionState::set(nullptr);
             FloorService::set(nullptr);
             OrderingServices::set(nullptr);
         }
@@ -129,11 +135,15 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
         << "the entered floor has no tables on the till";
     window->grabWindow().save(shots + QStringLiteral("/client-floor.png"));
     // The shop sells only with an open cash shift: the till asks for the drawer's cash first.
-    if (spinUntil([&] { return visibleNamed(window->contentItem(), QStringLiteral("shiftAmount")) != nullptr; }, 3000)) {
-        visibleNamed(window->contentItem(), QStringLiteral("shiftAmount"))->setProperty("text", QStringLiteral("500"));
+    if (spinUntil(
+            [&] { return visibleNamed(window->contentItem(), QStringLiteral("shiftAmount")) != nullptr; },
+            3000)) {
+        visibleNamed(window->contentItem(), QStringLiteral("shiftAmount"))
+            ->setProperty("text", QStringLiteral("500"));
         ASSERT_TRUE(tapNamed(window, QStringLiteral("shiftSave")));
         const bool opened = spinUntil(
-            [&] { return visibleNamed(window->contentItem(), QStringLiteral("shiftAmount")) == nullptr; }, 10000);
+            [&] { return visibleNamed(window->contentItem(), QStringLiteral("shiftAmount")) == nullptr; },
+            10000);
         window->grabWindow().save(shots + QStringLiteral("/client-cash-shift.png"));
         ASSERT_TRUE(opened) << "the cash shift did not open";
         // The floor plan loads again behind it, and its grid with it.
@@ -146,7 +156,8 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
             10000));
     }
     QQuickItem* tile = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile),
+                                          Q_ARG(int, 0)));
     ASSERT_TRUE(tile);
     const QPoint middle = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
     QTest::mousePress(window, Qt::LeftButton, {}, middle);
@@ -213,7 +224,8 @@ TEST(ShopRoadTest, DISABLED_AShopEnteredInTheBackOfficeIsSoldAtTheTill) {
     spinUntil([] { return false; }, 500);
     window->grabWindow().save(shots + QStringLiteral("/client-order.png"));
     // What the till shows as the line's options, for the browser test's report.
-    std::printf("till line: %s %s = %.2f\n", line.name.c_str(), line.getOptionName().c_str(), line.getTotalPrice());
+    std::printf("till line: %s %s = %.2f\n", line.name.c_str(), line.getOptionName().c_str(),
+                line.getTotalPrice());
     menu->stop();
 }
 

@@ -157,7 +157,7 @@ struct SmokeWorld {
     FakePayments payments;
     PaymentServices paymentServices{&payments};
     FakeSalesTax salesTaxService;
-    SalesTax salesTax{&salesTaxService};
+    SalesTax salesTax{&salesTaxService, &backend.state};
     FakePrinterSetup setup;
     PrinterSetup printerSetup{&setup};
     FakeSettings settings;

@@ -10,23 +10,26 @@ bool BackOfficeAccess::canSeeReport(const std::optional<User>& user, const std::
     return canManageCash(user) && shop && shop->setting.report_lv >= user->level;
 }
 
-BackOffice::BackOffice(BackOfficeService* service, QObject* parent) : QObject(parent), service_(service) {
-    if (service) connect(service, &BackOfficeService::sessionChanged, this, &BackOffice::sessionChanged);
+BackOffice::BackOffice(BackOfficeService* service, SessionState* session, QObject* parent)
+    : QObject(parent), service_(service), session_(session) {
+    if (session)
+        for (auto signal :
+             {&SessionState::cashShiftChanged, &SessionState::userChanged, &SessionState::shopChanged})
+            connect(session, signal, this, &BackOffice::sessionChanged);
 }
 
 bool BackOffice::shiftOpen() const {
-    const std::optional<CashShift> shift = service_ ? service_->cashShift() : std::nullopt;
-    return shift && shift->isOpen();
+    return session_ && session_->cashShiftOpen();
 }
 
 bool BackOffice::allowed(const QString& screen) const {
-    if (!service_) return false;
-    const std::optional<User> user = service_->currentUser();
+    if (!service_ || !session_) return false;
+    const std::optional<User> user = session_->currentUser();
     if (screen == QLatin1String("Notifications")) return user.has_value();
     if (screen == QLatin1String("Report"))
-        return BackOfficeAccess::canSeeReport(user, service_->currentShop());
+        return BackOfficeAccess::canSeeReport(user, session_->currentShop());
     if (screen == QLatin1String("Transaction")) {
-        const std::optional<CashShift> shift = service_->cashShift();
+        const std::optional<CashShift> shift = session_->cashShift();
         return BackOfficeAccess::canManageCash(user) && shift && shift->isOpen();
     }
     if (screen == QLatin1String("CashShift") || screen == QLatin1String("History"))
@@ -41,7 +44,7 @@ bool BackOffice::open(const QString& screen) {
 }
 
 BackOffice* BackOffice::instance() {
-    static BackOffice* const standIn = new BackOffice(nullptr);
+    static BackOffice* const standIn = new BackOffice(nullptr, nullptr);
     BackOffice* current = SingleInstance::instance();
     return current ? current : standIn;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the back-office screens need: the till's cash shift, the sales report, the order
-// history with its reprints, and the staff notifications, with the few session values they
-// read (who is signed in, the shop, the shift, the connection dot). The application builds
-// one over libposclient in main(); view-model tests use their own.
+// What the back-office screens need besides the session values (app/common/session_state.h):
+// the till's cash shift, the sales report, the order history with its reprints, and the staff
+// notifications. The application builds one over libposclient in main(); view-model tests use
+// their own.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/common/session_state.h"
 #include "app/common/singletons.h"
 #include "core/cash_shift.h"
 #include "core/notification.h"
@@ -35,17 +36,9 @@ class BackOfficeService : public QObject {
 public:
     using QObject::QObject;
 
-    // Session values.
-    virtual std::optional<User> currentUser() const = 0;
-    virtual std::optional<Shop> currentShop() const = 0;
-    // The user's shift as this device holds it (currentCashShift), open or not.
-    virtual std::optional<CashShift> cashShift() const = 0;
-    virtual bool onlineIndicator() const = 0;
-    virtual bool serviceChargeEnabled() const = 0;
+    // The shop's areas as this device holds them, and the clock.
     virtual std::vector<Area> areas() const = 0;
     virtual std::int64_t nowMs() const = 0;
-    // Orders saved on this device that the server has not taken: waiting for upload or refused.
-    virtual int pendingOrders() const = 0;
 
     // Opens a shift with `startAmount` in the drawer; on success it is the session's shift.
     // Throws pos::Error when the server refuses or does not answer (no shift then).
@@ -77,7 +70,8 @@ public:
     virtual void setInvoiceOrder(Order order) = 0;
 
 signals:
-    void sessionChanged();
+    // The saved printers changed (hasPrinter may answer otherwise).
+    void printersChanged();
 };
 
 // Who may open what. Levels: owner 0, manager 1, cashier 2, staff 3, kitchen 4.
@@ -97,7 +91,7 @@ class BackOffice : public QObject, public SingleInstance<BackOffice> {
     Q_PROPERTY(bool shiftOpen READ shiftOpen NOTIFY sessionChanged)
 
 public:
-    explicit BackOffice(BackOfficeService* service, QObject* parent = nullptr);
+    BackOffice(BackOfficeService* service, SessionState* session, QObject* parent = nullptr);
 
     BackOfficeService* service() const { return service_; }
     bool shiftOpen() const;
@@ -124,6 +118,7 @@ signals:
 
 private:
     QPointer<BackOfficeService> service_;
+    QPointer<SessionState> session_;
 };
 
 struct BackOfficeForeign : QmlSingleton<BackOffice> {

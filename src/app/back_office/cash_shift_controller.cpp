@@ -40,7 +40,17 @@ void CashShiftController::setService(BackOfficeService* s) {
     if (service_ == s) return;
     if (service_) disconnect(service_, nullptr, this, nullptr);
     service_ = s;
-    if (service_) connect(service_, &BackOfficeService::sessionChanged, this, &CashShiftController::changed);
+    emit changed();
+}
+
+void CashShiftController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_)
+        for (auto signal :
+             {&SessionState::userChanged, &SessionState::cashShiftChanged, &SessionState::queueChanged})
+            connect(session_, signal, this, &CashShiftController::changed);
     emit changed();
 }
 
@@ -59,8 +69,8 @@ QString CashShiftController::clock() const {
 }
 
 QVariantList CashShiftController::figures() const {
-    if (!service_) return {};
-    const std::optional<CashShift> shift = service_->cashShift();
+    if (!session_) return {};
+    const std::optional<CashShift> shift = session_->cashShift();
     if (!shift) return {};
     const std::string loc = locale().toStdString();
     const std::int64_t openMs = shift->openTime * 1000;
@@ -114,6 +124,7 @@ void CashShiftController::confirmPending() {
 
 QCoro::Task<bool> CashShiftController::runSave(bool missingPending) {
     QPointer<BackOfficeService> service = service_;
+    QPointer<SessionState> session = session_;
     QPointer<AppShell> shell = shell_;
     const double amount = amountValue();
     const QString failed = say(closing_ ? "close_shift_failed" : "open_shift_failed");
@@ -122,7 +133,7 @@ QCoro::Task<bool> CashShiftController::runSave(bool missingPending) {
             co_await service->openShift(amount);
             co_return true;
         }
-        std::optional<CashShift> shift = service->cashShift();
+        std::optional<CashShift> shift = session ? session->cashShift() : std::nullopt;
         if (!shift) throw Error("no open cash shift");
         CashShift closing = *shift;
         closing.shiftStatus = 1;
@@ -140,6 +151,7 @@ QCoro::Task<bool> CashShiftController::runSave(bool missingPending) {
 
 QCoro::Task<void> CashShiftController::printReport(const CashShift& closing, bool missingPending) {
     QPointer<BackOfficeService> service = service_;
+    QPointer<SessionState> session = session_;
     const std::int64_t now = service->nowMs();
     const QString from = QString::number(closing.openTime);
     const QString to = QString::number(now / 1000);
@@ -163,7 +175,9 @@ QCoro::Task<void> CashShiftController::printReport(const CashShift& closing, boo
     CashShift printed = closing;
     if (missingPending) {
         // Only the paper says so; the shift's own note is what the cashier typed.
-        const std::string miss = say("summary_misses_pending").arg(service->pendingOrders()).toStdString();
+        const std::string miss = say("summary_misses_pending")
+                                     .arg(session ? session->queuedOrders() + session->refusedOrders() : 0)
+                                     .toStdString();
         printed.note = printed.note.empty() ? miss : printed.note + " / " + miss;
     }
     input.cashShift = printed;

@@ -21,6 +21,7 @@
 
 #include "app/back_office/back_office_service.h"
 #include "app/common/app_shell.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -28,6 +29,7 @@ class CashShiftController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service READ service WRITE setService NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY changed)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
     // Set by the caller: the closing form (true) or the opening one.
     Q_PROPERTY(bool closing MEMBER closing_ NOTIFY changed)
@@ -48,13 +50,16 @@ class CashShiftController : public QObject {
 public:
     explicit CashShiftController(QObject* parent = nullptr);
 
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
+
     BackOfficeService* service() const { return service_; }
     void setService(BackOfficeService* s);
     QString clock() const;
     bool canSave() const { return !amount_.isEmpty(); }
     QVariantList figures() const;
-    int pending() const { return service_ ? service_->pendingOrders() : 0; }
-    bool allowed() const { return service_ && BackOfficeAccess::canManageCash(service_->currentUser()); }
+    int pending() const { return session_ ? session_->queuedOrders() + session_->refusedOrders() : 0; }
+    bool allowed() const { return session_ && BackOfficeAccess::canManageCash(session_->currentUser()); }
 
     // The clock (1 s) runs between start and stop.
     Q_INVOKABLE void start();
@@ -84,6 +89,7 @@ private:
     QString locale() const;
 
     QPointer<BackOfficeService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     bool closing_ = false;
     QString amount_, comment_;

@@ -49,7 +49,7 @@ QString OrderDetailController::locale() const {
 }
 
 QString OrderDetailController::symbol() const {
-    const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
+    const std::optional<Shop> shop = session_ ? session_->currentShop() : std::nullopt;
     return q(shop ? shop->currencySymbol : std::string());
 }
 
@@ -127,8 +127,8 @@ QVariantList OrderDetailController::moneyRows() const {
     QVariantList out;
     if (!order_) return out;
     const Order& o = *order_;
-    const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
-    const bool charge = service_ && service_->serviceChargeEnabled();
+    const std::optional<Shop> shop = session_ ? session_->currentShop() : std::nullopt;
+    const bool charge = session_ && session_->serviceChargeEnabled();
     // The rows of the receipt the customer was given, so that screen and slip agree.
     ShopSetting basis = shop ? shop->setting : ShopSetting{};
     if (!shop) basis.vat_exclude = 1;  // without a shop the stored subtotal is shown as it is

@@ -17,6 +17,7 @@
 #include "app/back_office/back_office_service.h"
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/session_state.h"
 #include "core/order.h"
 
 namespace pos {
@@ -25,6 +26,7 @@ class OrderDetailController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service MEMBER service_ NOTIFY changed)
+    Q_PROPERTY(pos::SessionState* session MEMBER session_ NOTIFY changed)
     Q_PROPERTY(pos::AppShell* shell MEMBER shell_ NOTIFY changed)
     Q_PROPERTY(bool hasOrder READ hasOrder NOTIFY changed)
     Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY changed)
@@ -58,7 +60,7 @@ public:
     QString title() const;
     bool closed() const { return order_ && order_->status == "close"; }
     bool canTaxInvoice() const;
-    bool online() const { return service_ && service_->onlineIndicator(); }
+    bool online() const { return session_ && session_->onlineIndicator(); }
     QVariantList receiptRows() const;
     QVariantList itemRows() const;
     QVariantList moneyRows() const;
@@ -92,6 +94,7 @@ private:
     QString when(std::int64_t t) const;
 
     QPointer<BackOfficeService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     std::optional<Order> order_;
     RowModel preview_;

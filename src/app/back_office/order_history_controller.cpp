@@ -36,8 +36,18 @@ void OrderHistoryController::setService(BackOfficeService* s) {
     if (service_) disconnect(service_, nullptr, this, nullptr);
     service_ = s;
     detail_.setProperty("service", QVariant::fromValue(s));
-    if (service_)
-        connect(service_, &BackOfficeService::sessionChanged, this, &OrderHistoryController::changed);
+    emit wiringChanged();
+}
+
+void OrderHistoryController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    detail_.setProperty("session", QVariant::fromValue(session));
+    if (session_)
+        for (auto signal :
+             {&SessionState::userChanged, &SessionState::shopChanged, &SessionState::onlineIndicatorChanged})
+            connect(session_, signal, this, &OrderHistoryController::changed);
     emit wiringChanged();
 }
 
@@ -149,7 +159,7 @@ bool OrderHistoryController::passes(const Order& o) const {
 }
 
 void OrderHistoryController::rebuild() {
-    const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
+    const std::optional<Shop> shop = session_ ? session_->currentShop() : std::nullopt;
     const QString symbol = q(shop ? shop->currencySymbol : std::string());
     QList<QVariantMap> out;
     for (std::size_t i = 0; i < loaded_.size(); ++i) {

@@ -26,6 +26,7 @@
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
 #include "app/common/screen_controller.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -33,6 +34,7 @@ class OrderHistoryController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service READ service WRITE setService NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell READ shell WRITE setShell NOTIFY wiringChanged)
     Q_PROPERTY(pos::OrdersFilter* filter READ filter CONSTANT)
     Q_PROPERTY(pos::RowModel* rows READ rows CONSTANT)
@@ -55,6 +57,9 @@ class OrderHistoryController : public pos::ScreenController {
 public:
     explicit OrderHistoryController(QObject* parent = nullptr);
 
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
+
     BackOfficeService* service() const { return service_; }
     void setService(BackOfficeService* s);
     AppShell* shell() const { return shell_; }
@@ -62,7 +67,7 @@ public:
     OrdersFilter* filter() { return &filter_; }
     RowModel* rows() { return &rows_; }
     OrderDetailController* detail() { return &detail_; }
-    bool allowed() const { return service_ && BackOfficeAccess::canSeeHistory(service_->currentUser()); }
+    bool allowed() const { return session_ && BackOfficeAccess::canSeeHistory(session_->currentUser()); }
     // The first answer came (state is no longer Loading).
     bool ready() const { return state() != Loading; }
     bool loading() const { return loading_; }
@@ -110,6 +115,7 @@ private:
     QString say(const char* key) const;
 
     QPointer<BackOfficeService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     OrdersFilter filter_;
     RowModel rows_;

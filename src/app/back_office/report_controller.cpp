@@ -33,7 +33,18 @@ void ReportController::setService(BackOfficeService* s) {
     if (service_ == s) return;
     if (service_) disconnect(service_, nullptr, this, nullptr);
     service_ = s;
-    if (service_) connect(service_, &BackOfficeService::sessionChanged, this, &ReportController::changed);
+    if (service_) connect(service_, &BackOfficeService::printersChanged, this, &ReportController::changed);
+    emit wiringChanged();
+}
+
+void ReportController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_)
+        for (auto signal :
+             {&SessionState::userChanged, &SessionState::shopChanged, &SessionState::onlineIndicatorChanged})
+            connect(session_, signal, this, &ReportController::changed);
     emit wiringChanged();
 }
 
@@ -44,7 +55,7 @@ void ReportController::setShell(AppShell* s) {
 }
 
 bool ReportController::allowed() const {
-    return service_ && BackOfficeAccess::canSeeReport(service_->currentUser(), service_->currentShop());
+    return session_ && BackOfficeAccess::canSeeReport(session_->currentUser(), session_->currentShop());
 }
 
 QString ReportController::say(const char* key) const {
@@ -52,7 +63,7 @@ QString ReportController::say(const char* key) const {
 }
 
 QString ReportController::money(double v) const {
-    const std::optional<Shop> shop = service_ ? service_->currentShop() : std::nullopt;
+    const std::optional<Shop> shop = session_ ? session_->currentShop() : std::nullopt;
     return q(numberFormat2Digit(v)) + QLatin1Char(' ') + q(shop ? shop->currencySymbol : std::string());
 }
 
@@ -157,7 +168,7 @@ void ReportController::toggleCategory(const QString& name) {
 }
 
 bool ReportController::canPrint() {
-    if (service_ && service_->onlineIndicator() && service_->hasPrinter()) return true;
+    if (service_ && session_ && session_->onlineIndicator() && service_->hasPrinter()) return true;
     if (shell_) shell_->push(Screens::PrinterSetting);
     return false;
 }

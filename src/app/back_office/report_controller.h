@@ -26,6 +26,7 @@
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
 #include "app/common/screen_controller.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -33,6 +34,7 @@ class ReportController : public pos::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::BackOfficeService* service READ service WRITE setService NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell READ shell WRITE setShell NOTIFY wiringChanged)
     Q_PROPERTY(pos::OrdersFilter* filter READ filter CONSTANT)
     Q_PROPERTY(pos::RowModel* rows READ rows CONSTANT)
@@ -44,6 +46,9 @@ class ReportController : public pos::ScreenController {
 public:
     explicit ReportController(QObject* parent = nullptr);
 
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
+
     BackOfficeService* service() const { return service_; }
     void setService(BackOfficeService* s);
     AppShell* shell() const { return shell_; }
@@ -52,7 +57,7 @@ public:
     RowModel* rows() { return &rows_; }
     bool loading() const { return loading_; }
     bool allowed() const;
-    bool online() const { return service_ && service_->onlineIndicator(); }
+    bool online() const { return session_ && session_->onlineIndicator(); }
     bool itemsSoldOpen() const { return itemsSoldOpen_; }
     const OrdersReport& report() const { return report_; }
     const std::set<std::string>& openCategories() const { return openCategories_; }
@@ -89,6 +94,7 @@ private:
     QString say(const char* key) const;
 
     QPointer<BackOfficeService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     OrdersFilter filter_;
     RowModel rows_;

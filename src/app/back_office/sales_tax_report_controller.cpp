@@ -31,7 +31,16 @@ void SalesTaxReportController::setService(SalesTaxService* s) {
     if (service_) disconnect(service_, nullptr, this, nullptr);
     service_ = s;
     if (service_)
-        connect(service_, &SalesTaxService::sessionChanged, this, &SalesTaxReportController::wiringChanged);
+        connect(service_, &SalesTaxService::printersChanged, this, &SalesTaxReportController::wiringChanged);
+    emit wiringChanged();
+}
+
+void SalesTaxReportController::setSession(SessionState* session) {
+    if (session_ == session) return;
+    if (session_) disconnect(session_, nullptr, this, nullptr);
+    session_ = session;
+    if (session_)
+        connect(session_, &SessionState::userChanged, this, &SalesTaxReportController::wiringChanged);
     emit wiringChanged();
 }
 
@@ -41,7 +50,7 @@ void SalesTaxReportController::setShell(AppShell* s) {
 }
 
 bool SalesTaxReportController::allowed() const {
-    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    const auto user = session_ ? session_->currentUser() : std::nullopt;
     return user && user->level <= kManager;
 }
 

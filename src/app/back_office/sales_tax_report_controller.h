@@ -21,6 +21,7 @@
 #include "app/back_office/sales_tax_service.h"
 #include "app/common/app_shell.h"
 #include "app/common/row_model.h"
+#include "app/common/session_state.h"
 
 namespace pos {
 
@@ -28,6 +29,7 @@ class SalesTaxReportController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pos::SalesTaxService* service READ service WRITE setService NOTIFY wiringChanged)
+    Q_PROPERTY(pos::SessionState* session READ session WRITE setSession NOTIFY wiringChanged)
     Q_PROPERTY(pos::AppShell* shell READ shell WRITE setShell NOTIFY wiringChanged)
     Q_PROPERTY(pos::RowModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool allowed READ allowed NOTIFY wiringChanged)
@@ -46,6 +48,9 @@ class SalesTaxReportController : public QObject {
 
 public:
     explicit SalesTaxReportController(QObject* parent = nullptr);
+
+    SessionState* session() const { return session_; }
+    void setSession(SessionState* session);
 
     SalesTaxService* service() const { return service_; }
     void setService(SalesTaxService* s);
@@ -101,6 +106,7 @@ private:
     void say(const QColor& colour, const QString& text, int ms);
 
     QPointer<SalesTaxService> service_;
+    QPointer<SessionState> session_;
     QPointer<AppShell> shell_;
     RowModel rows_;
     SalesTaxReport report_;

@@ -2,19 +2,20 @@
 
 namespace pos {
 
-SalesTax::SalesTax(SalesTaxService* service, QObject* parent) : QObject(parent), service_(service) {
-    if (service_) connect(service_, &SalesTaxService::sessionChanged, this, &SalesTax::changed);
+SalesTax::SalesTax(SalesTaxService* service, SessionState* session, QObject* parent)
+    : QObject(parent), service_(service), session_(session) {
+    if (session_) connect(session_, &SessionState::userChanged, this, &SalesTax::changed);
 }
 
 bool SalesTax::allowed() const {
-    const auto user = service_ ? service_->currentUser() : std::nullopt;
+    const auto user = service_ && session_ ? session_->currentUser() : std::nullopt;
     return user && user->level <= kManager;
 }
 
 SalesTax* SalesTax::instance() {
     if (SalesTax* current = SingleInstance::instance()) return current;
     // Screens loaded without the application (a test) find an empty service.
-    static SalesTax* none = new SalesTax(nullptr);
+    static SalesTax* none = new SalesTax(nullptr, nullptr);
     return none;
 }
 

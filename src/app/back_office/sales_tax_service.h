@@ -1,8 +1,9 @@
 #pragma once
 
-// What the output-tax report screen needs: who is signed in and the shop, the server's report
-// of a period, the receipt printers, and the folder an export goes to by default. The
-// application builds one over libposclient; view-model tests use their own.
+// What the output-tax report screen needs besides the session values
+// (app/common/session_state.h): the server's report of a period, the receipt printers, and the
+// folder an export goes to by default. The application builds one over libposclient;
+// view-model tests use their own.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/common/session_state.h"
 #include "app/common/singletons.h"
 #include "core/sales_tax_report.h"
 #include "core/shop.h"
@@ -29,9 +31,6 @@ class SalesTaxService : public QObject {
 public:
     using QObject::QObject;
 
-    virtual std::optional<User> currentUser() const = 0;
-    virtual std::optional<Shop> currentShop() const = 0;
-    virtual bool training() const = 0;
     virtual std::int64_t nowMs() const = 0;
     // The server's report of [from, to] (seconds since the epoch). Throws pos::Error.
     virtual QCoro::Task<SalesTaxReport> fetchReport(std::int64_t from, std::int64_t to) = 0;
@@ -43,7 +42,8 @@ public:
     virtual QString documentsDir() const = 0;
 
 signals:
-    void sessionChanged();
+    // The saved printers changed.
+    void printersChanged();
 };
 
 // The service as QML reaches it: the singleton "SalesTax" (its service is null until the
@@ -55,7 +55,7 @@ class SalesTax : public QObject, public SingleInstance<SalesTax> {
     Q_PROPERTY(bool allowed READ allowed NOTIFY changed)
 
 public:
-    explicit SalesTax(SalesTaxService* service, QObject* parent = nullptr);
+    SalesTax(SalesTaxService* service, SessionState* session, QObject* parent = nullptr);
     SalesTaxService* service() const { return service_; }
     bool allowed() const;
 
@@ -67,6 +67,7 @@ signals:
 
 private:
     QPointer<SalesTaxService> service_;
+    QPointer<SessionState> session_;
 };
 
 struct SalesTaxForeign : QmlSingleton<SalesTax> {

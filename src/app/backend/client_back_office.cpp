@@ -12,31 +12,7 @@ namespace pos {
 
 ClientBackOffice::ClientBackOffice(Client& client, PrintDesk& desk, QObject* parent)
     : BackOfficeService(parent), c_(client), desk_(desk) {
-    Session& s = c_.session();
-    for (auto signal :
-         {&Session::currentCashShiftChanged, &Session::currentUserChanged, &Session::onlineIndicatorChanged,
-          &Session::queuedOrdersChanged, &Session::refusedOrdersChanged, &Session::globalPrinterChanged})
-        connect(&s, signal, this, &BackOfficeService::sessionChanged);
-}
-
-std::optional<User> ClientBackOffice::currentUser() const {
-    return c_.session().currentUser();
-}
-
-std::optional<Shop> ClientBackOffice::currentShop() const {
-    return c_.session().currentShop();
-}
-
-std::optional<CashShift> ClientBackOffice::cashShift() const {
-    return c_.session().currentCashShift();
-}
-
-bool ClientBackOffice::onlineIndicator() const {
-    return c_.session().onlineIndicator();
-}
-
-bool ClientBackOffice::serviceChargeEnabled() const {
-    return c_.session().serviceChargeEnabled();
+    connect(&c_.session(), &Session::globalPrinterChanged, this, &BackOfficeService::printersChanged);
 }
 
 std::vector<Area> ClientBackOffice::areas() const {
@@ -45,10 +21,6 @@ std::vector<Area> ClientBackOffice::areas() const {
 
 std::int64_t ClientBackOffice::nowMs() const {
     return c_.nowMs();
-}
-
-int ClientBackOffice::pendingOrders() const {
-    return c_.session().queuedOrders() + c_.session().refusedOrders();
 }
 
 QCoro::Task<CashShift> ClientBackOffice::openShift(double startAmount) {

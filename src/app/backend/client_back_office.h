@@ -14,14 +14,8 @@ public:
     // Prints through the device's one print desk, which outlives the service.
     ClientBackOffice(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
-    std::optional<User> currentUser() const override;
-    std::optional<Shop> currentShop() const override;
-    std::optional<CashShift> cashShift() const override;
-    bool onlineIndicator() const override;
-    bool serviceChargeEnabled() const override;
     std::vector<Area> areas() const override;
     std::int64_t nowMs() const override;
-    int pendingOrders() const override;
     QCoro::Task<CashShift> openShift(double startAmount) override;
     QCoro::Task<void> closeShift(CashShift closing) override;
     QCoro::Task<void> addTransaction(bool paidIn, double amount, QString note) override;

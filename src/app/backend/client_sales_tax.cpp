@@ -12,22 +12,7 @@ namespace pos {
 
 ClientSalesTax::ClientSalesTax(Client& client, PrintDesk& desk, QObject* parent)
     : SalesTaxService(parent), c_(client), desk_(desk) {
-    Session& s = c_.session();
-    for (auto signal :
-         {&Session::currentUserChanged, &Session::globalPrinterChanged, &Session::appModeChanged})
-        connect(&s, signal, this, &SalesTaxService::sessionChanged);
-}
-
-std::optional<User> ClientSalesTax::currentUser() const {
-    return c_.session().currentUser();
-}
-
-std::optional<Shop> ClientSalesTax::currentShop() const {
-    return c_.session().currentShop();
-}
-
-bool ClientSalesTax::training() const {
-    return c_.session().training();
+    connect(&c_.session(), &Session::globalPrinterChanged, this, &SalesTaxService::printersChanged);
 }
 
 std::int64_t ClientSalesTax::nowMs() const {

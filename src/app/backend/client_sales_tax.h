@@ -14,9 +14,6 @@ public:
     // Prints through the device's one print desk, which outlives the service.
     ClientSalesTax(Client& client, PrintDesk& desk, QObject* parent = nullptr);
 
-    std::optional<User> currentUser() const override;
-    std::optional<Shop> currentShop() const override;
-    bool training() const override;
     std::int64_t nowMs() const override;
     QCoro::Task<SalesTaxReport> fetchReport(std::int64_t from, std::int64_t to) override;
     bool hasPrinter() const override;

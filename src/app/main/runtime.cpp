@@ -207,10 +207,10 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     parts_->printerSetup = std::make_unique<PrinterSetup>(parts_->printerSetupService.get());
     PrinterSetup::set(parts_->printerSetup.get());
     parts_->salesTaxService = std::make_unique<ClientSalesTax>(client, desk);
-    parts_->salesTax = std::make_unique<SalesTax>(parts_->salesTaxService.get());
+    parts_->salesTax = std::make_unique<SalesTax>(parts_->salesTaxService.get(), parts_->state.get());
     SalesTax::set(parts_->salesTax.get());
     parts_->backOfficeService = std::make_unique<ClientBackOffice>(client, desk);
-    parts_->backOffice = std::make_unique<BackOffice>(parts_->backOfficeService.get());
+    parts_->backOffice = std::make_unique<BackOffice>(parts_->backOfficeService.get(), parts_->state.get());
     BackOffice::set(parts_->backOffice.get());
     parts_->settings = std::make_unique<ClientSettingsService>(client);
     parts_->settingsServices = std::make_unique<SettingsServices>(parts_->settings.get());

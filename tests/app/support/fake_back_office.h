@@ -9,21 +9,26 @@
 
 #include "app/back_office/back_office_service.h"
 #include "core/error.h"
+#include "support/fake_session_state.h"
 
 namespace pos::test {
 
-// A scripted back-office service: the session values and answers are members, every call is
-// recorded. Shift writes change `shift` as the client would when the server takes them.
+// A scripted back-office service: the answers are members, every call is recorded. The session
+// the screens are given with it is `state`, its values named below as the fixtures set them.
+// Shift writes change `shift` as the client would when the server takes them.
 class FakeBackOffice : public BackOfficeService {
 public:
-    std::optional<User> user;
-    std::optional<Shop> shop;
-    std::optional<CashShift> shift;
-    bool online = true;
-    bool charge = false;
+    FakeBackOffice() { state.charge = false; }
+
+    FakeSessionState state;
+    std::optional<User>& user = state.user;
+    std::optional<Shop>& shop = state.shop;
+    std::optional<CashShift>& shift = state.shift;
+    bool& online = state.indicator;
+    bool& charge = state.charge;
+    int& pending = state.queued;  // orders the server has not taken
     std::vector<Area> areaList;
     std::int64_t now = 1767225600000;  // 2026-01-01 00:00 UTC
-    int pending = 0;
     bool printers = true;
 
     bool refuseShift = false;
@@ -61,29 +66,21 @@ public:
     std::vector<Order> reprints;
     std::optional<Order> invoiceOrder;
 
-    std::optional<User> currentUser() const override { return user; }
-    std::optional<Shop> currentShop() const override { return shop; }
-    std::optional<CashShift> cashShift() const override { return shift; }
-    bool onlineIndicator() const override { return online; }
-    bool serviceChargeEnabled() const override { return charge; }
     std::vector<Area> areas() const override { return areaList; }
     std::int64_t nowMs() const override { return now; }
-    int pendingOrders() const override { return pending; }
 
     QCoro::Task<CashShift> openShift(double startAmount) override {
         opened.push_back(startAmount);
         if (refuseShift) throw Error("Failed to load cashShift 500");
         CashShift s = CashShift::init(7, startAmount, shop ? shop->id : 1, user ? user->id : 1);
         s.openTime = now / 1000;
-        shift = s;
-        emit sessionChanged();
+        state.setShift(s);
         co_return s;
     }
     QCoro::Task<void> closeShift(CashShift closing) override {
         closes.push_back(closing);
         if (refuseShift) throw Error("Failed to load cashShift 500");
-        shift.reset();
-        emit sessionChanged();
+        state.setShift(std::nullopt);
         co_return;
     }
     QCoro::Task<void> addTransaction(bool paidIn, double amount, QString note) override {

@@ -4,21 +4,26 @@
 // abbreviated invoice replaced by a full one and another counted, no printer.
 
 #include "app/back_office/sales_tax_service.h"
+#include "support/fake_session_state.h"
 
 namespace pos::test {
 
 class FakeSalesTax : public SalesTaxService {
 public:
     FakeSalesTax() {
+        User user;
         user.id = 2;
         user.name = "Manager";
         user.role = "manager";
         user.level = kManager;
         user.shopId = 1;
+        Shop shop;
         shop.id = 1;
         shop.name = "ครัวบ้านไทย";
         shop.legalName = "บริษัท บ้านไทย คิทเช่น จำกัด";
         shop.taxId = "0105561000003";
+        state.user = user;
+        state.shop = shop;
         SalesTaxRow a;
         a.number = "1-000001";
         a.kind = "abbreviated";
@@ -45,9 +50,6 @@ public:
         report.sum();
     }
 
-    std::optional<User> currentUser() const override { return user; }
-    std::optional<Shop> currentShop() const override { return shop; }
-    bool training() const override { return false; }
     std::int64_t nowMs() const override { return now; }
     QCoro::Task<SalesTaxReport> fetchReport(std::int64_t from, std::int64_t to) override {
         ++fetches;
@@ -60,8 +62,8 @@ public:
     QCoro::Task<bool> print(SalesTaxReport, QString, int) override { co_return false; }
     QString documentsDir() const override { return QStringLiteral("/tmp/qpos-documents"); }
 
-    User user;
-    Shop shop;
+    // A manager of a VAT-registered shop, the session the screen is given with this service.
+    FakeSessionState state;
     SalesTaxReport report;
     std::int64_t now = 1765800000000;  // 15 Dec 2025
     int fetches = 0;

@@ -14,6 +14,7 @@ CustomScaffold {
         id: controller
         objectName: "historyController"
         service: BackOffice.service
+        session: SessionState
         shell: Shell
         largeScreen: page.width + page.height > 1500
         onDetailRequested: Shell.push(Screens.OrderDetail, { detail: controller.detail })

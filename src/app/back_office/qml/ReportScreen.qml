@@ -14,6 +14,7 @@ CustomScaffold {
         id: controller
         objectName: "reportController"
         service: BackOffice.service
+        session: SessionState
         shell: Shell
         onConfirmRequested: key => { itemsConfirm.key = key; itemsConfirm.open() }
     }

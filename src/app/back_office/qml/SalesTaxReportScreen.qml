@@ -14,6 +14,7 @@ CustomScaffold {
         id: controller
         objectName: "salesTaxController"
         service: SalesTax.service
+        session: SessionState
         shell: Shell
     }
     Component.onCompleted: controller.start()

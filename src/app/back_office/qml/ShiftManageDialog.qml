@@ -39,6 +39,7 @@ Dialog {
         id: controller
         objectName: "cashShiftController"
         service: BackOffice.service
+        session: SessionState
         shell: Shell
         closing: dialog.closing
         amount: amountField.text
