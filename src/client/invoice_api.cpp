@@ -1,6 +1,7 @@
 #include "client/invoice_api.h"
 
 #include "client/client.h"
+#include "core/sales_summary.h"
 
 namespace pos {
 
@@ -52,6 +53,17 @@ QCoro::Task<SalesTaxReport> fetchSalesTaxReport(Client& c, std::int64_t from, st
     if (!a) throw Error("Failed to load sales tax report: no answer");
     if (a->status != 200) throw Error("Failed to load sales tax report " + std::to_string(a->status));
     co_return SalesTaxReport::fromJson(a->json());
+}
+
+std::optional<std::string> issueTillNumber(Client& c, const Order& order) {
+    if (!isPaidClose(order) || !order.invoiceNo.empty()) return std::nullopt;
+    Session& s = c.session();
+    if (s.revenuePosId().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 pos = s.currentPosId().toLongLong(&ok);
+    if (!ok || pos <= 0) return std::nullopt;
+    const bool training = s.appMode() == AppMode::develop;
+    return invoiceNumber(InvoiceKind::abbreviated, training, pos, c.store().nextInvoiceSeq());
 }
 
 }  // namespace pos

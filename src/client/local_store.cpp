@@ -15,6 +15,7 @@ namespace {
 const char* const kQueue = "orderQueue";
 const char* const kVersion = "queueVersion";
 const char* const kIdsFile = "order_ids.json";
+const char* const kSeriesFile = "invoice_series.json";
 // Set in the id file once its lowest id is below every local id stored in the documents (they
 // were all looked at once); from then on every local id is handed out here, and the next one
 // needs no listing of the stored orders.
@@ -197,6 +198,32 @@ void LocalStore::recordServerId(std::int64_t localId, std::int64_t serverId) {
             m_->serverIds.begin(),
             m_->serverIds.begin() + static_cast<std::ptrdiff_t>(m_->serverIds.size() - kKeptServerIds));
     saveIds();
+}
+
+// ---- Invoice numbers
+
+std::int64_t LocalStore::lastInvoiceSeq() const {
+    QFile f(QDir(m_->root).filePath(kSeriesFile));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const Json j = Json::parse(f.readAll().toStdString(), nullptr, false);
+    return j.is_object() ? std::max<std::int64_t>(0, jr::integer(j, "last", 0)) : 0;
+}
+
+void LocalStore::raiseInvoiceSeq(std::int64_t last) {
+    if (last <= lastInvoiceSeq()) return;
+    DocumentStore::writeFileAtomically(QDir(m_->root).filePath(kSeriesFile).toStdString(),
+                                       Json{{"last", last}}.dump());
+}
+
+std::int64_t LocalStore::nextInvoiceSeq() {
+    const std::int64_t next = lastInvoiceSeq() + 1;
+    try {
+        DocumentStore::writeFileAtomically(QDir(m_->root).filePath(kSeriesFile).toStdString(),
+                                           Json{{"last", next}}.dump());
+    } catch (const std::exception& e) {
+        throw Error(std::string("the invoice number could not be kept: ") + e.what());
+    }
+    return next;
 }
 
 // ---- Order queue

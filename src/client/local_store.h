@@ -112,6 +112,17 @@ public:
     // earlier installation whose ids started again at -1.
     QByteArray deviceNonce() const { return m_->nonce; }
 
+    // ---- This till's tax invoice numbers (one series per mode, "invoice_series.json" beside the
+    // id file, so no clearing of documents removes it)
+    // The last sequence number issued here or told by the server, 0 for none.
+    std::int64_t lastInvoiceSeq() const;
+    // Keeps `last` when it is above the series' last number (the server's answer at sign-in: a
+    // reinstalled or restored till continues after it).
+    void raiseInvoiceSeq(std::int64_t last);
+    // The next sequence number, on disk before it returns; fails with pos::Error when the disk
+    // refuses it (then no number is issued).
+    std::int64_t nextInvoiceSeq();
+
     // ---- Order queue ("orderQueue", one document per order)
     // Writes the order as the new version of its entry (replacing the waiting one) and returns
     // the order's JSON text. The entry is on disk when it returns.

@@ -16,11 +16,14 @@ QString orderPath(Client& c, const QString& rest) {
     return QString::number(c.session().shopId()) + rest;
 }
 
-const std::vector<std::string> kNewOrderKeys = {"areaName", "table",   "logs",   "items",  "pricing",
-                                                "coupon",   "payment", "change", "status", "notebill"};
+// "invoice_no" goes only when the bill has one: the till's own number of a close made offline.
+const std::vector<std::string> kNewOrderKeys = {"areaName", "table",    "logs",      "items",
+                                                "pricing",  "coupon",   "payment",   "change",
+                                                "status",   "notebill", "invoice_no"};
 // "logs" too: a remove reason given after the first save is history the server must have.
-const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",   "logs",   "items",  "pricing",
-                                                  "coupon",   "payment", "change", "status", "notebill"};
+const std::vector<std::string> kKnownOrderKeys = {"areaName", "table",    "logs",      "items",
+                                                  "pricing",  "coupon",   "payment",   "change",
+                                                  "status",   "notebill", "invoice_no"};
 
 // An order on its way up, turned into JSON once: every step (the queue copy, the keys, the
 // body, the local copies, the kitchen copy) takes what it needs from here.

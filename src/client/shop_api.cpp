@@ -48,6 +48,14 @@ QCoro::Task<bool> fetchPosId(Client& c, bool forceFetch) {
     Json j = a.json();
     if (!j.is_object()) co_return false;
     c.session().setCurrentPosId(QString::fromStdString(jr::text(j, "posId")));
+    // Where the server has this device's series: a reinstalled till goes on after it.
+    if (const Json* last = jr::field(j, "lastInvoiceSeq"); last && last->is_number_integer()) {
+        try {
+            c.store().raiseInvoiceSeq(last->get<std::int64_t>());
+        } catch (const std::exception& e) {
+            qCWarning(lcApi) << "the invoice series could not be kept:" << e.what();
+        }
+    }
     c.api().writeBack(a, "posId");
     co_return true;
 }
@@ -138,16 +146,16 @@ QCoro::Task<std::vector<ShopTable>> fetchTablesStatus(Client& c, std::vector<Sho
 }
 
 QCoro::Task<std::vector<Category>> fetchCategories(Client& c, bool forceCache, bool forceFetch) {
-    Answer a = co_await c.api().fetchApi(shopPath(c, "/categories"),
-                                         FetchOptions("categories").force(forceCache).prefer().fetch(forceFetch));
+    Answer a = co_await c.api().fetchApi(
+        shopPath(c, "/categories"), FetchOptions("categories").force(forceCache).prefer().fetch(forceFetch));
     if (!a.accepted()) throw Error("Failed to load categories");
     auto list = readArray<Category>(a, &Category::fromJson);
     c.api().writeBack(a, "categories");
     co_return list;
 }
 
-QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId,
-                                                          bool forceCache, bool forceFetch) {
+QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_t categoryId, bool forceCache,
+                                                          bool forceFetch) {
     const std::string query = std::to_string(categoryId);
     Answer a = co_await c.api().fetchApi(
         shopPath(c, "/items/categoryId/" + QString::number(categoryId)),

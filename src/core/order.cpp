@@ -204,17 +204,20 @@ Json Order::toCustomJson(const std::vector<std::string>& keys) const {
             j[k] = statusJson();
         else if (k == "notebill")
             j[k] = notebill;
-        else if (k == "delivery_method")
+        else if (k == "invoice_no") {
+            if (!invoiceNo.empty()) j[k] = invoiceNo;
+        } else if (k == "delivery_method")
             j[k] = delivery_method;
     }
     return j;
 }
 
 Json Order::customJsonOf(const Json& doc, const std::vector<std::string>& keys) {
-    // The keys toCustomJson knows: "invoice_no" stays with the server.
-    static const char* const known[] = {"id",     "areaName", "table",    "logs",
-                                        "items",  "pricing",  "coupon",   "payment",
-                                        "change", "status",   "notebill", "delivery_method"};
+    // The keys toCustomJson knows; "invoice_no" only when the bill has one (a till that numbers
+    // its own bills sends it with the close).
+    static const char* const known[] = {"id",       "areaName",        "table",     "logs",   "items",
+                                        "pricing",  "coupon",          "payment",   "change", "status",
+                                        "notebill", "delivery_method", "invoice_no"};
     Json j = Json::object();
     for (const auto& k : keys) {
         if (std::find(std::begin(known), std::end(known), k) == std::end(known)) continue;

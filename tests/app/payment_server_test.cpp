@@ -24,11 +24,15 @@
 #include "client/cash_shift_api.h"
 #include "client/client.h"
 #include "client/order_api.h"
+#include "client/order_queue.h"
 #include "client/printing/printer_dispatch.h"
+#include "client/shop_api.h"
 #include "client/support/pos_server.h"
 #include "client/support/run.h"
 #include "core/format.h"
+#include "core/issued_invoice.h"
 #include "core/json_read.h"
+#include "core/receipt_facts.h"
 #include "support/fixture.h"
 #include "support/virtual_printer.h"
 #include "support/wait.h"
@@ -232,6 +236,53 @@ TEST_F(PaymentServerTest, ACashBillWithChangeIsClosedPrintedPulsedAndCredited) {
     EXPECT_DOUBLE_EQ(credited->totalAmount, before + total);
     ASSERT_FALSE(credited->shiftLogs.empty());
     EXPECT_DOUBLE_EQ(credited->shiftLogs.back().recvAmount, total);
+}
+
+// A till with its POS registration numbers its paid close itself: closed while the server is
+// away, the receipt carries the till's next number (a restored till goes on after its last),
+// and the upload keeps that number and the close's log.
+TEST_F(PaymentServerTest, ARegisteredTillNumbersACloseMadeOfflineAndTheServerKeepsIt) {
+    client->session().setRevenuePosId(QStringLiteral("E0123456789012"));
+    ASSERT_TRUE(run(fetchPosId(*client, true)));
+    bool ok = false;
+    const std::int64_t pos = client->session().currentPosId().toLongLong(&ok);
+    ASSERT_TRUE(ok);
+    client->store().raiseInvoiceSeq(41);
+    client->store().raiseInvoiceSeq(7);  // never back
+    const Order bill = savedBill();
+    openScreen("Cash");
+    ctl.setPrintReceipt(true);
+    ctl.setPrintPayReceipt(false);
+    ctl.chooseSuggestion(ctl.suggestions().back());
+    client->session().setApiTimeoutSeconds(0);  // the server is away: nothing is sent
+    ctl.markAsPaid();
+    ASSERT_TRUE(spinUntil([&] { return ctl.closed(); }, 10000));
+    const std::string number = invoiceNumber(InvoiceKind::abbreviated, false, pos, 42);
+    EXPECT_EQ(client->store().lastInvoiceSeq(), 42);
+    EXPECT_EQ(client->store().queueSize(), 1);
+    QString receipt;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (int job = 1; job <= printer.jobs(); ++job)
+                if (printer.text(job).contains(QStringLiteral("Tax Invoice"))) receipt = printer.text(job);
+            return !receipt.isEmpty();
+        },
+        10000))
+        << printerErrors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(receipt.contains(QString::fromStdString(number))) << receipt.toStdString();
+    EXPECT_FALSE(receipt.contains(QString::fromUtf8(kInvoiceNumberFollows))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QString::fromStdString(client->session().currentUser()->name)))
+        << receipt.toStdString();
+
+    client->session().setApiTimeoutSeconds(10);
+    run(uploadQueue(*client));
+    EXPECT_EQ(client->store().queueSize(), 0);
+    const Order onServer = run(fetchOrder(*client, bill.id));
+    EXPECT_EQ(onServer.status, "close");
+    EXPECT_EQ(onServer.invoiceNo, number);
+    ASSERT_FALSE(onServer.logs.empty());
+    EXPECT_EQ(onServer.logs.back().note, "closed");
+    EXPECT_EQ(onServer.logs.back().device, "till-1");
 }
 
 TEST_F(PaymentServerTest, ABillClosedWithoutPaymentKeepsTheReason) {

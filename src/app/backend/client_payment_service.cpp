@@ -38,6 +38,11 @@ QCoro::Task<CloseResult> ClientPaymentService::closeOrder(Order order, std::vect
         PosNotification::init(message.toStdString(), title.toStdString(), c_.nowMs(), 0);
     bool took = false;
     try {
+        // A registered till numbers its paid close itself, on disk before anything prints.
+        if (const auto number = issueTillNumber(c_, order)) {
+            order.invoiceNo = *number;
+            keys.push_back("invoice_no");
+        }
         took = co_await patchOrderKeys(c_, order, keys, note);
     } catch (const std::exception& e) {
         qCWarning(lcPaymentService) << "closing the bill:" << e.what();
