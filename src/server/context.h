@@ -31,6 +31,7 @@ struct AuthUser {
     std::string role;
     int level = 3;
     std::string tokenHash;  // the session's key, binary
+    std::string serial;     // the device serial the session is bound to ('' not yet)
 };
 
 struct Ctx {

@@ -116,6 +116,13 @@ inline constexpr int kMaxSessionDays = 365;
 
 // --- Stored values --------------------------------------------------------------------------
 
+// A device serial (the "Device-Serial" header, a POS id's path): a platform's machine id is
+// under 64 characters.
+inline constexpr std::size_t kMaxSerialBytes = 128;
+// POS ids of one shop: far above the tills and tablets a shop runs, and each is one row
+// and one invoice series.
+inline constexpr std::int64_t kMaxPosIds = 1000;
+
 // Any amount of money in one record (a price, a bill, a drawer): far above what a shop takes
 // in a bill or holds in a drawer, and small enough that years of sums stay exact to the satang.
 inline constexpr double kMaxAmount = 100'000'000;

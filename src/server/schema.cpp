@@ -212,6 +212,10 @@ ALTER TABLE order_keys ADD COLUMN origin TEXT;
     R"SQL(
 ALTER TABLE sessions ADD COLUMN back_office {int} NOT NULL DEFAULT 0;
 )SQL",
+    // A session belongs to the device (its serial) it was first used from ('' until then).
+    R"SQL(
+ALTER TABLE sessions ADD COLUMN serial TEXT NOT NULL DEFAULT '';
+)SQL",
 };
 
 // One step's text for `dialect`: every piece filled in; a "{postgresql}" line is kept only there.

@@ -51,19 +51,35 @@ httplib::Headers device(const std::string& serial) {
     return {{"Device-Serial", serial}};
 }
 
+// A manager of the server at `port` registers `serial` as a POS; its POS id.
+std::string registerAt(int port, const std::string& serial) {
+    Answer a = call(port, "GET", "/api/v3/1/posId/" + serial, "", login(port, kManager));
+    EXPECT_EQ(a.status, 201) << a.body;
+    return a.json().value("posId", "");
+}
+
 class InvoiceNumberTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
         staff_ = token(kStaff);
-        cashier_ = token(kCashier);
+        ASSERT_EQ(registerDevice("tablet-A"), "1");
+        cashier_ = cashierOn("tablet-A");
+    }
+    // The cashier signed in on `serial`'s device.
+    const std::string& cashierOn(const std::string& serial) {
+        std::string& t = tills_[serial];
+        if (t.empty()) t = token(kCashier, serial);
+        return t;
     }
     // A new order with a total, closed by the cashier from `serial`'s device.
     Answer closeNew(const std::string& serial, Json body = paidClose(100)) {
         Json o = createOrder(staff_, priced(newOrder(2, 1), 100, 6.54));
-        return send("PATCH", "/api/v3/1/order/" + o["id"].dump(), body.dump(), cashier_, device(serial));
+        return send("PATCH", "/api/v3/1/order/" + o["id"].dump(), body.dump(), cashierOn(serial),
+                    device(serial));
     }
     std::string staff_, cashier_;
+    std::map<std::string, std::string> tills_;
 };
 
 TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
@@ -73,10 +89,13 @@ TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
     Answer first = closeNew("tablet-A");
     ASSERT_EQ(first.status, 200) << first.body;
     EXPECT_EQ(first.json()["invoice_no"], "1-000001");
-    // A device the server has not met yet is registered by its first close.
-    Answer other = closeNew("till-B");
-    EXPECT_EQ(other.json()["invoice_no"], "2-000001");
-    EXPECT_EQ(get("/api/v3/1/posId/till-B", cashier_).json()["posId"], "2");
+    // A device no manager registered numbers in the shop's shared series 0 and gets no POS id;
+    // registered, it numbers in its own.
+    EXPECT_EQ(closeNew("till-B").json()["invoice_no"], "0-000001");
+    EXPECT_EQ(get("/api/v3/1/posId/till-B", cashierOn("till-B")).status, 404);
+    EXPECT_EQ(registerDevice("till-B"), "2");
+    EXPECT_EQ(closeNew("till-B").json()["invoice_no"], "2-000001");
+    EXPECT_EQ(get("/api/v3/1/posId/till-B", cashierOn("till-B")).json()["posId"], "2");
     EXPECT_EQ(closeNew("tablet-A").json()["invoice_no"], "1-000002");
 
     // The close sent again keeps the number, a manager's later change or reopening is refused;
@@ -216,7 +235,11 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
     ASSERT_TRUE(a.ready());
     ASSERT_TRUE(b.ready());
     const std::string staff = login(a.port(), kStaff);
-    const std::string cashier = login(b.port(), kCashier);
+    // One cashier signed in on each till; a session numbers bills of its own device only.
+    const std::map<std::string, std::string> posOf = {{"till-1", registerAt(a.port(), "till-1")},
+                                                      {"till-2", registerAt(b.port(), "till-2")}};
+    const std::map<std::string, std::string> cashierOn = {{"till-1", login(b.port(), kCashier)},
+                                                          {"till-2", login(a.port(), kCashier)}};
     constexpr int kBills = 200;
     std::vector<std::int64_t> ids;
     for (int i = 0; i < kBills; ++i) {
@@ -233,7 +256,7 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
                 const int port = i % 2 ? a.port() : b.port();
                 const std::string serial = (i / 2) % 2 ? "till-1" : "till-2";
                 Answer r = call(port, "PATCH", "/api/v3/1/order/" + std::to_string(ids[size_t(i)]),
-                                paidClose(0).dump(), cashier, device(serial));
+                                paidClose(0).dump(), cashierOn.at(serial), device(serial));
                 numbers[size_t(i)] = r.status == 200 ? r.json().value("invoice_no", "") : r.body;
             }
         });
@@ -247,7 +270,7 @@ TEST_F(ConcurrentInvoiceTest, TwoHundredClosesGiveTwoGapFreeSeries) {
         ASSERT_TRUE(std::regex_match(numbers[size_t(i)], m, form)) << numbers[size_t(i)];
         // Each bill's number is of its own device's series.
         const std::string serial = (i / 2) % 2 ? "till-1" : "till-2";
-        EXPECT_EQ(m[1], call(a.port(), "GET", "/api/v3/1/posId/" + serial, "", cashier).json()["posId"]);
+        EXPECT_EQ(m[1], posOf.at(serial));
         EXPECT_TRUE(series[m[1]].insert(std::stoi(m[2])).second) << "twice: " << numbers[size_t(i)];
     }
     ASSERT_EQ(series.size(), 2u);
@@ -332,6 +355,7 @@ TEST_F(ConcurrentInvoiceTest, TrainingAndLiveSeriesAreApart) {
         training(dbTarget(), dir_ / "training.log", {"--mode", "training"});
     ASSERT_TRUE(live.ready());
     ASSERT_TRUE(training.ready());
+    ASSERT_EQ(registerAt(live.port(), "tablet-A"), "1");
     for (const auto* srv : {&live, &training}) {
         const std::string staff = login(srv->port(), kStaff);
         const std::string cashier = login(srv->port(), kCashier);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <random>
 
 #include "core/order.h"
@@ -48,6 +49,12 @@ TEST_F(SalesTaxTest, AMonthOfDemoBillsAddsUpToTheirReceipts) {
     ASSERT_GT(menu.size(), 10u);
     const Json coupons = get("/api/v3/1/coupons", cashier).json();
 
+    // Two tills, each with its cashier signed in on it.
+    registerDevice("till-1");
+    registerDevice("till-2");
+    const std::map<std::string, std::string> tills = {{"till-1", token(kCashier, "till-1")},
+                                                      {"till-2", token(kCashier, "till-2")}};
+
     std::mt19937 rng(20261215);
     auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
     constexpr int kBills = 1000;
@@ -83,8 +90,8 @@ TEST_F(SalesTaxTest, AMonthOfDemoBillsAddsUpToTheirReceipts) {
             {{{"method", pick(3) ? "cash" : "PromptPay"}, {"recvAmount", paid}, {"closepay", "normal"}}});
         body["change"] = paid - o.pricing.total;
         body["status"] = 1;
-        Answer made =
-            post("/api/v3/1/order", body.dump(), cashier, {{"Device-Serial", i % 3 ? "till-1" : "till-2"}});
+        const std::string till = i % 3 ? "till-1" : "till-2";
+        Answer made = post("/api/v3/1/order", body.dump(), tills.at(till), {{"Device-Serial", till}});
         ASSERT_EQ(made.status, 201) << made.body;
         ASSERT_TRUE(made.json().contains("invoice_no"));
         // The receipt's own figures.

@@ -120,6 +120,7 @@ TEST_F(SandboxTest, PromptPayQrIsARealPngOfThePayloadAndPayingClosesTheOrder) {
     EXPECT_DOUBLE_EQ(report["total"].get<double>(), 250);
 
     // A bill the till stored before showing the QR is numbered in that till's series.
+    registerDevice("till-7");
     Json second = newOrder(6, 1);
     second["pricing"] = order["pricing"];
     const std::int64_t tillBill = createOrder(staff, second)["id"];

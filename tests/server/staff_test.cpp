@@ -97,10 +97,11 @@ TEST_F(StaffTest, CatalogueOfTheDemoShop) {
 }
 
 TEST_F(StaffTest, PosIdsPerSerial) {
-    EXPECT_EQ(get("/api/v3/1/posId/TAB-001", cashier_).json()["posId"], "1");
-    EXPECT_EQ(get("/api/v3/1/posId/TAB-002", cashier_).json()["posId"], "2");
-    EXPECT_EQ(get("/api/v3/1/posId/TAB-001", cashier_).json()["posId"], "1");
-    EXPECT_EQ(get("/api/v3/1/posId/" + std::string(200, 'x'), cashier_).status, 422);
+    const std::string manager = token(kManager);
+    EXPECT_EQ(get("/api/v3/1/posId/TAB-001", manager).json()["posId"], "1");
+    EXPECT_EQ(get("/api/v3/1/posId/TAB-002", manager).json()["posId"], "2");
+    EXPECT_EQ(get("/api/v3/1/posId/TAB-001", manager).json()["posId"], "1");
+    EXPECT_EQ(get("/api/v3/1/posId/" + std::string(200, 'x'), manager).status, 422);
 }
 
 TEST_F(StaffTest, NotificationsByPageAndStrictlyNewerByType) {

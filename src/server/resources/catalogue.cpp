@@ -3,8 +3,11 @@
 
 #include <map>
 
+#include "core/user.h"
 #include "server/admin/menu_store.h"
+#include "server/limits.h"
 #include "server/resources/invoice_numbers.h"
+#include "server/resources/sessions.h"
 
 namespace pos::server {
 
@@ -43,23 +46,32 @@ void Catalogue::shop(Ctx& c) {
 
 void Catalogue::posId(Ctx& c) {
     const std::string& serial = c.seg.at(2);
-    if (serial.size() > 128) throw ApiError(422, "the serial number is too long");
+    if (serial.size() > limits::kMaxSerialBytes) throw ApiError(422, "the serial number is too long");
     // With the last number of the device's series in this mode: a till that numbers its own
     // bills and lost its data (reinstalled, restored) continues after it.
-    auto answer = [&](Connection& conn, std::int64_t id) {
+    auto answer = [&](Connection& conn, std::int64_t id, int status) {
         c.json({{"posId", std::to_string(id)},
                 {"serial", serial},
-                {"lastInvoiceSeq", lastInvoiceSeq(conn, c.shopId, id, opts.training)}});
+                {"lastInvoiceSeq", lastInvoiceSeq(conn, c.shopId, id, opts.training)}},
+               status);
     };
+    std::int64_t id = 0;
     {
         auto conn = db.read();
         auto s = conn->prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
         s.args(c.shopId, serial);
-        if (s.step()) return answer(*conn, s.i64(0));
+        if (s.step()) id = s.i64(0);
+        if (id && serial == c.me().serial) return answer(*conn, id, 200);
     }
+    // A new POS is a new invoice series: a manager registers it, signed in on the device.
+    const bool manager = c.me().level <= kManager;
+    if (!id && !manager)
+        throw ApiError(404, "this device has no POS id yet; a manager registers it by signing in on it");
     WriteTxn t(db);
-    const std::int64_t id = registerPos(t.conn(), c.shopId, serial);
-    answer(t.conn(), id);
+    bindSerial(t.conn(), c, serial, manager);
+    const bool created = !id;
+    if (created) id = registerPos(t.conn(), c.shopId, serial);
+    answer(t.conn(), id, created ? 201 : 200);
     t.commit();
 }
 

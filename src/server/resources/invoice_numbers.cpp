@@ -2,6 +2,8 @@
 
 #include "core/order.h"
 #include "core/sales_summary.h"
+#include "server/limits.h"
+#include "server/resources/sessions.h"
 
 namespace pos::server {
 
@@ -39,20 +41,26 @@ std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& 
     }
     std::int64_t id = 0;
     {
-        auto s = w.prepare("SELECT COALESCE(MAX(pos_id), 0) + 1 FROM pos_ids WHERE shop_id = ?");
+        auto s = w.prepare("SELECT COALESCE(MAX(pos_id), 0) + 1, COUNT(*) FROM pos_ids WHERE shop_id = ?");
         s.args(shopId);
         s.step();
         id = s.i64(0);
+        if (s.i64(1) >= limits::kMaxPosIds)
+            throw ApiError(422, "the shop has as many POS ids as it may have");
     }
     w.prepare("INSERT INTO pos_ids(shop_id, serial, pos_id) VALUES(?, ?, ?)").args(shopId, serial, id).run();
     return id;
 }
 
 std::int64_t requestPos(Connection& w, const Ctx& c) {
-    const std::string serial = c.req.get_header_value("Device-Serial");
+    std::string serial = deviceSerialOf(c);
+    // A bound session writes as its device, with or without the header.
+    if (serial.empty()) serial = c.me().serial;
     if (serial.empty()) return 0;
-    if (serial.size() > 128) throw ApiError(422, "the Device-Serial header is too long");
-    return registerPos(w, c.shopId, serial);
+    bindSerial(w, c, serial);
+    auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
+    s.args(c.shopId, serial);
+    return s.step() ? s.i64(0) : 0;
 }
 
 void numberPaidClose(Connection& w, std::int64_t shopId, std::int64_t pos, bool training,

@@ -12,8 +12,9 @@
 // `tax_invoices` make a second number for the same bill impossible.
 //
 // The POS of a close is the device that sends it: writes carry the "Device-Serial" header, the
-// serial the device registered with GET {shop}/posId/{serial}; an unknown serial is registered
-// there and then, and a write without the header counts on POS 0.
+// serial a manager registered with GET {shop}/posId/{serial} signed in on the device. The
+// session is bound to that serial (sessions.h), so a token numbers bills of its own device
+// only; a write from a device no manager registered, or without a serial, counts on POS 0.
 
 #include <cstdint>
 #include <string>
@@ -31,10 +32,12 @@ namespace pos::server {
 // The next number of a series, inside the write that uses it.
 std::int64_t nextInvoiceSeq(Connection& w, std::int64_t shopId, std::int64_t posId, InvoiceKind kind,
                             bool training);
-// The POS id of a device serial in the shop, registered (MAX + 1) when new; inside a write.
+// The POS id of a device serial in the shop, registered (MAX + 1) when new (422 past
+// limits::kMaxPosIds); inside a write. The caller has checked the right to register.
 std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial);
-// The POS id of the device that sent the request ("Device-Serial"), registered when new; 0 without
-// the header. Inside a write.
+// The POS id of the device that sent the request ("Device-Serial", else the serial its session
+// is bound to), binding the session to it (409 when bound to another); 0 for a serial no
+// manager registered, or none. Inside a write.
 std::int64_t requestPos(Connection& w, const Ctx& c);
 // Inside the write that stores `o` as order `orderId`: a paid close (isPaidClose, core/sales_summary.h)
 // without a number takes the

@@ -72,7 +72,8 @@ std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     const std::string hash = tokenHash(header.substr(bearer.size()));
     auto conn = db.read();
     auto s = conn->prepare(
-        "SELECT u.id, u.shop_id, u.name, u.role, s.expires FROM sessions s JOIN users u ON u.id = s.user_id "
+        "SELECT u.id, u.shop_id, u.name, u.role, s.expires, s.serial FROM sessions s JOIN users u ON u.id = "
+        "s.user_id "
         "WHERE s.token_hash = ?");
     s.args(Blob{hash});
     if (!s.step()) return std::nullopt;
@@ -85,6 +86,7 @@ std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     u.role = s.text(3);
     u.level = User::levelOf(u.role);
     u.tokenHash = hash;
+    u.serial = s.text(5);
     // In use: renewed, silently, once half of its period has passed.
     const std::int64_t period = periodOf(*conn, u.shopId);
     if (expires - now < period / 2) {
@@ -97,12 +99,34 @@ std::optional<AuthUser> Sessions::authenticate(const httplib::Request& req) {
     return u;
 }
 
-std::string Sessions::newSession(Connection& conn, std::int64_t userId) {
+std::string Sessions::newSession(Connection& conn, std::int64_t userId, const std::string& serial) {
     std::string token = newToken();
-    conn.prepare("INSERT INTO sessions(token_hash, user_id, created, expires) VALUES(?, ?, ?, ?)")
-        .args(Blob{tokenHash(token)}, userId, nowS(), nowS() + periodOf(conn, shopOfUser(conn, userId)))
+    conn.prepare("INSERT INTO sessions(token_hash, user_id, created, expires, serial) VALUES(?, ?, ?, ?, ?)")
+        .args(Blob{tokenHash(token)}, userId, nowS(), nowS() + periodOf(conn, shopOfUser(conn, userId)),
+              serial)
         .run();
     return token;
+}
+
+std::string deviceSerialOf(const Ctx& c) {
+    std::string serial = c.req.get_header_value("Device-Serial");
+    if (serial.size() > limits::kMaxSerialBytes) throw ApiError(422, "the Device-Serial header is too long");
+    return serial;
+}
+
+void bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind) {
+    if (serial.empty() || serial == c.me().serial) return;
+    if (c.me().serial.empty() || rebind) {
+        // Only an unbound session is bound here, so that of two first uses at once one wins.
+        w.prepare(rebind ? "UPDATE sessions SET serial = ? WHERE token_hash = ?"
+                         : "UPDATE sessions SET serial = ? WHERE token_hash = ? AND serial = ''")
+            .args(serial, Blob{c.me().tokenHash})
+            .run();
+        auto s = w.prepare("SELECT serial FROM sessions WHERE token_hash = ?");
+        s.args(Blob{c.me().tokenHash});
+        if (s.step() && s.text(0) == serial) return;
+    }
+    throw ApiError(409, "this session belongs to another device; sign in again on this one");
 }
 
 std::int64_t Sessions::periodOf(Connection& conn, std::int64_t shopId) {
@@ -183,8 +207,9 @@ void Sessions::login(Ctx& c) {
     // Sent back on the next sign-ins, it makes this device known from any address.
     c.res.set_header("Device-Key", deviceKey);
     FrontServer::noteSignedIn();
+    const std::string serial = deviceSerialOf(c);
     WriteTxn t(db);
-    std::string token = newSession(t.conn(), userId);
+    std::string token = newSession(t.conn(), userId, serial);
     Json user = userJson(t.conn(), userId, token);
     t.commit();
     c.json(user);

@@ -30,7 +30,8 @@ public:
     LoginGuard& loginGuard() { return loginGuard_; }
 
 private:
-    std::string newSession(Connection& conn, std::int64_t userId);
+    // A session of the user, bound to the device `serial` when the sign-in names one.
+    std::string newSession(Connection& conn, std::int64_t userId, const std::string& serial = {});
     Json userJson(Connection& conn, std::int64_t userId, const std::string& token);
 
     // The shop's session period, read again after a minute (a request must not read the shop
@@ -45,6 +46,14 @@ private:
     std::mutex periodsMutex_;
     std::unordered_map<std::int64_t, Period> periods_;
 };
+
+// The request's "Device-Serial" header ('' without one); 422 when it is too long.
+std::string deviceSerialOf(const Ctx& c);
+// A session acts for one device: the first serial it is used with (at its sign-in, its first
+// write or its POS id read) binds it, and another serial is refused with 409, so one device's
+// token cannot number bills as another POS. `rebind` moves the session to `serial` (a manager
+// registering the device under a new serial). Inside a write.
+void bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind = false);
 
 // True while the user has a session on a till (the "status" of a user entry); a back-office
 // sign-in does not count.

@@ -167,10 +167,19 @@ Answer ServerTest::patch(const std::string& path, const std::string& body, const
     return send("PATCH", path, body, token);
 }
 
-std::string ServerTest::token(const std::string& email) {
-    Answer a = post("/api/v3/user/login", Json{{"email", email}, {"password", demoPassword(email)}}.dump());
+std::string ServerTest::token(const std::string& email, const std::string& serial) {
+    httplib::Headers device;
+    if (!serial.empty()) device.emplace("Device-Serial", serial);
+    Answer a = post("/api/v3/user/login", Json{{"email", email}, {"password", demoPassword(email)}}.dump(),
+                    "", device);
     EXPECT_EQ(a.status, 200) << a.body;
     return a.json().value("apiToken", "");
+}
+
+std::string ServerTest::registerDevice(const std::string& serial) {
+    Answer a = get("/api/v3/1/posId/" + serial, token(kManager, serial));
+    EXPECT_TRUE(a.status == 200 || a.status == 201) << a.body;
+    return a.json().value("posId", "");
 }
 
 Json ServerTest::newOrder(std::int64_t tableId, std::int64_t areaId, const std::string& comment) {

@@ -49,8 +49,11 @@ protected:
     // False to start from an empty database instead of the seeded demo shop.
     virtual bool seeded() const { return true; }
 
-    // Logs in (documented demo password) and returns the session token.
-    std::string token(const std::string& email);
+    // Logs in (documented demo password) and returns the session token; with a serial, on that
+    // device (the session is bound to it).
+    std::string token(const std::string& email, const std::string& serial = {});
+    // A manager signed in on the device registers `serial` as a POS of shop 1; its POS id.
+    std::string registerDevice(const std::string& serial);
 
     Answer get(const std::string& path, const std::string& token = {});
     Answer post(const std::string& path, const std::string& body, const std::string& token = {},
