@@ -89,7 +89,8 @@ const QStringList& LocalStore::keptKeys() {
                                      "email",          "pass",
                                      "lastEmail",      "lastPass",
                                      "lastShop",       "printPayReceipt",
-                                     "revenue_pos_id", "printOrderTicket"};
+                                     "revenue_pos_id", "printOrderTicket",
+                                     "deviceKey"};
     return keys;
 }
 

@@ -23,7 +23,7 @@ const std::size_t kHashMemory = 19u * 1024u * 1024u;
 
 const char* const kKeychainService = "QuorvelPOS";
 const char* const kSecretFile = "secrets.json";
-const char* const kSecretKeys[] = {"apiToken", "pass"};
+const char* const kSecretKeys[] = {"apiToken", "pass", "deviceKey"};
 
 bool platformHasKeychain() {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS) || defined(Q_OS_ANDROID) || defined(Q_OS_IOS)

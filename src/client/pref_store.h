@@ -2,8 +2,8 @@
 
 // The preference store: small named values kept across runs.
 //
-// Ordinary keys live in an INI file (QSettings) in the data folder. The credentials "apiToken"
-// and "pass" go to the platform keychain (QtKeychain) or, where there is none, to a file
+// Ordinary keys live in an INI file (QSettings) in the data folder. The credentials "apiToken",
+// "pass" and "deviceKey" go to the platform keychain (QtKeychain) or, where there is none, to a file
 // readable by the owner only (0600) in the data folder; they never reach the INI file.
 // "lastPass" is kept only as an argon2id hash: verifyLastPass() compares against it.
 //

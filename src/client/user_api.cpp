@@ -13,6 +13,49 @@ void saveUserToPref(Client& c, const User& user, const std::optional<QString>& l
     c.prefs().saveToPref("lastUser", QString::fromStdString(user.toJson().dump()));
 }
 
+namespace {
+
+// Device keys the server answered at sign-ins, one per account, kept as a secret ("deviceKey":
+// a JSON object from the account to its key). Sent back at the next sign-in of that account,
+// the key tells the server this is a device that signed in before, which other addresses'
+// failed guesses do not hold back.
+const char* const kDeviceKeys = "deviceKey";
+constexpr std::size_t kMaxDeviceKeys = 16;
+
+std::string accountOf(const QString& email) {
+    return email.trimmed().normalized(QString::NormalizationForm_KC).toCaseFolded().toStdString();
+}
+
+Json deviceKeys(Client& c) {
+    try {
+        Json j = jr::parse(c.prefs().loadText(kDeviceKeys).toStdString());
+        if (j.is_object()) return j;
+    } catch (const Error&) {
+    }
+    return Json::object();
+}
+
+QByteArray deviceKeyFor(Client& c, const QString& email) {
+    const Json keys = deviceKeys(c);
+    const Json* k = jr::field(keys, accountOf(email));
+    return k && k->is_string() ? QByteArray::fromStdString(k->get<std::string>()) : QByteArray();
+}
+
+void keepDeviceKey(Client& c, const QString& email, const Headers& answer) {
+    for (const auto& [name, value] : answer) {
+        if (name.compare("Device-Key", Qt::CaseInsensitive) != 0 || value.isEmpty()) continue;
+        Json keys = deviceKeys(c);
+        const std::string account = accountOf(email);
+        keys.erase(account);  // the newest goes last, the oldest is forgotten first
+        keys[account] = value.toStdString();
+        while (keys.size() > kMaxDeviceKeys) keys.erase(keys.begin());
+        c.prefs().saveToPref(kDeviceKeys, QString::fromStdString(keys.dump()));
+        return;
+    }
+}
+
+}  // namespace
+
 std::optional<User> getLastUserFromPref(Client& c) {
     const QString text = c.prefs().loadText("lastUser");
     if (text.isEmpty()) return std::nullopt;
@@ -34,12 +77,18 @@ QCoro::Task<bool> userLoginWithEmailPass(Client& c, QString email, QString passw
     if (s.online()) {
         Json body = {{"email", email.toStdString()}, {"password", password.toStdString()}};
         Headers headers{{"content-type", "application/json; charset=UTF-8"}};
+        if (const QByteArray key = deviceKeyFor(c, email); !key.isEmpty())
+            headers.emplace_back("Device-Key", key);
+        // The session is this device's: the server binds it to the serial.
+        if (const QString serial = s.deviceSerialNumber(); !serial.isEmpty())
+            headers.emplace_back("Device-Serial", serial.toUtf8());
         auto a =
             co_await c.api().request("POST", c.api().url("user/login"),
                                      QByteArray::fromStdString(body.dump()), headers, s.apiTimeoutSeconds());
         if (a) {
             if (a->status != 200) co_return false;
             User u = User::fromJson(a->json());
+            keepDeviceKey(c, email, a->headers);
             s.setTokenRejected(false);
             s.setCurrentUser(u);
             saveUserToPref(c, u, email, password);

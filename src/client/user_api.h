@@ -22,7 +22,9 @@ public:
 };
 
 // Online: POST "user/login"; on 200 the user becomes currentUser and is saved with the
-// remembered e-mail and password (its argon2id hash); any other status returns false.
+// remembered e-mail and password (its argon2id hash); any other status returns false. The
+// request carries the device's serial and the "Device-Key" the server answered at this
+// account's last sign-in here; the key of the answer is kept (a secret) for the next one.
 // Offline, and when the request got no answer (the session is then marked offline): compares
 // with the last online login of this device ("lastUser", "lastEmail" and the hash of
 // "lastPass"); the user then has an empty token. False when the device remembers this e-mail

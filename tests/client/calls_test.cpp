@@ -464,6 +464,45 @@ TEST_F(CallsTest, OnlineLoginRemembersAHashAndOfflineLoginChecksIt) {
     EXPECT_EQ(c->prefs().loadText("lastEmail"), "bee@x.th");
 }
 
+// The key a sign-in answers is sent back at that account's next sign-in from this device (the
+// server then counts it as a device that signed in before, whatever its address), kept apart per
+// account and never in the plain preferences file; the sign-in names the device's serial.
+TEST_F(CallsTest, SignInSendsBackTheDeviceKeyOfItsAccount) {
+    c->session().setDeviceSerialNumber(QStringLiteral("TAB-7"));
+    const std::string user = R"({"id":12,"shopId":1,"name":"Bee","role":"staff","apiToken":"tok"})";
+    int issued = 0;
+    server.onDynamic("POST", "user/login", [&](const Recorded& r) {
+        const std::string email = Json::parse(r.body).value("email", "");
+        if (email == "refused@x.th") return Scripted{401, "{}"};
+        return Scripted{200, user, {}, {}, {{"Device-Key", "key-" + std::to_string(++issued) + "-" + email}}};
+    });
+    const struct {
+        const char* email;
+        const char* sentKey;  // "" for none
+    } steps[] = {
+        {"bee@x.th", ""},
+        {"bee@x.th", "key-1-bee@x.th"},
+        {" Bee@X.th", "key-2-bee@x.th"},  // the same account, spelled as a person types it
+        {"ann@x.th", ""},
+        {"refused@x.th", ""},
+        {"bee@x.th", "key-3- Bee@X.th"},  // ann's and a refused sign-in left bee's key alone
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.email);
+        server.clearRequests();
+        c->session().setCurrentUser(std::nullopt);
+        run(userLoginWithEmailPass(*c, step.email, "pw"));
+        const auto sent = server.requests();
+        ASSERT_EQ(sent.size(), 1u);
+        const auto key = sent[0].headers.find("device-key");
+        EXPECT_EQ(key == sent[0].headers.end() ? "" : key->second, step.sentKey);
+        EXPECT_EQ(sent[0].headers.count("device-serial") ? sent[0].headers.at("device-serial") : "", "TAB-7");
+    }
+    std::ifstream ini(std::filesystem::path(c.dir.path().toStdString()) / "preferences.ini");
+    const std::string plain((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_EQ(plain.find("key-"), std::string::npos) << plain;
+}
+
 TEST_F(CallsTest, LoginRequestWithoutAnAnswerIsNotAWrongPassword) {
     TestClient down{"http://127.0.0.1:" + std::to_string(ScriptedServer::deadPort()) + "/api/v3/"};
     EXPECT_THROW(run(userLoginWithEmailPass(*down, "a@b.c", "x")), ServerUnreachable);

@@ -30,6 +30,7 @@ ScriptedServer::ScriptedServer() : server_(std::make_unique<httplib::Server>()) 
         Scripted s = route ? route(r) : Scripted{404, "{}"};
         if (s.delay.count() > 0) std::this_thread::sleep_for(s.delay);
         res.status = s.status;
+        for (const auto& [name, value] : s.headers) res.set_header(name, value);
         if (s.trickle.count() > 0) {
             const std::string body = s.body;
             const auto pause = s.trickle;

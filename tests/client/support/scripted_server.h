@@ -23,6 +23,7 @@ struct Scripted {
     std::chrono::milliseconds delay{0};
     // When set, the body goes out one byte at a time with this pause before each byte.
     std::chrono::milliseconds trickle{0};
+    std::map<std::string, std::string> headers;  // answer headers
 };
 
 struct Recorded {
