@@ -7,7 +7,9 @@
 
 namespace pos {
 
-ClientSession::ClientSession(Client& client, QObject* parent) : Backend(parent), c_(client) {}
+ClientSession::ClientSession(Client& client, QObject* parent) : Backend(parent), c_(client) {
+    connect(&c_.store(), &LocalStore::notWritable, this, &Backend::storageNotWritable);
+}
 
 void ClientSession::setAppMode(AppMode mode) {
     c_.session().setAppMode(mode);

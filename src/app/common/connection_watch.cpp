@@ -1,8 +1,28 @@
 #include "app/common/connection_watch.h"
 
+#include <memory>
+
+#include <QLoggingCategory>
 #include <QPointer>
 
+Q_LOGGING_CATEGORY(lcStorageWatch, "qpos.storage")
+
 namespace pos {
+
+void watchStorage(Backend& backend, AppShell& shell) {
+    // The open alert's number (0: none): a full disk fails every write, and one alert says it.
+    auto open = std::make_shared<int>(0);
+    QObject::connect(&backend, &Backend::storageNotWritable, &shell, [&shell, open](const QString& what) {
+        qCWarning(lcStorageWatch) << "not kept on this device:" << what;
+        if (*open) return;
+        *open = shell.alertError(shell.tr(QStringLiteral("storage_not_writable")),
+                                 shell.tr(QStringLiteral("storage_not_writable_title")),
+                                 shell.tr(QStringLiteral("OK")));
+    });
+    QObject::connect(&shell, &AppShell::alertClosed, &shell, [open](int id) {
+        if (id == *open) *open = 0;
+    });
+}
 
 ConnectionNews watchConnection(Backend& backend, AppShell& shell, const QString& titleKey,
                                const QString& textKey) {

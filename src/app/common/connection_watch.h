@@ -15,4 +15,8 @@ namespace pos {
 ConnectionNews watchConnection(Backend& backend, AppShell& shell, const QString& titleKey,
                                const QString& textKey);
 
+// From now on, tells the user whenever the backend reports that this device could not keep a
+// write (Backend::storageNotWritable): one alert at a time, a new one once it was closed.
+void watchStorage(Backend& backend, AppShell& shell);
+
 }  // namespace pos

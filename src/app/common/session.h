@@ -80,6 +80,11 @@ public:
     // not serve offline.
     virtual QCoro::Task<bool> checkNewVersion() = 0;
     virtual QCoro::Task<bool> appInit(QString apiToken, QString email, QString password) = 0;
+
+signals:
+    // This device could not keep a write (its storage is full or failing); `what` is the
+    // reason for the log. The sale goes on while the server takes it (watchStorage()).
+    void storageNotWritable(const QString& what);
 };
 
 }  // namespace pos

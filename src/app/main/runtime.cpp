@@ -24,6 +24,7 @@
 #include "app/backend/ready_feed.h"
 #include "app/common/app_localizations.h"
 #include "app/common/app_shell.h"
+#include "app/common/connection_watch.h"
 #include "app/common/ready_board.h"
 #include "app/common/singletons.h"
 #include "app/ordering/ordering_services.h"
@@ -176,6 +177,7 @@ AppRuntime::AppRuntime(QGuiApplication& app) : parts_(std::make_unique<Parts>())
     AppSingletons::set(parts_->backend.get(), parts_->shell.get(), parts_->localizations.get());
     parts_->state = std::make_unique<ClientSessionState>(*parts_->client);
     SessionState::set(parts_->state.get());
+    watchStorage(*parts_->backend, *parts_->shell);
     parts_->floor = std::make_unique<ClientFloorService>(*parts_->client);
     FloorService::set(parts_->floor.get());
     parts_->kitchen = std::make_unique<ClientKitchenService>(*parts_->client);
