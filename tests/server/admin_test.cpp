@@ -275,6 +275,44 @@ TEST_F(AdminTest, ABackOfficeSignInDoesNotCountAsSignedInOnATill) {
     EXPECT_EQ(managerStatus(), 1);
 }
 
+// The shop sets how long an unused session lasts; the form keeps it within 1 to 365 days and a
+// refused value changes nothing.
+TEST_F(AdminTest, TheShopProfileSetsHowLongSignInsLast) {
+    Browser b(port_);
+    b.post("/admin/login", {{"email", kOwner}, {"password", demoPassword(kOwner)}}, false);
+    EXPECT_THAT(b.get("/admin/shop").body, HasSubstr("name=\"session_days\" value=\"30\""));
+    auto stored = [&] {
+        const Json set = get("/api/v3/1/shop", token(kCashier)).json()["setting"];
+        return set.contains("session_days") ? set["session_days"].dump() : "none";
+    };
+    const struct {
+        const char* days;
+        int status;
+        const char* stored;
+    } cases[] = {
+        {"0", 422, "none"}, {"366", 422, "none"}, {"two", 422, "none"}, {"1.5", 422, "none"},
+        {"2", 303, "2"},    {"", 303, "2"},  // a form without a value keeps the period
+        {"400", 422, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        b.get("/admin/shop");
+        Page p = b.post("/admin/shop", {{"name", "Baan Thai"},
+                                        {"office", "head"},
+                                        {"vat_exclude", "0"},
+                                        {"vat", "7"},
+                                        {"services_charge", "10"},
+                                        {"report_lv", "2"},
+                                        {"session_days", c.days}});
+        EXPECT_EQ(p.status, c.status) << p.body;
+        if (c.status == 422) {
+            EXPECT_THAT(p.body, HasSubstr("365"));
+        }
+        EXPECT_EQ(stored(), c.stored);
+    }
+    EXPECT_THAT(b.get("/admin/shop").body, HasSubstr("name=\"session_days\" value=\"2\""));
+}
+
 TEST_F(AdminTest, SignInHasTheInterfacesLimits) {
     Browser b(port_);
     int limited = 0;

@@ -1,11 +1,13 @@
 // The shop's profile and settings, its devices, and the change log.
 
 #include <ctime>
+#include <optional>
 
 #include "core/promptpay.h"
 #include "server/admin/audit.h"
 #include "server/admin/audit_view.h"
 #include "server/admin/pages.h"
+#include "server/limits.h"
 
 namespace pos::server::admin {
 
@@ -65,6 +67,11 @@ std::string shopPage(AdminSite& site, Req& r) {
                 {{"0", r.t("Owners only")}, {"1", r.t("Owners and managers")}, {"2", r.t("Owners, managers and cashiers")}},
                 sv("report_lv"));
     b += field(r.t("PromptPay id (phone or tax id)"), "promptpay_id", v("promptpay_id"), "text", "inputmode=\"numeric\"");
+    b += "<h2 class=\"wide\">" + esc(r.t("Sign-ins")) + "</h2>";
+    const std::string days = docText(set, "session_days");
+    b += field(r.t("Days a device stays signed in unused (1 to 365)"), "session_days",
+               r.error.empty() ? (days.empty() ? std::to_string(limits::kSessionDays) : days) : r.in("session_days"),
+               "number", "inputmode=\"numeric\" min=\"1\" max=\"365\"");
     b += "<h2 class=\"wide\">" + esc(r.t("Receipt")) + "</h2>";
     b += area(r.t("Receipt header lines"), "receipt_header", v("receipt_header"), 3);
     b += area(r.t("Receipt footer lines"), "receipt_footer", v("receipt_footer"), 3);
@@ -86,6 +93,13 @@ void shopPost(AdminSite& site, Req& r) {
     const double vat = r.decimal("vat", 0, 30), service = r.decimal("services_charge", 0, 30);
     const std::string reportLv = r.in("report_lv");
     if (reportLv != "0" && reportLv != "1" && reportLv != "2") throw FormError(r.t("Choose who sees the report."));
+    // Sessions unused this long end (a form without the field keeps the shop's period).
+    std::optional<std::int64_t> sessionDays;
+    if (!r.in("session_days").empty()) {
+        sessionDays = r.integer("session_days");
+        if (*sessionDays < 1 || *sessionDays > limits::kMaxSessionDays)
+            throw FormError(r.t("A device stays signed in 1 to 365 days."));
+    }
     const std::string promptPay = r.text("promptpay_id", 20);
     std::string qr;
     if (!promptPay.empty()) {
@@ -115,6 +129,7 @@ void shopPost(AdminSite& site, Req& r) {
     set["force_cash_shift"] = r.on("force_cash_shift") ? 1 : 0;
     set["report_lv"] = std::stoi(reportLv);
     set["static_qr_data"] = qr;
+    if (sessionDays) set["session_days"] = *sessionDays;
     after["setting"] = set;
     writeShopDoc(t.conn(), r.me().shopId, after);
     touchCatalog(t.conn(), r.me().shopId);
@@ -125,7 +140,7 @@ void shopPost(AdminSite& site, Req& r) {
 std::string devicesPage(AdminSite& site, Req& r) {
     std::string b = heading(r.t("Devices")) + notice(r);
     b += "<p class=\"muted\">" +
-         esc(r.t("Each till appears here after its first sign-in. Enter the POS registration number the Revenue Department gave it.")) +
+         esc(r.t("A till appears here once a manager has signed in on it. Enter the POS registration number the Revenue Department gave it.")) +
          "</p>";
     auto c = site.db.read();
     auto s = c->prepare(
@@ -145,7 +160,7 @@ std::string devicesPage(AdminSite& site, Req& r) {
              "</form></td></tr>";
     }
     b += "</tbody></table>";
-    if (n == 0) b += "<p class=\"muted\">" + esc(r.t("No till has signed in yet.")) + "</p>";
+    if (n == 0) b += "<p class=\"muted\">" + esc(r.t("No manager has signed in on a till yet.")) + "</p>";
     return b;
 }
 

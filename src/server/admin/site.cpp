@@ -115,6 +115,7 @@ const char* fieldTitle(const char* key) {
         {"phone", "Phone"},         {"taxId", "Tax id (13 digits)"}, {"address", "Address"},
         {"serial", "Device serial"}, {"rd_number", "Revenue Department POS number"},
         {"group_name", "Name of the first set"}, {"x", "Left"}, {"y", "Top"}, {"w", "Width"}, {"h", "Height"},
+        {"session_days", "Days a device stays signed in unused (1 to 365)"},
     };
     for (const auto& [k, v] : titles)
         if (std::string_view(k) == key) return v;
