@@ -42,6 +42,27 @@ double cataloguePrice(const CartItem& line, const CategoryItem& dish) {
     return probe.getTotalPricePerEach();
 }
 
+// A line the stored bill holds as it is: the same dish, taken at the same moment, at the same
+// price with the same options.
+bool heldAlready(const CartItem& line, const std::optional<Order>& stored) {
+    if (!stored) return false;
+    for (const auto& s : stored->items)
+        if (s.id == line.id && s.createTS == line.createTS && s.price == line.price &&
+            s.options == line.options)
+            return true;
+    return false;
+}
+
+void checkCoupon(const Order& order, const BillRules& rules) {
+    const Coupon& c = order.coupon;
+    if (!(c.value > 0) || rules.mayLowerPrices || !rules.shopCoupons) return;
+    if (rules.stored && rules.stored->coupon == c) return;
+    for (const Coupon& s : rules.shopCoupons())
+        if (s.code == c.code && s.distype == c.distype && !differs(s.value, c.value)) return;
+    refuse("coupon", "\"" + c.code + "\" of " + amount(c.value) + (c.distype ? "%" : "") +
+                         " is not one of the shop's coupons");
+}
+
 }  // namespace
 
 bool mayLowerPrices(int level, const ShopSetting& setting) {
@@ -59,14 +80,15 @@ void checkBill(const Order& order, const BillRules& rules) {
             if (!std::isfinite(line.options[k].price))
                 refuse(at + ".options[" + std::to_string(k) + "].price", "must be a number");
         if (line.getTotalPricePerEach() < 0) refuse(at + ".options", "take more off than the dish costs");
-        if (rules.mayLowerPrices || !rules.catalogueItem) continue;
-        if (const auto dish = rules.catalogueItem(line.id)) {
-            const double wanted = cataloguePrice(line, *dish);
-            if (line.getTotalPricePerEach() < wanted - kSatang)
-                refuse(at + ".price", "is below the catalogue's " + amount(wanted) +
-                                          ": selling below the catalogue needs the price override");
-        }
+        if (rules.mayLowerPrices || !rules.catalogueItem || heldAlready(line, rules.stored)) continue;
+        const auto dish = rules.catalogueItem(line.id);
+        if (!dish) continue;
+        const double wanted = cataloguePrice(line, *dish);
+        if (line.getTotalPricePerEach() < wanted - kSatang)
+            refuse(at + ".price", "is below the catalogue's " + amount(wanted) +
+                                      ": selling below the catalogue needs the price override");
     }
+    checkCoupon(order, rules);
 
     Order priced = order;
     priced.updateTotal(rules.shop);

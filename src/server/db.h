@@ -41,6 +41,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value the database cannot store as given (a text with a NUL, which PostgreSQL would cut
+// short). Its text names the fault; the request is refused (422) and nothing is written.
+class BadValue : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A transaction lost a race with another one (unique key taken meanwhile, deadlock,
 // serialization failure); nothing of it was written, and running the request again is safe.
 class RetryTxn : public DbError {

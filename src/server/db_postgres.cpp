@@ -100,7 +100,11 @@ public:
     }
     // Texts go untyped, so the column they meet decides (text, or a number where one is
     // compared).
-    void bind(int i, std::string_view v) override { set(i, std::string(v), 0, 0); }
+    void bind(int i, std::string_view v) override {
+        // libpq sends texts NUL-terminated: the rest would be lost without a word.
+        if (v.find('\0') != v.npos) throw BadValue("a text holds a NUL byte");
+        set(i, std::string(v), 0, 0);
+    }
     void bindBlob(int i, const void* data, int size) override {
         set(i, std::string(static_cast<const char*>(data), size_t(size)), kBytea, 1);
     }

@@ -192,6 +192,9 @@ void Router::dispatch(const httplib::Request& req, httplib::Response& res) {
             res.body.clear();
         else
             res.set_content(errorBody(e.what()), "application/json; charset=utf-8");
+    } catch (const BadValue& e) {
+        res.status = 422;
+        res.set_content(errorBody(e.what()), "application/json; charset=utf-8");
     } catch (const Error& e) {
         res.status = 422;
         res.set_content(errorBody(e.what()), "application/json; charset=utf-8");

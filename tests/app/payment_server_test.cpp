@@ -51,6 +51,8 @@ protected:
         if (!PosServer::available()) GTEST_SKIP() << "qpos-server is not built";
         server.sandbox = true;
         ASSERT_TRUE(server.start());
+        // A manager registered the till as a POS, so its paid bills have a series of their own.
+        ASSERT_FALSE(server.registerDevice("till-1").empty());
         port = printer.port();
         ASSERT_GT(port, 0);
         ClientOptions o;

@@ -111,6 +111,7 @@ protected:
 };
 
 TEST_F(SalesTaxReportControllerTest, TheMonthFromTheServerExportedAndPrinted) {
+    ASSERT_EQ(server.registerDevice("till-1"), "1");
     sellTwoBills(server.apiBase());
     signIn("manager@demo.quorvel.example");
     controller.start();

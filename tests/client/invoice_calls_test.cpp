@@ -91,6 +91,9 @@ InvoiceParty buyer(std::string taxId, std::string branch = "00001") {
 }  // namespace
 
 TEST_F(InvoiceCallsTest, NumbersFullInvoicesAndTheReport) {
+    // A manager registers each till as a POS, signed in on it.
+    for (const char* serial : {"till-one", "till-two"})
+        EXPECT_FALSE((*signedIn("manager@demo.quorvel.example", serial))->session().currentPosId().isEmpty());
     auto till1 = signedIn("cashier@demo.quorvel.example", "till-one");
     auto till2 = signedIn("cashier@demo.quorvel.example", "till-two");
     const std::string pos1 = (*till1)->session().currentPosId().toStdString();

@@ -58,7 +58,17 @@ BillRules rules(bool mayLower = false) {
         if (id == 11) return curry();
         return std::nullopt;
     };
+    r.shopCoupons = [] {
+        return std::vector<Coupon>{{"Member 10%", "MEMBER10", 10, 1}, {"50 off", "FIFTY", 50, 0}};
+    };
     return r;
+}
+
+// The bill priced again and paid as the till would after a change.
+Order repriced(Order o) {
+    o.updateTotal(shop());
+    o.change = o.pricing.total - 500;
+    return o;
 }
 
 TEST(BillCheck, WhatTheDevicesComputePasses) {
@@ -119,8 +129,7 @@ TEST(BillCheck, ContradictionsAreRefusedNamingTheField) {
         {"a negative amount received", [](Order& o) { o.payment[0].recvAmount = -5; },
          "payment[0].recvAmount"},
         {"change handed out twice", [](Order& o) { o.change -= 100; }, "change"},
-        {"an option of -1,100", [](Order& o) { o.items[0].options[0].price = -1100; },
-         "items[0].options"},
+        {"an option of -1,100", [](Order& o) { o.items[0].options[0].price = -1100; }, "items[0].options"},
         {"a negative price", [](Order& o) { o.items[0].price = -1; }, "items[0].price"},
         {"a negative quantity", [](Order& o) { o.items[0].qty = -2; }, "items[0].qty"},
         {"below the catalogue without the override",
@@ -160,6 +169,106 @@ TEST(BillCheck, TheOverrideIsForCashiersUpWhereTheShopAllowsIt) {
     EXPECT_FALSE(mayLowerPrices(kKds, s));
     s.manager_override = 0;
     EXPECT_FALSE(mayLowerPrices(kOwner, s));
+}
+
+TEST(BillCheck, ADiscountIsOneOfTheShopsCoupons) {
+    const Coupon old{"Opening week", "OPEN20", 20, 1};
+    const struct {
+        const char* what;
+        Coupon coupon;
+        bool storedHadIt, mayLower, passes;
+    } cases[] = {
+        {"no coupon", {}, false, false, true},
+        {"the shop's percent coupon", {"Member 10%", "MEMBER10", 10, 1}, false, false, true},
+        {"the shop's fixed coupon, named otherwise", {"fifty", "FIFTY", 50, 0}, false, false, true},
+        {"a coupon the shop does not have", {"Free", "FREE", 100, 1}, false, false, false},
+        {"the shop's code with a larger value", {"Member 10%", "MEMBER10", 90, 1}, false, false, false},
+        {"the shop's code as a fixed amount", {"Member 10%", "MEMBER10", 10, 0}, false, false, false},
+        {"one the stored bill had before it left the list", old, true, false, true},
+        {"that one on a bill that did not have it", old, false, false, false},
+        {"any coupon with the price override", {"Free", "FREE", 100, 1}, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Order o = bill();
+        o.coupon = c.coupon;
+        o = repriced(o);
+        BillRules r = rules(c.mayLower);
+        if (c.storedHadIt) {
+            r.stored = bill();
+            r.stored->coupon = old;
+        }
+        if (c.passes) {
+            EXPECT_NO_THROW(checkBill(o, r));
+            continue;
+        }
+        try {
+            checkBill(o, r);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("coupon ", 0), 0u) << e.what();
+        }
+    }
+}
+
+// A dish deleted from the menu is priced as it was when it went (the lookup gives its last
+// record); a line the stored bill already holds keeps the price it was stored at.
+TEST(BillCheck, LinesOfADishDeletedFromTheMenu) {
+    CategoryItem retired;
+    retired.id = 99;
+    retired.price = 80;
+    CartItem gone;
+    gone.id = 99;
+    gone.price = 80;
+    gone.qty = 1;
+    gone.createTS = 1765000000000;
+    const struct {
+        const char* what;
+        double price;
+        bool stored, mayLower, passes;
+    } cases[] = {
+        {"a new line at its last price", 80, false, false, true},
+        {"a new line below it", 40, false, false, false},
+        {"below it with the override", 40, false, true, true},
+        {"a line the bill held at that price", 40, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillRules r = rules(c.mayLower);
+        r.catalogueItem = [&](std::int64_t id) -> std::optional<CategoryItem> {
+            if (id == 11) return curry();
+            if (id == 99) return retired;
+            return std::nullopt;
+        };
+        CartItem line = gone;
+        line.price = c.price;
+        r.stored = bill();
+        if (c.stored) r.stored->items.push_back(line);
+        Order o = bill();
+        o.items.push_back(line);
+        o = repriced(o);
+        if (c.passes) {
+            EXPECT_NO_THROW(checkBill(o, r));
+            continue;
+        }
+        try {
+            checkBill(o, r);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("items[1].price ", 0), 0u) << e.what();
+        }
+    }
+    // A dish whose price went up after it was ordered: the stored line keeps its price.
+    BillRules dearer = rules();
+    dearer.catalogueItem = [](std::int64_t) -> std::optional<CategoryItem> {
+        CategoryItem d = curry();
+        d.price = 150;
+        return d;
+    };
+    dearer.stored = bill();
+    EXPECT_NO_THROW(checkBill(bill(), dearer));
+    dearer.stored.reset();
+    EXPECT_THROW(checkBill(bill(), dearer), Error);
 }
 
 }  // namespace

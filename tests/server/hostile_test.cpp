@@ -355,6 +355,14 @@ TEST_F(HostileTest, ContradictingBillsAreRefusedAndNoneIsStored) {
              o.change = 0;
          },
          "items[0].price"},
+        {"a coupon the shop does not have",
+         [&](Order& o) {
+             o.coupon = Coupon{"Free", "FREE", 100, 1};
+             o.updateTotal(setting);
+             o.payment[0].recvAmount = o.pricing.total;
+             o.change = 0;
+         },
+         "coupon"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,6 +380,23 @@ TEST_F(HostileTest, ContradictingBillsAreRefusedAndNoneIsStored) {
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices"), 0) << "a contradicting bill took a number";
 
     EXPECT_EQ(write(bill, token(kKitchen)).status, 401);
+
+    // The dish leaves the menu (as the back office deletes it, keeping it in its log): the open
+    // bill still closes at the price it holds, and a device that still shows the dish sells it
+    // at its last price, not below.
+    sql("INSERT INTO admin_log(shop_id, user_id, user_name, at, what, before_doc, after_doc) "
+        "SELECT shop_id, 1, 'owner', 0, 'item deleted', doc, '' FROM items WHERE id = " +
+        std::to_string(dish.id) + "; DELETE FROM items WHERE id = " + std::to_string(dish.id));
+    ASSERT_EQ(sqlInt("SELECT COUNT(*) FROM items WHERE id = " + std::to_string(dish.id)), 0);
+    Order again = bill;
+    again.items[0].createTS += 1;
+    EXPECT_EQ(write(again).status, 201);
+    again.items[0].price = dish.price / 2;
+    again.updateTotal(setting);
+    const Answer cheap = write(again);
+    EXPECT_EQ(cheap.status, 422) << cheap.body;
+    EXPECT_EQ(cheap.json().value("error", "").rfind("items[0].price ", 0), 0u) << cheap.body;
+
     // The right close passes.
     Json j = closing(bill.pricing.total + 100).toJson();
     j.erase("id");

@@ -1,6 +1,7 @@
 // Values the server stores are checked for kind and range: a wrong kind or an absurd number
 // is answered 422 naming the field, and nothing is stored.
 
+#include "server/db.h"
 #include "support/server_fixture.h"
 
 namespace pos::server::test {
@@ -96,6 +97,67 @@ TEST_F(StoredValuesTest, CashShiftsWithAbsurdAmountsAreRefused) {
         EXPECT_NE(a.body.find(field), std::string::npos) << a.body;
     }
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM cash_shifts"), 0);
+}
+
+// A text is stored whole or refused, never cut short: PostgreSQL's binding refuses a NUL
+// (its client library would end the text there), SQLite keeps every byte.
+TEST_F(StoredValuesTest, ATextWithANulIsStoredWholeOrRefused) {
+    const std::string text("before\0after", 12);
+    Database& db = server_->database();
+    {
+        WriteTxn t(db);
+        auto write = [&] {
+            t->prepare("INSERT INTO reasons(shop_id, kind, reason) VALUES(1, 'order', ?)").args(text).run();
+        };
+        if (testingPostgres()) {
+            EXPECT_THROW(write(), BadValue);
+            return;
+        }
+        write();
+        t.commit();
+    }
+    auto c = db.read();
+    auto s = c->prepare("SELECT reason FROM reasons WHERE reason LIKE 'before%'");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), text);
+}
+
+// A bill's log (who did what, with its notes) grows with each write that sends entries the
+// server has not seen; as a whole it keeps the bound of one body, and a write past it is
+// refused and changes nothing.
+TEST_F(StoredValuesTest, ABillsLogHasABoundAcrossWrites) {
+    auto entries = [](int from, int count) {
+        Json logs = Json::array();
+        for (int i = from; i < from + count; ++i)
+            logs.push_back({{"staff", {{"id", 4}, {"name", "Lek"}}},
+                            {"note", "n" + std::to_string(i)},
+                            {"timeStamp", i}});
+        return logs;
+    };
+    const Json saved = createOrder(staff_, newOrder(3, 1));
+    const std::string path = "/api/v3/1/order/" + std::to_string(saved["id"].get<std::int64_t>());
+    const int created = int(saved["logs"].size());  // the bill's own first entries
+    const int room = 1000 - created;
+    const struct {
+        const char* name;
+        int from, count, status;
+        std::size_t stored;
+    } steps[] = {
+        {"most of the bound", 0, 900, 200, std::size_t(created + 900)},
+        {"sent again: kept once", 0, 900, 200, std::size_t(created + 900)},
+        {"up to the bound", 900, room - 900, 200, 1000},
+        {"one past it", room, 1, 422, 1000},
+        {"the log as it stands", 0, room, 200, 1000},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.name);
+        Answer a = patch(path, Json{{"logs", entries(st.from, st.count)}}.dump(), staff_);
+        EXPECT_EQ(a.status, st.status) << a.body.substr(0, 200);
+        if (st.status == 422) {
+            EXPECT_NE(a.json().value("error", "").find("logs"), std::string::npos) << a.body;
+        }
+        EXPECT_EQ(get(path, staff_).json()["logs"].size(), st.stored);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/sales_summary.h"
 #include "core/user.h"
 #include "server/bill_check.h"
+#include "server/limits.h"
 #include "server/resources/catalogue.h"
 #include "server/resources/invoice_numbers.h"
 #include "server/resources/kitchen.h"
@@ -224,21 +225,52 @@ ShopSetting Orders::settingsOf(Connection& conn, std::int64_t shopId) {
 }
 
 // The bill as the server prices it: 422 naming the field where the device's contradicts it.
-void Orders::checkPricing(Connection& conn, const Ctx& c, const Order& o) {
+void Orders::checkPricing(Connection& conn, const Ctx& c, const Order& o, const Json* stored) {
     if (!opts.checkBills) return;
     BillRules r;
     r.shop = settingsOf(conn, c.shopId);
     r.mayLowerPrices = mayLowerPrices(c.me().level, r.shop);
     r.catalogueItem = [&](std::int64_t itemId) -> std::optional<CategoryItem> {
-        auto s = conn.prepare("SELECT doc FROM items WHERE shop_id = ? AND id = ?");
-        s.args(c.shopId, itemId);
-        if (!s.step()) return std::nullopt;
-        try {
-            return CategoryItem::fromJson(jr::parse(s.text(0)));
-        } catch (const std::exception&) {
-            return std::nullopt;
+        auto dishOf = [](const std::string& doc) -> std::optional<CategoryItem> {
+            try {
+                return CategoryItem::fromJson(jr::parse(doc));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        };
+        {
+            auto s = conn.prepare("SELECT doc FROM items WHERE shop_id = ? AND id = ?");
+            s.args(c.shopId, itemId);
+            if (s.step()) return dishOf(s.text(0));
         }
+        // A dish deleted from the menu: as the back office's log kept it when it went.
+        const std::string id = "\"id\":" + std::to_string(itemId);
+        auto s = conn.prepare(
+            "SELECT before_doc FROM admin_log WHERE shop_id = ? AND what = 'item deleted' "
+            "AND (before_doc LIKE ? OR before_doc LIKE ?) ORDER BY id DESC");
+        s.args(c.shopId, "%" + id + ",%", "%" + id + "}%");
+        while (s.step())
+            if (auto dish = dishOf(s.text(0)); dish && dish->id == itemId) return dish;
+        return std::nullopt;
     };
+    r.shopCoupons = [&] {
+        std::vector<Coupon> list;
+        auto s = conn.prepare("SELECT doc FROM coupons WHERE shop_id = ?");
+        s.args(c.shopId);
+        while (s.step()) {
+            try {
+                list.push_back(Coupon::fromJson(jr::parse(s.text(0))));
+            } catch (const std::exception&) {
+            }
+        }
+        return list;
+    };
+    if (stored) {
+        try {
+            r.stored = Order::fromJson(*stored);
+        } catch (const std::exception&) {
+        }
+    }
     try {
         checkBill(o, r);
     } catch (const Error& e) {
@@ -326,11 +358,15 @@ void Orders::patchOrder(Ctx& c) {
         if (const Json* v = jr::field(sent, k)) merged[k] = *v;
     if (jr::field(sent, "items")) keepKitchenMarks(merged["items"], stored["items"]);
     if (jr::field(sent, "logs")) mergeLogs(merged["logs"], stored["logs"]);
+    // Each write may add entries; the bill's log as a whole has the same bound as one body's.
+    if (merged["logs"].is_array() && merged["logs"].size() > limits::kMaxOrderLogs)
+        throw ApiError(422, "logs: the bill's log would hold more than " +
+                                std::to_string(limits::kMaxOrderLogs) + " entries");
     Order o = readOrder(merged);
     // A change of the table or the note alone leaves the money as it was stored.
     for (const char* k : kPricedKeys)
         if (jr::field(sent, k)) {
-            checkPricing(t.conn(), c, o);
+            checkPricing(t.conn(), c, o, &stored);
             break;
         }
     Json doc = orderDoc(id, merged, o);

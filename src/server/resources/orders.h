@@ -30,7 +30,8 @@ public:
     void paymentCheck(Ctx& c);
 
 private:
-    void checkPricing(Connection& conn, const Ctx& c, const Order& o);
+    // The bill check (bill_check.h); `stored` is the bill before this write, if it exists.
+    void checkPricing(Connection& conn, const Ctx& c, const Order& o, const Json* stored = nullptr);
     // The shop's settings for pricing, read again after a few seconds (every write prices its
     // bill; the settings change rarely).
     ShopSetting settingsOf(Connection& conn, std::int64_t shopId);

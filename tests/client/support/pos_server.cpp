@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/json_read.h"
 #include "scripted_server.h"
 
 namespace pos::test {
@@ -60,6 +61,18 @@ void PosServer::stop() {
         process_->waitForFinished(2000);
     }
     process_.reset();
+}
+
+std::string PosServer::registerDevice(const std::string& serial) const {
+    httplib::Client http("127.0.0.1", port_);
+    const std::string login =
+        R"({"email":"manager@demo.quorvel.example","password":")" + std::string(kPassword) + "\"}";
+    auto in = http.Post("/api/v3/user/login", {{"Device-Serial", serial}}, login, "application/json");
+    if (!in || in->status != 200) return {};
+    const std::string token = jr::parse(in->body).value("apiToken", "");
+    auto pos = http.Get("/api/v3/1/posId/" + serial, {{"authorization", "Bearer " + token}});
+    if (!pos || (pos->status != 200 && pos->status != 201)) return {};
+    return jr::parse(pos->body).value("posId", "");
 }
 
 std::string PosServer::apiBase() const {

@@ -23,6 +23,9 @@ public:
     bool start();
     void stop();
     std::string apiBase() const;
+    // A manager of the demo shop registers `serial` as a POS of shop 1 (as signing in on the
+    // device does); its POS id, "" when that failed.
+    std::string registerDevice(const std::string& serial) const;
     int port() const { return port_; }
     // Serve the bank and wallet sandboxes under /sandbox/ (set before start()).
     bool sandbox = false;
