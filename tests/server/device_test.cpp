@@ -79,38 +79,32 @@ TEST_F(DeviceTest, ASessionNumbersBillsOfItsOwnDeviceOnly) {
         const char* name;
         const std::string& who;
         const char* serial;
-        int status;
         const char* number;  // the invoice number the close takes
     } cases[] = {
-        {"its own device", signedInOnOne, "TAB-1", 200, "1-000001"},
-        {"no serial sent: its own device still", signedInOnOne, "", 200, "1-000002"},
-        {"another device's serial", signedInOnOne, "TAB-2", 409, ""},
-        {"bound by its first write", firstWriteOnTwo, "TAB-2", 200, "2-000001"},
-        {"and then another serial", firstWriteOnTwo, "TAB-1", 409, ""},
-        {"a device no manager registered", unregistered, "TAB-9", 200, "0-000001"},
-        {"which cannot act as a registered one", unregistered, "TAB-1", 409, ""},
+        {"its own device", signedInOnOne, "TAB-1", "1-000001"},
+        {"no serial sent: its own device still", signedInOnOne, "", "1-000002"},
+        {"another device's serial: still its own device", signedInOnOne, "TAB-2", "1-000003"},
+        {"bound by its first write", firstWriteOnTwo, "TAB-2", "2-000001"},
+        {"and then another serial", firstWriteOnTwo, "TAB-1", "2-000002"},
+        {"a device no manager registered", unregistered, "TAB-9", "0-000001"},
+        {"which cannot act as a registered one", unregistered, "TAB-1", "0-000002"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Answer a = closeFrom(c.who, c.serial);
-        ASSERT_EQ(a.status, c.status) << a.body;
-        if (c.status == 200) {
-            EXPECT_EQ(a.json().value("invoice_no", ""), c.number);
-        } else {
-            EXPECT_FALSE(a.json().value("error", "").empty()) << a.body;
-        }
+        ASSERT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(a.json().value("invoice_no", ""), c.number);
     }
-    // The refused closes left their bills open and took no number.
-    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM tax_invoices"), 4);
-    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders WHERE status = 0"), 3);
 
-    // Reading another device's POS id is refused the same way; a manager moves a session of
+    // Reading another device's POS id as its own is refused; a manager moves a session of
     // theirs to a new serial (the device's serial was changed by hand).
-    EXPECT_EQ(posId("TAB-2", signedInOnOne).status, 409);
+    const Answer other = posId("TAB-2", signedInOnOne);
+    EXPECT_EQ(other.status, 409) << other.body;
+    EXPECT_FALSE(other.json().value("error", "").empty()) << other.body;
     const std::string manager = token(kManager, "TAB-1");
     EXPECT_EQ(posId("TAB-2", manager).json()["posId"], "2");
-    EXPECT_EQ(closeFrom(manager, "TAB-2").json().value("invoice_no", ""), "2-000002");
-    EXPECT_EQ(closeFrom(manager, "TAB-1").status, 409);
+    EXPECT_EQ(closeFrom(manager, "TAB-2").json().value("invoice_no", ""), "2-000003");
+    EXPECT_EQ(closeFrom(manager, "TAB-1").json().value("invoice_no", ""), "2-000004");
 }
 
 }  // namespace

@@ -67,8 +67,13 @@ void Catalogue::posId(Ctx& c) {
     const bool manager = c.me().level <= kManager;
     if (!id && !manager)
         throw ApiError(404, "this device has no POS id yet; a manager registers it by signing in on it");
+    // Nor does a session read another device's POS id as its own.
+    if (!manager && !c.me().serial.empty())
+        throw ApiError(409, "this session belongs to another device; sign in again on this one");
     WriteTxn t(db);
-    bindSerial(t.conn(), c, serial, manager);
+    // Two first uses at once with two serials: one binds the session, the other is refused.
+    if (bindSerial(t.conn(), c, serial, manager) != serial)
+        throw ApiError(409, "this session belongs to another device; sign in again on this one");
     const bool created = !id;
     if (created) id = registerPos(t.conn(), c.shopId, serial);
     answer(t.conn(), id, created ? 201 : 200);

@@ -57,9 +57,9 @@ std::int64_t requestPos(Connection& w, const Ctx& c) {
     // A bound session writes as its device, with or without the header.
     if (serial.empty()) serial = c.me().serial;
     if (serial.empty()) return 0;
-    bindSerial(w, c, serial);
+    const std::string device = bindSerial(w, c, serial);
     auto s = w.prepare("SELECT pos_id FROM pos_ids WHERE shop_id = ? AND serial = ?");
-    s.args(c.shopId, serial);
+    s.args(c.shopId, device);
     return s.step() ? s.i64(0) : 0;
 }
 

@@ -13,8 +13,9 @@
 //
 // The POS of a close is the device that sends it: writes carry the "Device-Serial" header, the
 // serial a manager registered with GET {shop}/posId/{serial} signed in on the device. The
-// session is bound to that serial (sessions.h), so a token numbers bills of its own device
-// only; a write from a device no manager registered, or without a serial, counts on POS 0.
+// session is bound to the first serial it is used with (sessions.h), so a token numbers bills
+// of its own device only, whatever serial it names later; a write from a device no manager
+// registered, or without a serial, counts on POS 0.
 
 #include <cstdint>
 #include <string>
@@ -35,9 +36,9 @@ std::int64_t nextInvoiceSeq(Connection& w, std::int64_t shopId, std::int64_t pos
 // The POS id of a device serial in the shop, registered (MAX + 1) when new (422 past
 // limits::kMaxPosIds); inside a write. The caller has checked the right to register.
 std::int64_t registerPos(Connection& w, std::int64_t shopId, const std::string& serial);
-// The POS id of the device that sent the request ("Device-Serial", else the serial its session
-// is bound to), binding the session to it (409 when bound to another); 0 for a serial no
-// manager registered, or none. Inside a write.
+// The POS id of the device the request acts for: the serial its session is bound to, else the
+// "Device-Serial" it sends (which then binds the session); 0 for a serial no manager
+// registered, or none. Inside a write.
 std::int64_t requestPos(Connection& w, const Ctx& c);
 // Inside the write that stores `o` as order `orderId`: a paid close (isPaidClose, core/sales_summary.h)
 // without a number takes the

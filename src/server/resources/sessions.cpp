@@ -114,19 +114,18 @@ std::string deviceSerialOf(const Ctx& c) {
     return serial;
 }
 
-void bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind) {
-    if (serial.empty() || serial == c.me().serial) return;
-    if (c.me().serial.empty() || rebind) {
-        // Only an unbound session is bound here, so that of two first uses at once one wins.
-        w.prepare(rebind ? "UPDATE sessions SET serial = ? WHERE token_hash = ?"
-                         : "UPDATE sessions SET serial = ? WHERE token_hash = ? AND serial = ''")
-            .args(serial, Blob{c.me().tokenHash})
-            .run();
-        auto s = w.prepare("SELECT serial FROM sessions WHERE token_hash = ?");
-        s.args(Blob{c.me().tokenHash});
-        if (s.step() && s.text(0) == serial) return;
-    }
-    throw ApiError(409, "this session belongs to another device; sign in again on this one");
+std::string bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind) {
+    const std::string& bound = c.me().serial;
+    if (serial.empty() || serial == bound) return bound;
+    if (!bound.empty() && !rebind) return bound;
+    // Only an unbound session is bound here, so that of two first uses at once one wins.
+    w.prepare(rebind ? "UPDATE sessions SET serial = ? WHERE token_hash = ?"
+                     : "UPDATE sessions SET serial = ? WHERE token_hash = ? AND serial = ''")
+        .args(serial, Blob{c.me().tokenHash})
+        .run();
+    auto s = w.prepare("SELECT serial FROM sessions WHERE token_hash = ?");
+    s.args(Blob{c.me().tokenHash});
+    return s.step() ? s.text(0) : serial;
 }
 
 std::int64_t Sessions::periodOf(Connection& conn, std::int64_t shopId) {

@@ -50,10 +50,11 @@ private:
 // The request's "Device-Serial" header ('' without one); 422 when it is too long.
 std::string deviceSerialOf(const Ctx& c);
 // A session acts for one device: the first serial it is used with (at its sign-in, its first
-// write or its POS id read) binds it, and another serial is refused with 409, so one device's
-// token cannot number bills as another POS. `rebind` moves the session to `serial` (a manager
-// registering the device under a new serial). Inside a write.
-void bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind = false);
+// write or its POS id read) binds it for good, so one device's token cannot number bills as
+// another POS. Returns the serial the request acts for: the bound one, whatever other serial
+// it names (the till keeps selling as itself). `rebind` moves the session to `serial` (a
+// manager registering the device under a new serial). Inside a write.
+std::string bindSerial(Connection& w, const Ctx& c, const std::string& serial, bool rebind = false);
 
 // True while the user has a session on a till (the "status" of a user entry); a back-office
 // sign-in does not count.
