@@ -64,6 +64,16 @@ BillRules rules(bool mayLower = false) {
     return r;
 }
 
+// What checkBill says of the bill: "" when it passes, else the refusal's text.
+std::string refusal(const Order& o, const BillRules& r) {
+    try {
+        checkBill(o, r);
+        return {};
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
 // The bill priced again and paid as the till would after a change.
 Order repriced(Order o) {
     o.updateTotal(shop());
@@ -198,15 +208,11 @@ TEST(BillCheck, ADiscountIsOneOfTheShopsCoupons) {
             r.stored = bill();
             r.stored->coupon = old;
         }
+        const std::string why = refusal(o, r);
         if (c.passes) {
-            EXPECT_NO_THROW(checkBill(o, r));
-            continue;
-        }
-        try {
-            checkBill(o, r);
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("coupon ", 0), 0u) << e.what();
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why.rfind("coupon ", 0), 0u) << (why.empty() ? "accepted" : why);
         }
     }
 }
@@ -247,15 +253,11 @@ TEST(BillCheck, LinesOfADishDeletedFromTheMenu) {
         Order o = bill();
         o.items.push_back(line);
         o = repriced(o);
+        const std::string why = refusal(o, r);
         if (c.passes) {
-            EXPECT_NO_THROW(checkBill(o, r));
-            continue;
-        }
-        try {
-            checkBill(o, r);
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("items[1].price ", 0), 0u) << e.what();
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why.rfind("items[1].price ", 0), 0u) << (why.empty() ? "accepted" : why);
         }
     }
     // A dish whose price went up after it was ordered: the stored line keeps its price.
