@@ -130,7 +130,8 @@ TEST_F(InvoiceNumberTest, PaidClosesAreNumberedPerDeviceAndKeepTheirNumber) {
 // refuses a number that is not the till's or that its series holds already, tells the till its
 // series' last number, and numbers an older till's close of the same POS after it.
 TEST_F(InvoiceNumberTest, ATillsOwnNumberAndClosingTimeAreRecorded) {
-    const Json pos = get("/api/v3/1/posId/till-Z", cashier_).json();
+    // A manager registers the till, signed in on it.
+    const Json pos = get("/api/v3/1/posId/till-Z", token(kManager, "till-Z")).json();
     ASSERT_EQ(pos["lastInvoiceSeq"], 0);
     const std::int64_t p = std::stoll(pos["posId"].get<std::string>());
     const std::int64_t closedAt = 1795420762000;  // 23 Nov 2026, 15:59:22 in Bangkok
@@ -149,7 +150,7 @@ TEST_F(InvoiceNumberTest, ATillsOwnNumberAndClosingTimeAreRecorded) {
     // Uploaded already closed (offline), and closed on an order the server has.
     Json offline = priced(newOrder(3, 1), 100, 6.54);
     offline.update(tillClose(number(1), closedAt));
-    Answer up = post("/api/v3/1/order", offline.dump(), cashier_, device("till-Z"));
+    Answer up = post("/api/v3/1/order", offline.dump(), cashierOn("till-Z"), device("till-Z"));
     ASSERT_EQ(up.status, 201) << up.body;
     EXPECT_EQ(up.json()["invoice_no"], number(1));
     const std::string upId = up.json()["id"].dump();
@@ -160,7 +161,7 @@ TEST_F(InvoiceNumberTest, ATillsOwnNumberAndClosingTimeAreRecorded) {
     EXPECT_EQ(online.json()["invoice_no"], number(2));
     // Sent again, the close answers as it stands.
     Answer again = send("PATCH", "/api/v3/1/order/" + online.json()["id"].dump(),
-                        tillClose(number(2), closedAt + 60000).dump(), cashier_, device("till-Z"));
+                        tillClose(number(2), closedAt + 60000).dump(), cashierOn("till-Z"), device("till-Z"));
     ASSERT_EQ(again.status, 200) << again.body;
     EXPECT_EQ(again.json()["invoice_no"], number(2));
 
@@ -181,15 +182,15 @@ TEST_F(InvoiceNumberTest, ATillsOwnNumberAndClosingTimeAreRecorded) {
         SCOPED_TRACE(c.name);
         Json o = priced(newOrder(4, 1), 100, 6.54);
         o.update(tillClose(c.number, closedAt));
-        Answer a = post("/api/v3/1/order", o.dump(), cashier_, device("till-Z"));
+        Answer a = post("/api/v3/1/order", o.dump(), cashierOn("till-Z"), device("till-Z"));
         EXPECT_EQ(a.status, c.status) << a.body;
     }
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM orders"), orders);
 
     // A reinstalled till learns where its series stands; a close without a number follows it.
-    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashier_).json()["lastInvoiceSeq"], 2);
+    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashierOn("till-Z")).json()["lastInvoiceSeq"], 2);
     EXPECT_EQ(closeNew("till-Z").json()["invoice_no"], number(3));
-    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashier_).json()["lastInvoiceSeq"], 3);
+    EXPECT_EQ(get("/api/v3/1/posId/till-Z", cashierOn("till-Z")).json()["lastInvoiceSeq"], 3);
 }
 
 TEST_F(InvoiceNumberTest, OnlyAPaidCloseTakesANumber) {
@@ -290,13 +291,13 @@ TEST_F(ConcurrentInvoiceTest, FiveTillsNumberingOfflineGiveFiveGapFreeSeries) {
     ServerProcess a(dbTarget(), dir_ / "a.log"), b(dbTarget(), dir_ / "b.log");
     ASSERT_TRUE(a.ready());
     ASSERT_TRUE(b.ready());
-    const std::string cashier = login(a.port(), kCashier);
     constexpr int kTills = 5, kCloses = 100;
+    // A manager registers each till; a cashier signed in on each uploads its closes.
     std::vector<std::int64_t> pos;
+    std::vector<std::string> cashierOn;
     for (int t = 0; t < kTills; ++t) {
-        const Answer r = call(b.port(), "GET", "/api/v3/1/posId/till-" + std::to_string(t), "", cashier);
-        ASSERT_EQ(r.status, 200) << r.body;
-        pos.push_back(std::stoll(r.json()["posId"].get<std::string>()));
+        pos.push_back(std::stoll(registerAt(b.port(), "till-" + std::to_string(t))));
+        cashierOn.push_back(login(a.port(), kCashier));
     }
     const auto close = [&](int till, int seq) {
         Json o = newOrder(2 + seq % 8, 1, "till " + std::to_string(till) + " bill " + std::to_string(seq));
@@ -320,13 +321,14 @@ TEST_F(ConcurrentInvoiceTest, FiveTillsNumberingOfflineGiveFiveGapFreeSeries) {
                 for (int k = 0; k < tries; ++k) {
                     const int port = (seq + k + t) % 2 ? a.port() : b.port();
                     statuses[size_t(t)].push_back(
-                        call(port, "POST", "/api/v3/1/order", close(t, seq), cashier, h).status);
+                        call(port, "POST", "/api/v3/1/order", close(t, seq), cashierOn[size_t(t)], h).status);
                 }
             }
             // A number of the series sent again for another bill.
-            duplicate[size_t(t)] = call(a.port(), "POST", "/api/v3/1/order", close(t, 7), cashier,
-                                        {{"Device-Serial", "till-" + std::to_string(t)}})
-                                       .status;
+            duplicate[size_t(t)] =
+                call(a.port(), "POST", "/api/v3/1/order", close(t, 7), cashierOn[size_t(t)],
+                     {{"Device-Serial", "till-" + std::to_string(t)}})
+                    .status;
         });
     }
     for (auto& th : threads) th.join();
@@ -342,7 +344,7 @@ TEST_F(ConcurrentInvoiceTest, FiveTillsNumberingOfflineGiveFiveGapFreeSeries) {
         EXPECT_EQ(sqlInt("SELECT COUNT(DISTINCT seq) FROM tax_invoices WHERE pos_id = " + p), kCloses);
         EXPECT_EQ(sqlInt("SELECT MIN(seq) FROM tax_invoices WHERE pos_id = " + p), 1);
         EXPECT_EQ(sqlInt("SELECT MAX(seq) FROM tax_invoices WHERE pos_id = " + p), kCloses);
-        EXPECT_EQ(call(b.port(), "GET", "/api/v3/1/posId/till-" + std::to_string(t), "", cashier)
+        EXPECT_EQ(call(b.port(), "GET", "/api/v3/1/posId/till-" + std::to_string(t), "", cashierOn[size_t(t)])
                       .json()["lastInvoiceSeq"],
                   kCloses);
     }
