@@ -150,12 +150,15 @@ QCoro::Task<> ApiClient::moveOlderList(const std::string& key, const std::option
     // A named function, not a temporary in the co_await (GCC 12 destroys such a temporary
     // while the coroutine waits).
     auto move = [dir] { return DocumentStore::moveToWholeList(dir).size(); };
+    const std::weak_ptr<int> alive = life_;
     try {
         // The floor plan waits for its tables; the menu loads behind it.
         co_await onWorker(std::move(move), key == "tables" ? 1 : 0);
     } catch (const Error& e) {
         qCWarning(lcStore) << "older list not moved:" << e.what();
     }
+    // The client may be gone when the worker is done: the read that waited must not go on.
+    if (alive.expired()) throw Error("the client closed while its store was moved");
 }
 
 QCoro::Task<Answer> ApiClient::fetchApi(QString path, const FetchOptions& options) {

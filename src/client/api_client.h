@@ -8,6 +8,7 @@
 // stored, 404 a failed e-mail login).
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -127,6 +128,8 @@ private:
     Session& session_;
     LocalStore& store_;
     QNetworkAccessManager nam_;
+    // Ends with this object: work resumed after the worker thread checks it first.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 // A path fit for the developer log: the token of the token login is masked.

@@ -174,7 +174,11 @@ QCoro::Task<std::vector<CategoryItem>> fetchCategoryItems(Client& c, std::int64_
             jr::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))),
             [&](const Json& j) { return CategoryItem::fromJson(j, own); });
     };
+    // The client may be gone when the worker is done (a sign-out that ends it, a test's
+    // device): nothing of it is touched then.
+    const QPointer<Client> alive(&c);
     std::vector<CategoryItem> list = co_await onWorker(std::move(read));
+    if (!alive) throw Error("the client closed while its menu was read");
     c.api().writeBack(a, "categoryItems", query);
     co_return list;
 }
