@@ -4,6 +4,7 @@
 // database tell each other's devices.
 
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -79,13 +80,16 @@ TEST_F(PushTest, AnOrderMovedToAnotherAreaTellsBothAreasAndTheKitchenHearsTheSav
     moved["table"]["id"] = gardenTable;
     moved["table"]["areaId"] = 2;
     ASSERT_EQ(patch("/api/v3/1/order/" + id, moved.dump(), staff).status, 200);
+    // The kitchen push before the stream opened may still be on its way (PostgreSQL delivers
+    // notices a moment after the commit), so a late "kitchen" may come first.
+    const std::set<std::string> expected{"tables:1", "tables:2", "kitchen"};
     std::set<std::string> heard;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6 && !std::includes(heard.begin(), heard.end(), expected.begin(), expected.end()); ++i) {
         auto e = both.next();
         ASSERT_TRUE(e);
         heard.insert(e->topic);
     }
-    EXPECT_EQ(heard, (std::set<std::string>{"tables:1", "tables:2", "kitchen"}));
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(PushTest, ADeviceThatComesBackIsSentWhatItMissedOrToldToFetchEverything) {
