@@ -153,8 +153,7 @@ struct StreamState {
 };
 
 std::string eventText(const std::string& id, const char* type, const std::string& topic) {
-    std::string e = "id: " + id + "\nevent: " + type + "\ndata: {\"topic\":\"" + topic + "\"}\n\n";
-    return e;
+    return "id: " + id + "\nevent: " + type + "\ndata: {\"topic\":\"" + topic + "\"}\n\n";
 }
 
 struct InlineQueue : httplib::TaskQueue {
@@ -759,11 +758,11 @@ struct FrontServer::Impl {
     // The hub heard something: every stream is sent what it follows.
     void deliverNews() {
         if (!hub || !news.exchange(false)) return;
-        std::vector<Conn*> open;
+        std::vector<Conn*> streaming;
         for (auto& [fd, c] : conns)
-            if (c->state == State::streaming) open.push_back(c.get());
+            if (c->state == State::streaming) streaming.push_back(c.get());
         std::vector<PushHub::Event> events;
-        for (Conn* c : open) {
+        for (Conn* c : streaming) {
             StreamState& st = *c->stream;
             events.clear();
             std::uint64_t upTo = 0;
