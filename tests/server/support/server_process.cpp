@@ -60,7 +60,9 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::ready() {
-    for (int i = 0; i < 200; ++i) {
+    // Up to a minute: a server that migrates and seeds a fresh database while another waits on
+    // it takes its time on a loaded two-core machine (a wait, never a measure of speed).
+    for (int i = 0; i < 1200; ++i) {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(0, 100000);
         if (auto r = c.Get("/api/v3/appInfo"); r && r->status == 200) return true;

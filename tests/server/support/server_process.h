@@ -21,7 +21,7 @@ public:
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
 
-    // Waits until appInfo answers.
+    // Waits until appInfo answers (up to a minute).
     bool ready();
     // Sends a signal and returns the exit status (or -1 when it did not end within 10 s).
     int signalAndWait(int sig);
