@@ -248,7 +248,17 @@ SqliteDatabase::SqliteDatabase(std::string path, bool durable) : path_(std::move
         if (fd >= 0) ::close(fd);
     }
     auto c = open();
-    c->exec("PRAGMA journal_mode = WAL");
+    // Two servers opening a new file at once: the switch to WAL needs the file alone, and SQLite
+    // answers "locked" at once instead of waiting, so it is tried again for a while.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            c->exec("PRAGMA journal_mode = WAL");
+            break;
+        } catch (const DbError&) {
+            if (attempt >= 100) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     migrate(*c);
     // Without statistics the planner guessed the status poll's index wrong and walked every
     // order of the shop (39 ms a poll at 100,000 bills); SQLite never gathers them by itself.
